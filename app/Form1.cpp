@@ -1,0 +1,334 @@
+// TForm1: layout, start-up and shut-down order, and the handlers that move results into widgets.
+#include "app/Form1.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <stdexcept>
+
+#include "app/AutoSizeLabel.h"
+#include "app/ErrorBox.h"
+#include "app/HelpViewer.h"
+#include "app/IntegerText.h"
+#include "app/Settings.h"
+#include "measure/CounterPoll.h"
+#include "measure/ModuleCommands.h"
+#include "measure/ModuleSearch.h"
+#include "measure/Polling.h"
+#include "measure/WallClock.h"
+#include "port/PrinterPort.h"
+#include "port/VicPort.h"
+
+namespace {
+
+constexpr QPoint WindowPosition(319, 133);
+constexpr QSize OuterSize(217, 219);
+// The controls reach to x 201 and y 166; below that the window scrolls.
+constexpr QSize ControlsExtent(201, 166);
+const char* const PortEntries[] = {"LPT 1", "LPT 2"};
+
+QFont windowFont()
+{
+    QFont font("MS Sans Serif", 8);
+    font.setStyleHint(QFont::SansSerif); // fontconfig substitutes a sans font of the size where it is missing
+    return font;
+}
+
+QFrame* makePanel(const char* name, QRect geometry, QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setGeometry(geometry);
+    return panel;
+}
+
+AutoSizeLabel* makeLabel(const char* name, const char* text, QRect geometry, QWidget* parent,
+                         Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto* label = new AutoSizeLabel(QString::fromUtf8(text), geometry, alignment, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QPushButton* makeButton(const char* name, const char* caption, QRect geometry, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QAction* makeAction(const char* name, const char* caption, QMenu* menu)
+{
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(name);
+    return action;
+}
+
+} // namespace
+
+TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* parent)
+    : QMainWindow(parent), programDirectory_(std::move(programDirectory)), clock_(clock)
+{
+    setObjectName("Form1");
+    setWindowTitle(Polling::RunningTitle);
+    setFont(windowFont());
+    createControls();
+    createMenu();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(Polling::IntervalMs);
+    Timer1->start();
+    connectHandlers();
+    move(WindowPosition);
+    resize(OuterSize);
+    handle(&TForm1::FormCreate);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls()
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("ClientArea");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* client = new QWidget(scroll);
+    client->setMinimumSize(ControlsExtent);
+    scroll->setWidget(client);
+    setCentralWidget(scroll);
+
+    Panel1 = makePanel("Panel1", {8, 8, 185, 65}, client);
+    Label1 = makeLabel("Label1", "Output port:", {8, 12, 56, 13}, Panel1);
+    Label2 = makeLabel("Label2", "Module address:", {8, 36, 78, 13}, Panel1);
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1->setGeometry(96, 8, 57, 21);
+    for (const char* entry : PortEntries)
+        ComboBox1->addItem(entry);
+    ComboBox1->setAccessibleName(Label1->text());
+    Edit1 = new QLineEdit("Edit1", Panel1);
+    Edit1->setObjectName("Edit1");
+    Edit1->setGeometry(96, 32, 57, 21);
+    Edit1->setAccessibleName(Label2->text());
+
+    Panel3 = makePanel("Panel3", {8, 80, 129, 57}, client);
+    Label6 = makeLabel("Label6", "Read counter", {8, 8, 78, 13}, Panel3);
+    QFont bold = Label6->font();
+    bold.setBold(true);
+    Label6->setFont(bold);
+    Label6->setCaption(Label6->text());
+    Label5 = makeLabel("Label5", "Counter:", {8, 24, 40, 13}, Panel3);
+    Label3 = makeLabel("Label3", "Label3", {88, 24, 32, 13}, Panel3, Qt::AlignRight);
+    Label4 = makeLabel("Label4", "Time [s]", {8, 40, 37, 13}, Panel3);
+    Label7 = makeLabel("Label7", "Label7", {88, 40, 32, 13}, Panel3, Qt::AlignRight);
+
+    Button1 = makeButton("Button1", "&Start", {144, 80, 57, 22}, client);
+    Button2 = makeButton("Button2", "S&top", {144, 105, 57, 22}, client);
+    Button3 = makeButton("Button3", "&Reset", {144, 144, 57, 22}, client);
+
+    Panel2 = makePanel("Panel2", {8, 144, 129, 22}, client);
+    Label8 = makeLabel("Label8", "Internal time [s]", {8, 4, 71, 13}, Panel2);
+    Label9 = makeLabel("Label9", "Label9", {88, 4, 32, 13}, Panel2, Qt::AlignRight);
+
+    setTabOrder(ComboBox1, Edit1);
+    setTabOrder(Edit1, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button3);
+    ComboBox1->setFocus();
+}
+
+void TForm1::createMenu()
+{
+    File1 = menuBar()->addMenu("&File");
+    File1->setObjectName("File1");
+    Run1 = makeAction("Run1", "&Run", File1);
+    Pause1 = makeAction("Pause1", "&Pause", File1);
+    N1 = File1->addSeparator();
+    N1->setObjectName("N1");
+    Exit1 = makeAction("Exit1", "&Exit", File1);
+    Run1->setCheckable(true);
+    Pause1->setCheckable(true);
+    Run1->setChecked(true);
+
+    Help1 = menuBar()->addMenu("&Help");
+    Help1->setObjectName("Help1");
+    Helpindex1 = makeAction("Helpindex1", "&Help index", Help1);
+    Findaddress1 = makeAction("Findaddress1", "&Find address", Help1);
+}
+
+void TForm1::connectHandlers()
+{
+    const auto to = [this](void (TForm1::*handler)()) { return [this, handler] { handle(handler); }; };
+    connect(Timer1, &QTimer::timeout, this, to(&TForm1::Timer1Timer));
+    connect(Run1, &QAction::triggered, this, to(&TForm1::Run1Click));
+    connect(Pause1, &QAction::triggered, this, to(&TForm1::Pause1Click));
+    connect(Exit1, &QAction::triggered, this, to(&TForm1::Exit1Click));
+    connect(Helpindex1, &QAction::triggered, this, to(&TForm1::Helpindex1Click));
+    connect(Findaddress1, &QAction::triggered, this, to(&TForm1::Findaddress1Click));
+    connect(Button1, &QPushButton::clicked, this, to(&TForm1::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, to(&TForm1::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, to(&TForm1::Button3Click));
+    // activated comes from the user only; setting the entry from the program does not raise it
+    connect(ComboBox1, &QComboBox::activated, this, to(&TForm1::ComboBox1Change));
+    connect(Edit1, &QLineEdit::textChanged, this, to(&TForm1::Edit1Change));
+}
+
+void TForm1::handle(void (TForm1::*handler)())
+{
+    try {
+        (this->*handler)();
+    } catch (const std::exception& error) {
+        showErrorBox(this, error.what());
+    }
+}
+
+void TForm1::SetPort(std::uint8_t registerAddress, std::uint8_t value)
+{
+    writeModuleRegister(*PortDriver, PortName, registerAddress, value);
+}
+
+std::uint8_t TForm1::ReadPort(std::uint8_t registerAddress)
+{
+    return readModuleRegister(*PortDriver, PortName, registerAddress);
+}
+
+void TForm1::LoadSettings() { loadSettings(settingsFilePath(programDirectory_), PortName, ModuleAddress); }
+
+void TForm1::SaveSettings() { saveSettings(settingsFilePath(programDirectory_), PortName, ModuleAddress); }
+
+void TForm1::FormCreate()
+{
+    LoadSettings();
+    PortDriver = std::make_unique<TVicPort>();
+    PortDriver->OpenDriver(); // a failed open is carried on with; reads then give what the driver gives
+    ComboBox1->setCurrentIndex(0);
+    if (PortName == "LPT2")
+        ComboBox1->setCurrentIndex(1);
+    Edit1->setText(QString::number(ModuleAddress)); // runs Edit1Change, which accepts the same value
+    Stopwatch.begin(clockSeconds(clock_));
+}
+
+void TForm1::FormClose()
+{
+    SaveSettings(); // a failed save raises here and abandons the close, driver and polling intact
+    Timer1->stop();
+    PortDriver->CloseDriver();
+    PortDriver.reset();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!PortDriver) {
+        event->accept(); // already shut down
+        return;
+    }
+    try {
+        FormClose();
+        event->accept();
+    } catch (const std::exception& error) {
+        event->ignore();
+        showErrorBox(this, error.what());
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!sized_) {
+        sized_ = true;
+        // the frame is known only once the window manager has framed the window
+        QTimer::singleShot(0, this, &TForm1::fitOuterSize);
+    }
+}
+
+void TForm1::fitOuterSize()
+{
+    const QSize frame = frameGeometry().size() - size();
+    resize(OuterSize - frame);
+    move(WindowPosition);
+}
+
+void TForm1::Timer1Timer()
+{
+    const CounterReadout readout = pollCounter(*this, ModuleAddress, Stopwatch, clock_);
+    Label3->setCaption(QString::fromStdString(readout.countText));
+    Label7->setCaption(QString::fromStdString(readout.moduleTimeText));
+    Label9->setCaption(QString::fromStdString(readout.internalTimeText));
+}
+
+void TForm1::enableTimer1()
+{
+    if (Timer1->isActive())
+        return; // already running: the period runs on
+    Timer1->start();
+    if (!Timer1->isActive())
+        throw std::runtime_error("Not enough timers available");
+}
+
+void TForm1::Run1Click()
+{
+    Pause1->setChecked(false);
+    Run1->setChecked(true);
+    enableTimer1();
+    setWindowTitle(Polling::RunningTitle);
+}
+
+void TForm1::Pause1Click()
+{
+    Pause1->setChecked(true);
+    Run1->setChecked(false);
+    Timer1->stop();
+    Label3->setCaption({});
+    Label7->setCaption({});
+    setWindowTitle(Polling::PausedTitle);
+}
+
+void TForm1::Button1Click() { sendModuleCommand(ModuleCommand::Start, *this, ModuleAddress, Stopwatch, clock_); }
+
+void TForm1::Button2Click() { sendModuleCommand(ModuleCommand::Stop, *this, ModuleAddress, Stopwatch, clock_); }
+
+void TForm1::Button3Click() { sendModuleCommand(ModuleCommand::Reset, *this, ModuleAddress, Stopwatch, clock_); }
+
+void TForm1::ComboBox1Change() { PortName = ComboBox1->currentIndex() == 1 ? "LPT2" : "LPT1"; }
+
+void TForm1::Edit1Change()
+{
+    const auto value = parseIntegerText(Edit1->text().toStdString());
+    if (value && *value >= 0 && *value <= 255)
+        ModuleAddress = static_cast<std::uint8_t>(*value);
+}
+
+void TForm1::Helpindex1Click()
+{
+    if (!Viewer)
+        Viewer = new HelpViewer(this);
+    Viewer->showContents(QString::fromStdString(programDirectory_ + "qx580.hlp"));
+}
+
+void TForm1::Findaddress1Click()
+{
+    const std::string message = searchModules(*this, PortName);
+    QMessageBox box(QMessageBox::Information, "Information", QString::fromStdString(message), QMessageBox::Ok, this);
+    box.setObjectName("FindAddressBox");
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        box.move(screen->availableGeometry().center() - box.rect().center());
+    box.exec();
+}
+
+void TForm1::Exit1Click() { close(); }

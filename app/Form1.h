@@ -1,0 +1,103 @@
+// TForm1: the program's one window, holding all its state and one handler per event.
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "measure/Stopwatch.h"
+#include "port/RegisterBus.h"
+
+class AutoSizeLabel;
+class HelpViewer;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class TVicPort;
+class WallClock;
+
+class TForm1 final : public QMainWindow, public RegisterBus {
+    Q_OBJECT
+public:
+    // `programDirectory` (with its separator) holds the settings and help files; the stopwatch runs on `clock`.
+    TForm1(std::string programDirectory, const WallClock& clock, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // State
+    std::unique_ptr<TVicPort> PortDriver;
+    std::string PortName;
+    std::uint8_t ModuleAddress = 0;
+    TStopwatch Stopwatch;
+
+    // The module bus on the port that PortName picks at this call.
+    void SetPort(std::uint8_t registerAddress, std::uint8_t value) override;
+    std::uint8_t ReadPort(std::uint8_t registerAddress) override;
+
+    void LoadSettings();
+    void SaveSettings();
+
+    // Handlers
+    void FormCreate();
+    void FormClose();
+    void Timer1Timer();
+    void Run1Click();
+    void Pause1Click();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void ComboBox1Change();
+    void Edit1Change();
+    void Helpindex1Click();
+    void Findaddress1Click();
+    void Exit1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    void createMenu();
+    void connectHandlers();
+    // Runs a handler; an error that escapes it ends it and is shown in the error box.
+    void handle(void (TForm1::*handler)());
+    void enableTimer1();
+    void fitOuterSize();
+
+    const std::string programDirectory_;
+    const WallClock& clock_;
+    bool sized_ = false;
+
+    QFrame* Panel1;
+    AutoSizeLabel* Label1;
+    AutoSizeLabel* Label2;
+    QComboBox* ComboBox1;
+    QLineEdit* Edit1;
+    QFrame* Panel3;
+    AutoSizeLabel* Label6;
+    AutoSizeLabel* Label5;
+    AutoSizeLabel* Label3;
+    AutoSizeLabel* Label4;
+    AutoSizeLabel* Label7;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QFrame* Panel2;
+    AutoSizeLabel* Label8;
+    AutoSizeLabel* Label9;
+    QTimer* Timer1;
+    QMenu* File1;
+    QAction* Run1;
+    QAction* Pause1;
+    QAction* N1;
+    QAction* Exit1;
+    QMenu* Help1;
+    QAction* Helpindex1;
+    QAction* Findaddress1;
+    HelpViewer* Viewer = nullptr;
+};

@@ -1,0 +1,35 @@
+// HelpViewer: a QTextBrowser in a window of its own that does not keep the program alive.
+#include "app/HelpViewer.h"
+
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this))
+{
+    setObjectName("HelpViewer");
+    setWindowTitle(tr("Timer QX-580 Help"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    browser_->setObjectName("HelpBrowser");
+    browser_->setOpenExternalLinks(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser_);
+    resize(480, 420);
+}
+
+void HelpViewer::showContents(const QString& path)
+{
+    if (QFileInfo::exists(path)) {
+        browser_->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
+        browser_->verticalScrollBar()->setValue(0);
+    } else {
+        browser_->setSource({});
+        browser_->setPlainText(tr("The help file \"%1\" cannot be found.").arg(path));
+    }
+    show();
+    raise();
+    activateWindow();
+}

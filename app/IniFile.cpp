@@ -1,0 +1,35 @@
+// TIniFile: the private-profile layer with integer text on top and the write error.
+#include "app/IniFile.h"
+
+#include <stdexcept>
+
+#include "app/IntegerText.h"
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) const
+{
+    return readProfileString(section, key, defaultValue, path_);
+}
+
+std::int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key,
+                                   std::int32_t defaultValue) const
+{
+    return parseIntegerText(ReadString(section, key, "")).value_or(defaultValue);
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    pending_.push_back({section, key, value});
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::UpdateFile()
+{
+    if (!writeProfileStrings(pending_, path_))
+        throw std::runtime_error("Unable to write to " + path_);
+    pending_.clear();
+}

@@ -1,0 +1,33 @@
+// PrivateProfile: reading and writing one key of a private-profile (INI) file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace PrivateProfile {
+// A value comes back through a buffer of this size, so at most one character less.
+inline constexpr std::size_t BufferSize = 2048;
+} // namespace PrivateProfile
+
+// The key's value, or `defaultValue` when the file, the section or the key is missing; cut to fit the buffer.
+// Names match without regard to case, blanks around names, "=" and values are ignored, a value in
+// double quotes loses them, ";" starts a comment line, and LF and CRLF files both read.
+std::string readProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                              const std::string& path);
+
+struct ProfileEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// Sets the keys, creating the file, the sections and the keys as needed, and changes no other line.
+// The file is replaced whole in one step, so it holds either all of the keys or none; false when it
+// cannot be written.
+bool writeProfileStrings(const std::vector<ProfileEntry>& entries, const std::string& path);
+
+// The text of a profile after setting the key: the same bytes but for the key's own line.
+std::string profileWithKey(const std::string& profile, std::string_view section, std::string_view key,
+                           std::string_view value);

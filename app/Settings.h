@@ -1,0 +1,15 @@
+// Settings: the port name and module base address kept in "qx580.ini" beside the executable.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The settings file in `programDirectory`, which ends in its separator.
+std::string settingsFilePath(const std::string& programDirectory);
+
+// Never fails: a missing file, section or key, or an address that is not integer text, gives the
+// defaults, which are the port name held before and 132.
+void loadSettings(const std::string& path, std::string& portName, std::uint8_t& moduleAddress);
+// Both keys reach the file together, "Port" first in a new file; raises the write error, with
+// nothing written, when the file cannot be written.
+void saveSettings(const std::string& path, const std::string& portName, std::uint8_t moduleAddress);

@@ -1,0 +1,15 @@
+// The program entry: the application, the one window, and the event loop.
+#include <QApplication>
+
+#include "app/Form1.h"
+#include "app/ProgramDirectory.h"
+#include "measure/WallClock.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const SystemWallClock clock;
+    TForm1 form(programDirectory(), clock);
+    form.show();
+    return application.exec();
+}

@@ -1,0 +1,71 @@
+// The driver library of the demo program: the four port functions on simulated printer ports.
+#include "driver/sim/SimDriver.h"
+
+#include "port/PortLib.h"
+
+namespace {
+
+struct DriverState {
+    SteadySimClock realClock;
+    std::unique_ptr<SimBench> bench;
+    bool open = false;
+};
+
+DriverState& state()
+{
+    static DriverState driver;
+    if (!driver.bench) {
+        driver.bench = std::make_unique<SimBench>(driver.realClock);
+        driver.bench->addModule(driver.bench->lpt1(), 132);
+        driver.bench->addModule(driver.bench->lpt2(), 0);
+        driver.bench->addModule(driver.bench->lpt2(), 4);
+    }
+    return driver;
+}
+
+// Like a real driver, a closed one reaches no port: reads give undriven lines and writes go nowhere.
+VirtualPort* reachablePort(std::uint16_t address)
+{
+    DriverState& driver = state();
+    return driver.open ? driver.bench->portAt(address) : nullptr;
+}
+
+} // namespace
+
+namespace SimDriver {
+
+SimBench& bench() { return *state().bench; }
+
+void replaceBench(std::unique_ptr<SimBench> bench)
+{
+    state().bench = std::move(bench);
+    state().open = false;
+}
+
+bool isOpen() { return state().open; }
+
+} // namespace SimDriver
+
+extern "C" {
+
+std::int32_t OpenTVicPort()
+{
+    state().open = true;
+    return 1;
+}
+
+void CloseTVicPort() { state().open = false; }
+
+std::uint32_t ReadPort(std::uint16_t portAddress)
+{
+    VirtualPort* port = reachablePort(portAddress);
+    return port ? port->read(portAddress) : 0xFFu;
+}
+
+void WritePort(std::uint16_t portAddress, std::uint8_t value)
+{
+    if (VirtualPort* port = reachablePort(portAddress))
+        port->write(portAddress, value);
+}
+
+} // extern "C"

@@ -1,0 +1,27 @@
+// CounterPoll: the poll tick without widgets.
+#include "measure/CounterPoll.h"
+
+#include "measure/DisplayTexts.h"
+#include "measure/Stopwatch.h"
+#include "measure/WallClock.h"
+#include "port/ModuleRegisters.h"
+#include "port/RegisterBus.h"
+
+std::uint32_t readCount(RegisterBus& bus, std::uint8_t base)
+{
+    std::uint32_t count = 0;
+    for (int offset = 0; offset < ModuleRegisters::CountBytes; ++offset) {
+        const auto address = ModuleRegisters::registerAddress(base, static_cast<std::uint8_t>(offset));
+        count |= static_cast<std::uint32_t>(bus.ReadPort(address)) << (8 * offset);
+    }
+    return count;
+}
+
+CounterReadout pollCounter(RegisterBus& bus, std::uint8_t moduleAddress, TStopwatch& stopwatch,
+                           const WallClock& clock)
+{
+    const std::uint32_t count = readCount(bus, moduleAddress);
+    if (stopwatch.Counting)
+        stopwatch.tick(clockSeconds(clock));
+    return {countText(count), moduleTimeText(count), secondsText(stopwatch.InternalTime)};
+}

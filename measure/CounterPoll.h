@@ -1,0 +1,21 @@
+// CounterPoll: one poll tick, the four count registers read and the three display texts made.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class RegisterBus;
+class WallClock;
+struct TStopwatch;
+
+struct CounterReadout {
+    std::string countText;
+    std::string moduleTimeText;
+    std::string internalTimeText;
+};
+
+// The four count bytes, the register at `base` lowest; each read once, taken as it comes.
+std::uint32_t readCount(RegisterBus& bus, std::uint8_t base);
+// Reads the count, then the clock (only while the stopwatch counts), and makes the texts.
+CounterReadout pollCounter(RegisterBus& bus, std::uint8_t moduleAddress, TStopwatch& stopwatch,
+                           const WallClock& clock);

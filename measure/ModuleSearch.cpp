@@ -1,0 +1,43 @@
+// ModuleSearch: 63 probes of two writes and four reads each, then one message.
+#include "measure/ModuleSearch.h"
+
+#include "measure/CounterPoll.h"
+#include "port/ModuleRegisters.h"
+#include "port/RegisterBus.h"
+
+namespace {
+constexpr int CandidateStep = 4;
+constexpr int CandidateEnd = 252; // a module above 248 would reach past register 255
+
+bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
+
+// Cuts UTF-8 text after `limit` characters, never inside one, whatever the port name holds.
+std::string firstCharacters(std::string text, std::size_t limit)
+{
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size() && characters < limit; ++characters) {
+        ++end;
+        while (end < text.size() && continuesCharacter(text[end]))
+            ++end;
+    }
+    text.resize(end);
+    return text;
+}
+} // namespace
+
+std::string searchModules(RegisterBus& bus, const std::string& portName)
+{
+    std::string found;
+    for (int candidate = 0; candidate < CandidateEnd; candidate += CandidateStep) {
+        const auto base = static_cast<std::uint8_t>(candidate);
+        bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::StopOffset),
+                    ModuleRegisters::CommandValue);
+        bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::ResetOffset),
+                    ModuleRegisters::CommandValue);
+        if (readCount(bus, base) == 0)
+            found += std::to_string(candidate) + " ";
+    }
+    std::string message = found.empty() ? "QX-580: module not found"
+                                        : "QX-580: printer port: " + portName + ", address: " + found;
+    return firstCharacters(message, ModuleSearch::MessageLimit);
+}

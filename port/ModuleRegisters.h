@@ -1,0 +1,22 @@
+// The QX-580 register map: offsets from the module base address, always taken modulo 256.
+#pragma once
+
+#include <cstdint>
+
+namespace ModuleRegisters {
+
+// Reading offsets 0 to 3 gives the count bytes, lowest first.
+inline constexpr int CountBytes = 4;
+// A write of the value 0 at these offsets is the command; the address alone says which.
+inline constexpr std::uint8_t StopOffset = 0;
+inline constexpr std::uint8_t StartOffset = 1;
+inline constexpr std::uint8_t ResetOffset = 2;
+inline constexpr std::uint8_t CommandValue = 0;
+
+// The 8-bit sum wraps from 255 to 0, so no higher bits reach the port.
+constexpr std::uint8_t registerAddress(std::uint8_t base, std::uint8_t offset)
+{
+    return static_cast<std::uint8_t>(base + offset);
+}
+
+} // namespace ModuleRegisters

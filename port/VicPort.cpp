@@ -1,0 +1,28 @@
+// TVicPort: a thin layer over the driver library that only remembers whether its own open succeeded.
+#include "port/VicPort.h"
+
+#include "port/PortLib.h"
+
+TVicPort::~TVicPort() { CloseTVicPort(); }
+
+bool TVicPort::OpenDriver()
+{
+    if (!Opened)
+        Opened = OpenTVicPort() != 0;
+    return Opened;
+}
+
+void TVicPort::CloseDriver()
+{
+    if (!Opened)
+        return;
+    CloseTVicPort();
+    Opened = false;
+}
+
+std::uint8_t TVicPort::ReadByte(std::uint16_t portAddress)
+{
+    return static_cast<std::uint8_t>(ReadPort(portAddress) & 0xFFu);
+}
+
+void TVicPort::WriteByte(std::uint16_t portAddress, std::uint8_t value) { WritePort(portAddress, value); }

@@ -1,0 +1,24 @@
+// TVicPort: the driver object through which every I/O port access of the program goes.
+#pragma once
+
+#include <cstdint>
+
+// The library takes no handle, so its open state belongs to the process: the program makes one of these.
+class TVicPort {
+public:
+    TVicPort() = default;
+    TVicPort(const TVicPort&) = delete;
+    TVicPort& operator=(const TVicPort&) = delete;
+    // Closes the library whatever Opened holds, so a failed or never-made open is closed too.
+    virtual ~TVicPort();
+
+    // Reaches the library only while not open; returns Opened.
+    bool OpenDriver();
+    // Reaches the library only while open.
+    void CloseDriver();
+    // One library call each, whether or not the driver is open.
+    std::uint8_t ReadByte(std::uint16_t portAddress);
+    void WriteByte(std::uint16_t portAddress, std::uint8_t value);
+
+    bool Opened = false;
+};

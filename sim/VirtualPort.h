@@ -1,0 +1,54 @@
+// VirtualPort: a simulated PC printer port with the modules on its bus, recording every access.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sim/PortLines.h"
+#include "sim/Qx580Module.h"
+
+struct PortAccess {
+    enum class Kind { Write, Read };
+    std::uint16_t address;
+    std::uint8_t value;
+    Kind kind;
+
+    friend bool operator==(const PortAccess&, const PortAccess&) = default;
+};
+
+class VirtualPort {
+public:
+    // Data register at `base`, status at base + 1, control at base + 2.
+    explicit VirtualPort(std::uint16_t base);
+
+    std::uint16_t base() const { return base_; }
+    bool serves(std::uint16_t address) const { return address >= base_ && address <= base_ + 2; }
+
+    void write(std::uint16_t address, std::uint8_t value);
+    std::uint8_t read(std::uint16_t address);
+
+    Qx580Module& attach(std::unique_ptr<Qx580Module> module);
+    const std::vector<std::unique_ptr<Qx580Module>>& modules() const { return modules_; }
+
+    const PortLines& lines() const { return lines_; }
+    // What stands on D0-D7 now: the PC's latch while it drives, else the modules' bytes; undriven lines read 1.
+    std::uint8_t dataLines() const;
+
+    const std::vector<PortAccess>& record() const { return record_; }
+    void clearRecord() { record_.clear(); }
+    // Moments at which the PC and a module, or two modules, drove the data lines at once.
+    int contentionFaults() const { return contentionFaults_; }
+
+private:
+    void setControl(std::uint8_t value);
+    void checkContention();
+
+    std::uint16_t base_;
+    std::uint8_t dataLatch_ = 0;
+    std::uint8_t control_ = 0;
+    PortLines lines_;
+    std::vector<std::unique_ptr<Qx580Module>> modules_;
+    std::vector<PortAccess> record_;
+    int contentionFaults_ = 0;
+};

@@ -1,0 +1,58 @@
+// The register write and read sequences, compared whole against the simulated port's record.
+#include <gmock/gmock.h>
+
+#include "SimFixture.h"
+#include "port/PrinterPort.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class PrinterPortTest : public SimFixture {};
+
+TEST_F(PrinterPortTest, WriteOnLpt1IsSixAccessesInOrder)
+{
+    writeModuleRegister(driver, "LPT1", 5, 0);
+    EXPECT_THAT(lpt1().record(), ElementsAre(written(0x378, 5), written(0x37A, 0x04), written(0x37A, 0x0C),
+                                             written(0x378, 0), written(0x37A, 0x08), written(0x37A, 0x0C)));
+    EXPECT_THAT(lpt2().record(), IsEmpty());
+}
+
+TEST_F(PrinterPortTest, ReadOnLpt2IsSevenAccessesAndReturnsTheByteRead)
+{
+    bench().addModule(lpt2(), 4);
+    clock.advance(std::chrono::microseconds(10 * 0x1234)); // count 0x1234: register 5 holds 0x12
+    const std::uint8_t value = readModuleRegister(driver, "LPT2", 5);
+    EXPECT_EQ(value, 0x12);
+    EXPECT_THAT(lpt2().record(),
+                ElementsAre(written(0x278, 5), written(0x27A, 0x04), written(0x27A, 0x0C), written(0x27A, 0x2E),
+                            written(0x27A, 0x2A), read(0x278, 0x12), written(0x27A, 0x0C)));
+    EXPECT_THAT(lpt1().record(), IsEmpty());
+    EXPECT_EQ(lpt2().contentionFaults(), 0);
+}
+
+TEST_F(PrinterPortTest, OnlyExactlyLpt2PicksTheSecondPort)
+{
+    struct Case {
+        const char* portName;
+        std::uint16_t data;
+    };
+    for (const Case& c : {Case{"LPT2", 0x278}, Case{"LPT1", 0x378}, Case{"", 0x378}, Case{"lpt2", 0x378},
+                          Case{"LPT 2", 0x378}, Case{"LPT2 ", 0x378}, Case{"LPT22", 0x378}}) {
+        const PrinterPortRegisters registers = printerPortRegisters(c.portName);
+        EXPECT_EQ(registers.data, c.data) << '"' << c.portName << '"';
+        EXPECT_EQ(registers.control, c.data + 2) << '"' << c.portName << '"';
+    }
+}
+
+TEST_F(PrinterPortTest, PortRestsWithSelectLowAndLastByteBetweenSequences)
+{
+    writeModuleRegister(driver, "LPT1", 9, 0x5A);
+    EXPECT_EQ(lpt1().dataLines(), 0x5A);
+    EXPECT_FALSE(lpt1().lines().nSelectIn);
+    EXPECT_TRUE(lpt1().lines().nInit);
+    EXPECT_TRUE(lpt1().lines().pcDrivesData);
+    readModuleRegister(driver, "LPT1", 17);
+    EXPECT_EQ(lpt1().dataLines(), 17);
+    EXPECT_FALSE(lpt1().lines().nSelectIn);
+    EXPECT_TRUE(lpt1().lines().pcDrivesData);
+}

@@ -1,0 +1,92 @@
+// The driver object's open state and the library calls it makes, on a recording fake of the library.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "RecordingDriver.h"
+#include "port/VicPort.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class VicPortTest : public ::testing::Test {
+protected:
+    void SetUp() override { RecordingDriver::reset(); }
+    std::vector<std::string>& calls() { return RecordingDriver::calls(); }
+};
+
+TEST_F(VicPortTest, ConstructionCallsNothingAndStartsClosed)
+{
+    auto driver = std::make_unique<TVicPort>();
+    EXPECT_FALSE(driver->Opened);
+    EXPECT_THAT(calls(), IsEmpty());
+}
+
+TEST_F(VicPortTest, SecondOpenAfterSuccessReturnsTrueWithoutCall)
+{
+    TVicPort driver;
+    RecordingDriver::setOpenResult(7);
+    EXPECT_TRUE(driver.OpenDriver());
+    EXPECT_TRUE(driver.OpenDriver());
+    EXPECT_THAT(calls(), ElementsAre("Open"));
+}
+
+TEST_F(VicPortTest, OpenAfterFailedOpenCallsLibraryAgain)
+{
+    TVicPort driver;
+    RecordingDriver::setOpenResult(0);
+    EXPECT_FALSE(driver.OpenDriver());
+    EXPECT_FALSE(driver.Opened);
+    RecordingDriver::setOpenResult(1);
+    EXPECT_TRUE(driver.OpenDriver());
+    EXPECT_THAT(calls(), ElementsAre("Open", "Open"));
+}
+
+TEST_F(VicPortTest, CloseReachesLibraryOnlyWhileOpen)
+{
+    TVicPort driver;
+    driver.CloseDriver();
+    EXPECT_THAT(calls(), IsEmpty());
+    driver.OpenDriver();
+    driver.CloseDriver();
+    driver.CloseDriver();
+    EXPECT_FALSE(driver.Opened);
+    EXPECT_THAT(calls(), ElementsAre("Open", "Close"));
+}
+
+TEST_F(VicPortTest, DestroyingNeverOpenedObjectClosesOnce)
+{
+    { TVicPort driver; }
+    EXPECT_THAT(calls(), ElementsAre("Close"));
+}
+
+TEST_F(VicPortTest, DestroyingAfterOpenAndCloseClosesASecondTime)
+{
+    {
+        TVicPort driver;
+        driver.OpenDriver();
+        driver.CloseDriver();
+    }
+    EXPECT_THAT(calls(), ElementsAre("Open", "Close", "Close"));
+}
+
+TEST_F(VicPortTest, DestroyingAfterFailedOpenClosesOnce)
+{
+    RecordingDriver::setOpenResult(0);
+    {
+        TVicPort driver;
+        driver.OpenDriver();
+        driver.CloseDriver();
+    }
+    EXPECT_THAT(calls(), ElementsAre("Open", "Close"));
+}
+
+TEST_F(VicPortTest, ReadAndWriteReachLibraryWhileClosedAndReadKeepsLowByte)
+{
+    TVicPort driver;
+    RecordingDriver::setReadResult(0x123456ABu);
+    EXPECT_EQ(driver.ReadByte(0x378), 0xAB);
+    driver.WriteByte(0x37A, 0x2E);
+    EXPECT_THAT(calls(), ElementsAre("Read 888", "Write 890 46"));
+}
