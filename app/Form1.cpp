@@ -244,21 +244,27 @@ void TForm1::closeEvent(QCloseEvent* event)
     }
 }
 
-void TForm1::showEvent(QShowEvent* event)
+void TForm1::moveEvent(QMoveEvent* event)
 {
-    QMainWindow::showEvent(event);
-    if (!sized_) {
-        sized_ = true;
-        // the frame is known only once the window manager has framed the window
-        QTimer::singleShot(0, this, &TForm1::fitOuterSize);
-    }
+    QMainWindow::moveEvent(event);
+    fitOuterSize();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fitOuterSize();
 }
 
 void TForm1::fitOuterSize()
 {
+    // The frame is known only once the window manager has framed the window, after it is shown; the
+    // outer size is then made right once, and the user's own resizing is left alone afterwards.
     const QSize frame = frameGeometry().size() - size();
+    if (framed_ || frame.isNull() || !isVisible())
+        return;
+    framed_ = true;
     resize(OuterSize - frame);
-    move(WindowPosition);
 }
 
 void TForm1::Timer1Timer()

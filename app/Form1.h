@@ -58,7 +58,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void createControls();
@@ -71,7 +72,7 @@ private:
 
     const std::string programDirectory_;
     const WallClock& clock_;
-    bool sized_ = false;
+    bool framed_ = false;
 
     QFrame* Panel1;
     AutoSizeLabel* Label1;

@@ -1,0 +1,370 @@
+// The main window driven as a user would, on the offscreen platform and the simulated bench.
+#include <gmock/gmock.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <functional>
+#include <sys/stat.h>
+
+#include "BusDecoder.h"
+#include "SteppedClock.h"
+#include "TempDir.h"
+#include "app/Form1.h"
+#include "driver/sim/SimDriver.h"
+#include "port/VicPort.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Polls the event loop until the condition holds, as QTRY_ does; false after the timeout.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.hasExpired(timeoutMs))
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+struct SeenBox {
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttonCount = 0;
+    bool okIsDefault = false;
+    bool okIsEscape = false;
+};
+
+// Watches for the next modal message box; once `ready` holds while it is open, notes what it shows and
+// presses OK. The handler that opened it blocks meanwhile, so this runs from the box's own event loop.
+class BoxCloser {
+public:
+    explicit BoxCloser(std::function<bool()> ready = [] { return true; }) : ready_(std::move(ready))
+    {
+        QObject::connect(&poller_, &QTimer::timeout, [this] { poll(); });
+        poller_.start(5);
+    }
+    const SeenBox& seen() const { return seen_; }
+
+private:
+    void poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !ready_())
+            return;
+        poller_.stop();
+        seen_ = {true,
+                 box->windowTitle(),
+                 box->text(),
+                 box->icon(),
+                 static_cast<int>(box->buttons().size()),
+                 box->defaultButton() == box->button(QMessageBox::Ok),
+                 box->escapeButton() == box->button(QMessageBox::Ok)};
+        box->button(QMessageBox::Ok)->click();
+    }
+
+    std::function<bool()> ready_;
+    QTimer poller_;
+    SeenBox seen_;
+};
+
+class Form1Test : public ::testing::Test {
+protected:
+    Form1Test()
+    {
+        SimDriver::replaceBench(std::make_unique<SimBench>(clock));
+        SimDriver::bench().addModule(SimDriver::bench().lpt1(), 132);
+        SimDriver::bench().addModule(SimDriver::bench().lpt2(), 4);
+    }
+
+    TForm1& start(const std::string& settings = "")
+    {
+        if (!settings.empty())
+            writeFile(settingsPath(), settings);
+        form = std::make_unique<TForm1>(dir.directory(), clock);
+        form->show();
+        return *form;
+    }
+
+    template <class T> T* child(const char* name) const
+    {
+        T* found = form->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QString label(const char* name) const { return child<QLabel>(name)->text(); }
+    void trigger(const char* action) const { child<QAction>(action)->trigger(); }
+    std::string settingsPath() const { return dir.file("qx580.ini"); }
+    VirtualPort& lpt1() const { return SimDriver::bench().lpt1(); }
+
+    TempDir dir;
+    SteppedClock clock;
+    std::unique_ptr<TForm1> form;
+};
+
+} // namespace
+
+TEST_F(Form1Test, StartUpState)
+{
+    start("[Setup]\nPort=LPT2\nAddress=$FF\n");
+    EXPECT_EQ(label("Label3"), "Label3");
+    EXPECT_EQ(label("Label7"), "Label7");
+    EXPECT_EQ(label("Label9"), "Label9");
+    EXPECT_EQ(child<QComboBox>("ComboBox1")->currentText(), "LPT 2");
+    EXPECT_EQ(child<QLineEdit>("Edit1")->text(), "255");
+    EXPECT_EQ(form->windowTitle(), "Timer QX-580");
+    EXPECT_TRUE(child<QAction>("Run1")->isChecked());
+    EXPECT_FALSE(child<QAction>("Pause1")->isChecked());
+    EXPECT_TRUE(child<QTimer>("Timer1")->isActive());
+    EXPECT_TRUE(form->PortDriver->Opened);
+    EXPECT_TRUE(form->Stopwatch.Counting);
+    EXPECT_TRUE(lpt1().record().empty() && SimDriver::bench().lpt2().record().empty()) << "no access at start-up";
+    EXPECT_EQ(form->focusWidget(), child<QComboBox>("ComboBox1")) << "the first control in tab order";
+}
+
+TEST_F(Form1Test, LayoutAsDrawn)
+{
+    start();
+    struct Case {
+        const char* name;
+        QRect geometry;
+    };
+    for (const Case& c : {Case{"Panel1", {8, 8, 185, 65}}, Case{"ComboBox1", {96, 8, 57, 21}},
+                          Case{"Edit1", {96, 32, 57, 21}}, Case{"Panel3", {8, 80, 129, 57}},
+                          Case{"Button1", {144, 80, 57, 22}}, Case{"Button2", {144, 105, 57, 22}},
+                          Case{"Button3", {144, 144, 57, 22}}, Case{"Panel2", {8, 144, 129, 22}}})
+        EXPECT_EQ(child<QWidget>(c.name)->geometry(), c.geometry) << c.name;
+    EXPECT_TRUE(child<QLabel>("Label6")->font().bold());
+    EXPECT_EQ(child<QPushButton>("Button2")->text(), "S&top");
+    form->Timer1Timer();
+    for (const char* value : {"Label3", "Label7", "Label9"}) {
+        const QRect geometry = child<QLabel>(value)->geometry();
+        EXPECT_EQ(geometry.x() + geometry.width(), 120) << value << " keeps its right edge";
+    }
+    // tab order from the port choice through the three buttons
+    QWidget* focus = child<QWidget>("ComboBox1");
+    for (const char* next : {"Edit1", "Button1", "Button2", "Button3"}) {
+        focus = focus->nextInFocusChain();
+        while (focus->focusPolicy() == Qt::NoFocus)
+            focus = focus->nextInFocusChain();
+        EXPECT_EQ(focus->objectName(), next);
+    }
+}
+
+TEST_F(Form1Test, PortNameShownAndKeptAsLoaded)
+{
+    struct Case {
+        const char* port;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"LPT2", "LPT 2"}, Case{"LPT1", "LPT 1"}, Case{"lpt2", "LPT 1"},
+                          Case{"LPT 2", "LPT 1"}, Case{"", "LPT 1"}}) {
+        start(std::string("[Setup]\nPort=") + c.port + "\n");
+        EXPECT_EQ(child<QComboBox>("ComboBox1")->currentText(), c.shown) << c.port;
+        EXPECT_EQ(form->PortName, c.port);
+        trigger("Exit1");
+        EXPECT_EQ(readFile(settingsPath()), std::string("[Setup]\nPort=") + c.port + "\nAddress=132\n");
+    }
+}
+
+TEST_F(Form1Test, ChoosingAPortByKeyboardSetsItsName)
+{
+    start("[Setup]\nPort=lpt2\n");
+    auto* combo = child<QComboBox>("ComboBox1");
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(form->PortName, "LPT2");
+    QTest::keyClick(combo, Qt::Key_Up);
+    EXPECT_EQ(form->PortName, "LPT1");
+}
+
+TEST_F(Form1Test, AddressTexts)
+{
+    start();
+    auto* edit = child<QLineEdit>("Edit1");
+    EXPECT_EQ(edit->text(), "132");
+    struct Case {
+        const char* text;
+        int address;
+    };
+    const Case cases[] = {{"255", 255}, {" 42", 42}, {"+7", 7},   {"007", 7},  {"-0", 0},     {"$FF", 255},
+                          {"0xff", 255}, {"XfF", 255}, {"256", 132}, {"-1", 132}, {"42 ", 132}, {"0x100", 132},
+                          {"12abc", 132}, {"$", 132},  {"", 132}};
+    for (const Case& c : cases) {
+        form->ModuleAddress = 132;
+        edit->setText(c.text);
+        EXPECT_EQ(form->ModuleAddress, c.address) << '"' << c.text << '"';
+        EXPECT_EQ(edit->text(), c.text) << "the text is never rewritten";
+    }
+}
+
+TEST_F(Form1Test, TypingTwoFiveSixLeavesTwentyFiveAndItIsSaved)
+{
+    start();
+    auto* edit = child<QLineEdit>("Edit1");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(form->ModuleAddress, 132) << "emptying the box keeps the last value";
+    std::vector<int> seen;
+    for (char digit : {'2', '5', '6'}) {
+        QTest::keyClick(edit, digit);
+        seen.push_back(form->ModuleAddress);
+    }
+    EXPECT_THAT(seen, ::testing::ElementsAre(2, 25, 25));
+    EXPECT_EQ(edit->text(), "256");
+    trigger("Exit1");
+    start();
+    EXPECT_EQ(child<QLineEdit>("Edit1")->text(), "25");
+}
+
+TEST_F(Form1Test, TimerTicksShowTheModule)
+{
+    start();
+    clock.advance(2500ms);
+    ASSERT_TRUE(waitUntil([&] { return label("Label3") != "Label3"; })) << "Timer1 ticks from creation";
+    EXPECT_EQ(label("Label3"), "250000");
+    EXPECT_EQ(label("Label7"), "2.5");
+    EXPECT_EQ(label("Label9"), "2.5");
+}
+
+TEST_F(Form1Test, PauseAndRun)
+{
+    start();
+    form->Timer1Timer();
+    const QString internal = label("Label9");
+    trigger("Pause1");
+    trigger("Pause1");
+    EXPECT_EQ(label("Label3"), "");
+    EXPECT_EQ(label("Label7"), "");
+    EXPECT_EQ(label("Label9"), internal);
+    EXPECT_EQ(form->windowTitle(), "Timer QX-580 (Pause)");
+    EXPECT_TRUE(child<QAction>("Pause1")->isChecked());
+    EXPECT_FALSE(child<QAction>("Run1")->isChecked());
+    EXPECT_FALSE(child<QTimer>("Timer1")->isActive());
+
+    clock.advance(7s); // the pause counts in the internal time
+    trigger("Run1");
+    EXPECT_EQ(form->windowTitle(), "Timer QX-580");
+    EXPECT_TRUE(child<QAction>("Run1")->isChecked());
+    EXPECT_FALSE(child<QAction>("Pause1")->isChecked());
+    EXPECT_EQ(label("Label3"), "") << "the next tick fills the labels";
+    ASSERT_TRUE(waitUntil([&] { return label("Label3") != ""; }));
+    EXPECT_EQ(label("Label9"), "7.0");
+}
+
+TEST_F(Form1Test, ExitSavesStopsThePollAndClosesTheDriver)
+{
+    start();
+    child<QLineEdit>("Edit1")->setText("4");
+    child<QComboBox>("ComboBox1")->setCurrentIndex(1);
+    form->ComboBox1Change();
+    trigger("Exit1");
+    EXPECT_EQ(readFile(settingsPath()), "[Setup]\nPort=LPT2\nAddress=4\n");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(child<QTimer>("Timer1")->isActive());
+    EXPECT_EQ(form->PortDriver, nullptr);
+    EXPECT_FALSE(SimDriver::isOpen());
+}
+
+TEST_F(Form1Test, UnwritableSettingsKeepTheWindowUntilTheyCanBeWritten)
+{
+    start("[Setup]\nPort=LPT1\nAddress=132\n");
+    ::chmod(settingsPath().c_str(), 0444);
+    QSignalSpy ticks(child<QTimer>("Timer1"), &QTimer::timeout);
+    BoxCloser closer([&] { return ticks.count() >= 2; }); // ticks go on beneath the box
+    form->close(); // the close box, the same as Exit
+    const SeenBox& box = closer.seen();
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(box.text, QString::fromStdString("Unable to write to " + settingsPath() + "."));
+    EXPECT_EQ(box.title, "form_tests");
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.buttonCount, 1);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(child<QTimer>("Timer1")->isActive());
+    ASSERT_NE(form->PortDriver, nullptr);
+    EXPECT_TRUE(form->PortDriver->Opened);
+
+    ::chmod(settingsPath().c_str(), 0644);
+    trigger("Exit1");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->PortDriver, nullptr);
+}
+
+TEST_F(Form1Test, HelpIndexFindsTheFileBesideTheProgramFromAnyDirectory)
+{
+    writeFile(dir.file("qx580.hlp"), "<html><body><h1>Contents marker</h1></body></html>");
+    start();
+    TempDir elsewhere;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere.path());
+    trigger("Helpindex1");
+    std::filesystem::current_path(previous);
+    auto* viewer = form->findChild<QWidget*>("HelpViewer");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_THAT(viewer->findChild<QTextBrowser*>()->toPlainText().toStdString(), ::testing::HasSubstr("Contents marker"));
+}
+
+TEST_F(Form1Test, MissingHelpFileGetsTheViewersNotice)
+{
+    start();
+    trigger("Helpindex1");
+    auto* browser = form->findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_THAT(browser->toPlainText().toStdString(), ::testing::HasSubstr("cannot be found"));
+}
+
+TEST_F(Form1Test, ButtonsSendTheirCommands)
+{
+    start("[Setup]\nAddress=255\n");
+    struct Case {
+        const char* button;
+        int reg;
+    };
+    for (const Case& c : {Case{"Button1", 0}, Case{"Button2", 255}, Case{"Button3", 1}}) {
+        lpt1().clearRecord();
+        QTest::mouseClick(child<QPushButton>(c.button), Qt::LeftButton);
+        EXPECT_THAT(decodeBus(lpt1().record(), 0x378), ::testing::ElementsAre(RegisterOp{RegisterOp::Kind::Write, c.reg, 0}))
+            << c.button;
+    }
+    EXPECT_FALSE(form->Stopwatch.Counting) << "after Start, Stop, Reset the stopwatch is held";
+}
+
+TEST_F(Form1Test, FindAddressReportsInAnInformationBoxWhileTicksGoOn)
+{
+    start();
+    QSignalSpy ticks(child<QTimer>("Timer1"), &QTimer::timeout);
+    BoxCloser closer([&] { return ticks.count() >= 2; });
+    const TStopwatch before = form->Stopwatch;
+    trigger("Findaddress1");
+    const SeenBox& box = closer.seen();
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(box.text, "QX-580: printer port: , address: 132 ");
+    EXPECT_EQ(box.title, "Information");
+    EXPECT_EQ(box.icon, QMessageBox::Information);
+    EXPECT_EQ(box.buttonCount, 1);
+    EXPECT_TRUE(box.okIsDefault);
+    EXPECT_TRUE(box.okIsEscape);
+    EXPECT_EQ(label("Label3"), "0") << "the module on display was stopped and reset by the probes";
+    EXPECT_EQ(form->PortName, "");
+    EXPECT_EQ(form->ModuleAddress, 132);
+    EXPECT_EQ(form->Stopwatch.StartTime, before.StartTime);
+    EXPECT_TRUE(form->Stopwatch.Counting);
+}
