@@ -1,6 +1,11 @@
 // The cost of one port access by each road into the simulated port, and of one poll tick without widgets.
 #include <benchmark/benchmark.h>
 
+#include <sstream>
+
+#include "SimKernel.h"
+#include "TempDir.h"
+#include "driver/linux/LinuxPorts.h"
 #include "driver/sim/SimDriver.h"
 #include "measure/CounterPoll.h"
 #include "measure/Stopwatch.h"
@@ -83,6 +88,41 @@ void PollTickWithoutWidgets(benchmark::State& state)
     }
 }
 BENCHMARK(PollTickWithoutWidgets);
+
+// The Linux driver's mapping code on the kernel seam's fake ppdev device, over the simulated port.
+struct LinuxOnFakeDevice {
+    LinuxOnFakeDevice()
+    {
+        std::filesystem::create_directories(proc.path() / "parport0");
+        writeFile((proc.path() / "parport0" / "base-addr").string(), "888\n");
+        kernel.devices["/dev/parport0"] = {&demo().lpt1};
+        ports.open();
+    }
+    TempDir proc;
+    SimKernel kernel;
+    std::ostringstream errors;
+    LinuxPorts ports{kernel, {proc.path().string(), "/dev"}, errors};
+};
+
+void WriteThroughLinuxMapping(benchmark::State& state)
+{
+    LinuxOnFakeDevice onLinux;
+    for (auto _ : state) {
+        onLinux.ports.write(0x37A, 0x0C);
+        keepRecordSmall(demo().lpt1);
+    }
+}
+BENCHMARK(WriteThroughLinuxMapping);
+
+void ReadThroughLinuxMapping(benchmark::State& state)
+{
+    LinuxOnFakeDevice onLinux;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(onLinux.ports.read(0x378));
+        keepRecordSmall(demo().lpt1);
+    }
+}
+BENCHMARK(ReadThroughLinuxMapping);
 
 } // namespace
 

@@ -1,0 +1,225 @@
+// LinuxPorts: the port addresses mapped onto ppdev ioctls or direct port instructions.
+#include "driver/linux/LinuxPorts.h"
+
+#include <cerrno>
+#include <cstring>
+#include <linux/parport.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+
+#include "driver/linux/ParportMap.h"
+
+namespace {
+
+constexpr std::uint16_t DataOffset = 0;
+constexpr std::uint16_t StatusOffset = 1;
+constexpr std::uint16_t ControlOffset = 2;
+constexpr std::uint8_t DataInputBit = 0x20;
+constexpr std::uint8_t ControlLineBits = 0x0F;
+constexpr std::uint8_t Undriven = 0xFF;
+
+std::string hex(std::uint16_t value)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (int shift = 12; shift >= 0; shift -= 4)
+        if (const auto digit = (value >> shift) & 0xF; digit != 0 || !text.empty() || shift == 0)
+            text += digits[digit];
+    return "0x" + text;
+}
+
+// What a failed open or claim means for the user, and the cure.
+std::string openProblem(const std::string& path, int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return path + ": permission denied; add your user to the group lp (sudo usermod -aG lp $USER) and log in again";
+    case ENOENT:
+        return path + " does not exist; load the printer port drivers (sudo modprobe parport_pc ppdev)";
+    case ENODEV:
+    case ENXIO:
+        return path + ": no printer port behind this device";
+    default:
+        return path + ": " + std::strerror(error);
+    }
+}
+
+} // namespace
+
+LinuxPorts::LinuxPorts(KernelCalls& kernel, Paths paths, std::ostream& errors)
+    : kernel_(kernel), paths_(std::move(paths)), errors_(errors)
+{
+}
+
+LinuxPorts::~LinuxPorts() { close(); }
+
+bool LinuxPorts::open()
+{
+    const auto reached = [](const Port& port) { return port.means != Port::Means::None; };
+    if (reached(lpt1_) || reached(lpt2_))
+        return true;
+    const ParportMap map = mapParports(paths_.procRoot);
+    const auto name = [](const std::optional<ParportDevice>& device) {
+        return device ? std::optional<std::string>(device->name) : std::nullopt;
+    };
+    const auto base = [](const std::optional<ParportDevice>& device) {
+        return device ? device->base : std::nullopt;
+    };
+    reach(lpt1_, name(map.lpt1), base(map.lpt1), map.procListed);
+    reach(lpt2_, name(map.lpt2), base(map.lpt2), map.procListed);
+    return reached(lpt1_) || reached(lpt2_);
+}
+
+void LinuxPorts::reach(Port& port, const std::optional<std::string>& device, std::optional<std::uint16_t> procBase,
+                       bool procListed)
+{
+    std::string problem;
+    if (device) {
+        const auto failure = openPpdev(port, *device);
+        if (!failure)
+            return;
+        problem = *failure;
+    } else {
+        problem = "no printer port (none at " + hex(port.legacyBase) + ")";
+    }
+    // Direct I/O only where the process already may, and only at an address the kernel lists or, when
+    // it lists nothing, at the legacy one.
+    const bool knownBase = procBase || (!procListed && device);
+    if (knownBase && openDirect(port, procBase.value_or(port.legacyBase)))
+        return;
+    errors_ << "qx580 driver: " << port.lptName << ": " << problem << "; reads give 0xFF" << std::endl;
+}
+
+std::optional<std::string> LinuxPorts::openPpdev(Port& port, const std::string& device)
+{
+    const std::string path = paths_.deviceDir + "/" + device;
+    const int fd = kernel_.openDevice(path.c_str());
+    if (fd < 0)
+        return openProblem(path, -fd);
+
+    // Exclusive, so that a port another driver holds fails at once instead of blocking the program.
+    if (const int error = kernel_.ioctl(fd, PPEXCL, nullptr); error < 0) {
+        kernel_.closeDevice(fd);
+        return openProblem(path, -error);
+    }
+    if (const int error = kernel_.ioctl(fd, PPCLAIM, nullptr); error < 0) {
+        kernel_.closeDevice(fd);
+        if (error == -EBUSY || error == -ENXIO)
+            return path + " is held by another driver; unload it (sudo rmmod lp) or end the program using the port";
+        return openProblem(path, -error);
+    }
+    unsigned int modes = 0;
+    if (kernel_.ioctl(fd, PPGETMODES, &modes) < 0 || (modes & PARPORT_MODE_TRISTATE) == 0) {
+        kernel_.ioctl(fd, PPRELEASE, nullptr);
+        kernel_.closeDevice(fd);
+        return path + " cannot turn its data lines to input (no bidirectional mode); set the port to PS/2, EPP or "
+                      "ECP in the BIOS setup";
+    }
+    port.means = Port::Means::Ppdev;
+    port.fd = fd;
+    port.dataInput.reset();
+    return std::nullopt;
+}
+
+bool LinuxPorts::openDirect(Port& port, std::uint16_t base)
+{
+    if (kernel_.ioperm(base, 3, true) < 0)
+        return false;
+    port.means = Port::Means::DirectIo;
+    port.ioBase = base;
+    port.dataInput.reset();
+    return true;
+}
+
+void LinuxPorts::close()
+{
+    release(lpt1_);
+    release(lpt2_);
+}
+
+void LinuxPorts::release(Port& port)
+{
+    switch (port.means) {
+    case Port::Means::None:
+        return;
+    case Port::Means::Ppdev:
+        setDirection(port, false);
+        kernel_.ioctl(port.fd, PPRELEASE, nullptr);
+        kernel_.closeDevice(port.fd);
+        break;
+    case Port::Means::DirectIo:
+        kernel_.outb(static_cast<std::uint8_t>(port.control & ~DataInputBit), port.ioBase + ControlOffset);
+        kernel_.ioperm(port.ioBase, 3, false);
+        break;
+    }
+    port = Port{port.lptName, port.legacyBase};
+}
+
+LinuxPorts::Port* LinuxPorts::portFor(std::uint16_t address)
+{
+    for (Port* port : {&lpt1_, &lpt2_})
+        if (port->means != Port::Means::None && address >= port->legacyBase && address <= port->legacyBase + 2)
+            return port;
+    return nullptr;
+}
+
+std::uint8_t LinuxPorts::read(std::uint16_t address)
+{
+    Port* port = portFor(address);
+    if (!port)
+        return Undriven;
+    const std::uint16_t offset = address - port->legacyBase;
+    if (port->means == Port::Means::DirectIo)
+        return kernel_.inb(port->ioBase + offset);
+    const unsigned long request = offset == DataOffset ? PPRDATA : offset == StatusOffset ? PPRSTATUS : PPRCONTROL;
+    unsigned char value = Undriven;
+    return kernel_.ioctl(port->fd, request, &value) == 0 ? value : Undriven;
+}
+
+void LinuxPorts::write(std::uint16_t address, std::uint8_t value)
+{
+    Port* port = portFor(address);
+    if (!port)
+        return;
+    const std::uint16_t offset = address - port->legacyBase;
+    if (offset == ControlOffset) {
+        writeControl(*port, value);
+    } else if (offset == DataOffset) {
+        if (port->means == Port::Means::DirectIo) {
+            kernel_.outb(value, port->ioBase);
+        } else {
+            unsigned char data = value;
+            kernel_.ioctl(port->fd, PPWDATA, &data);
+        }
+    } // the status register takes no writes
+}
+
+void LinuxPorts::writeControl(Port& port, std::uint8_t value)
+{
+    port.control = value;
+    const bool input = (value & DataInputBit) != 0;
+    if (port.means == Port::Means::DirectIo) {
+        kernel_.outb(value, port.ioBase + ControlOffset); // the register takes bit 5 itself
+        port.dataInput = input;
+        return;
+    }
+    // ppdev sets the lines and the direction in two calls. The PC lets go of the data lines before any
+    // strobe that makes the module drive them, and takes them back only after the strobe is over, so
+    // that the two never drive at once.
+    unsigned char lines = value & ControlLineBits;
+    if (input)
+        setDirection(port, true);
+    kernel_.ioctl(port.fd, PPWCONTROL, &lines);
+    if (!input)
+        setDirection(port, false);
+}
+
+void LinuxPorts::setDirection(Port& port, bool input)
+{
+    if (port.dataInput == input)
+        return;
+    int reverse = input ? 1 : 0;
+    kernel_.ioctl(port.fd, PPDATADIR, &reverse);
+    port.dataInput = input;
+}

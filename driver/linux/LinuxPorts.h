@@ -1,0 +1,59 @@
+// LinuxPorts: the two printer ports reached through ppdev or direct I/O, addressed as 0x378-0x37A and 0x278-0x27A.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "driver/linux/KernelCalls.h"
+
+class LinuxPorts {
+public:
+    struct Paths {
+        std::string procRoot = "/proc/sys/dev/parport";
+        std::string deviceDir = "/dev";
+    };
+
+    // Unreachable ports are told about on `errors`, one line each.
+    LinuxPorts(KernelCalls& kernel, Paths paths, std::ostream& errors);
+    ~LinuxPorts();
+    LinuxPorts(const LinuxPorts&) = delete;
+    LinuxPorts& operator=(const LinuxPorts&) = delete;
+
+    // True when at least one of the two ports is reached; harmless to repeat.
+    bool open();
+    // Data lines back to output, then release; harmless when nothing is open and when repeated.
+    void close();
+
+    // Addresses that no reached port serves read 0xFF and ignore writes.
+    std::uint8_t read(std::uint16_t address);
+    void write(std::uint16_t address, std::uint8_t value);
+
+private:
+    struct Port {
+        Port(const char* name, std::uint16_t legacy) : lptName(name), legacyBase(legacy) {}
+        const char* lptName;
+        std::uint16_t legacyBase;
+        enum class Means { None, Ppdev, DirectIo } means = Means::None;
+        int fd = -1;
+        std::uint16_t ioBase = 0;                // where direct I/O reaches the port
+        std::optional<bool> dataInput;           // what the data lines were last set to
+        std::uint8_t control = 0;                // the last control value asked for
+    };
+
+    Port* portFor(std::uint16_t address);
+    void reach(Port& port, const std::optional<std::string>& device, std::optional<std::uint16_t> procBase,
+               bool procListed);
+    std::optional<std::string> openPpdev(Port& port, const std::string& device);
+    bool openDirect(Port& port, std::uint16_t base);
+    void writeControl(Port& port, std::uint8_t value);
+    void setDirection(Port& port, bool input);
+    void release(Port& port);
+
+    KernelCalls& kernel_;
+    Paths paths_;
+    std::ostream& errors_;
+    Port lpt1_{"LPT1", 0x378};
+    Port lpt2_{"LPT2", 0x278};
+};

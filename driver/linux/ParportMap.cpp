@@ -1,0 +1,59 @@
+// ParportMap: base addresses from /proc/sys/dev/parport/parportN/base-addr.
+#include "driver/linux/ParportMap.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace {
+
+constexpr std::uint16_t Lpt1Base = 0x378;
+constexpr std::uint16_t Lpt2Base = 0x278;
+
+std::optional<std::uint16_t> baseAddress(const std::filesystem::path& device)
+{
+    std::ifstream in(device / "base-addr");
+    unsigned long base = 0;
+    if (in >> base && base <= 0xFFFF)
+        return static_cast<std::uint16_t>(base);
+    return std::nullopt;
+}
+
+} // namespace
+
+ParportMap mapParports(const std::string& procRoot)
+{
+    ParportMap map;
+    std::map<std::string, std::optional<std::uint16_t>> listed; // ordered by name
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(procRoot, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("parport", 0) == 0 && entry.is_directory())
+            listed[name] = baseAddress(entry.path());
+    }
+    map.procListed = !error;
+
+    const auto atBase = [&](std::uint16_t base) -> std::optional<ParportDevice> {
+        for (const auto& [name, at] : listed)
+            if (at == base)
+                return ParportDevice{name, at};
+        return std::nullopt;
+    };
+    // Where the kernel lists its ports, a name it does not list is no port; elsewhere the name is tried.
+    const auto byName = [&](const std::string& name) -> std::optional<ParportDevice> {
+        const auto found = listed.find(name);
+        if (found != listed.end())
+            return ParportDevice{name, found->second};
+        if (map.procListed)
+            return std::nullopt;
+        return ParportDevice{name, std::nullopt};
+    };
+
+    map.lpt1 = atBase(Lpt1Base);
+    map.lpt2 = atBase(Lpt2Base);
+    if (!map.lpt1 && !(map.lpt2 && map.lpt2->name == "parport0"))
+        map.lpt1 = byName("parport0");
+    if (!map.lpt2 && !(map.lpt1 && map.lpt1->name == "parport1"))
+        map.lpt2 = byName("parport1");
+    return map;
+}

@@ -1,0 +1,14 @@
+// SystemKernelCalls: the real system calls and x86 port instructions.
+#pragma once
+
+#include "driver/linux/KernelCalls.h"
+
+class SystemKernelCalls final : public KernelCalls {
+public:
+    int openDevice(const char* path) override;
+    int ioctl(int fd, unsigned long request, void* argument) override;
+    void closeDevice(int fd) override;
+    int ioperm(std::uint16_t from, int count, bool on) override;
+    std::uint8_t inb(std::uint16_t port) override;
+    void outb(std::uint8_t value, std::uint16_t port) override;
+};

@@ -1,0 +1,68 @@
+// Which parport device serves as LPT1 and LPT2, on fixture trees of /proc/sys/dev/parport.
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "driver/linux/ParportMap.h"
+
+namespace {
+
+struct Expected {
+    const char* lpt1; // device name, or "" for none
+    const char* lpt2;
+};
+
+std::string nameOf(const std::optional<ParportDevice>& device) { return device ? device->name : ""; }
+
+void entry(const TempDir& proc, const char* device, const char* baseAddr)
+{
+    std::filesystem::create_directories(proc.path() / device);
+    writeFile((proc.path() / device / "base-addr").string(), baseAddr);
+}
+
+} // namespace
+
+TEST(ParportMap, LegacyPortsByTheirBaseWhateverTheirNumbers)
+{
+    TempDir proc;
+    entry(proc, "parport0", "632\t1656\n");
+    entry(proc, "parport1", "888\t1912\n");
+    std::filesystem::create_directories(proc.path() / "default");
+    const ParportMap map = mapParports(proc.path().string());
+    EXPECT_EQ(nameOf(map.lpt1), "parport1");
+    EXPECT_EQ(map.lpt1->base, 0x378);
+    EXPECT_EQ(nameOf(map.lpt2), "parport0");
+}
+
+TEST(ParportMap, FixtureTrees)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> entries;
+        Expected expected;
+    };
+    const Case cases[] = {
+        {"PCI card alone serves as LPT1", {{"parport0", "53248\t53256\n"}}, {"parport0", ""}},
+        {"PCI card beside the legacy LPT1", {{"parport0", "888\n"}, {"parport1", "53248\n"}}, {"parport0", "parport1"}},
+        {"only 0x278: one device is never both", {{"parport0", "632\n"}}, {"", "parport0"}},
+        {"none listed", {}, {"", ""}},
+        {"unreadable base falls back to the numbers", {{"parport0", "junk"}, {"parport1", ""}}, {"parport0", "parport1"}},
+    };
+    for (const Case& c : cases) {
+        TempDir proc;
+        for (const auto& [device, base] : c.entries)
+            entry(proc, device, base);
+        const ParportMap map = mapParports(proc.path().string());
+        EXPECT_TRUE(map.procListed) << c.name;
+        EXPECT_EQ(nameOf(map.lpt1), c.expected.lpt1) << c.name;
+        EXPECT_EQ(nameOf(map.lpt2), c.expected.lpt2) << c.name;
+    }
+}
+
+TEST(ParportMap, NoParportDirectoryTriesTheFirstTwoDevices)
+{
+    const ParportMap map = mapParports("/nonexistent/parport");
+    EXPECT_FALSE(map.procListed);
+    EXPECT_EQ(nameOf(map.lpt1), "parport0");
+    EXPECT_EQ(nameOf(map.lpt2), "parport1");
+    EXPECT_FALSE(map.lpt1->base);
+}
