@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test; the end-to-end test gets an X server of its own.
+# Sets up the machine, builds, and runs every test twice: in the dev build and in the build with the
+# address and undefined-behaviour sanitizers, where any sanitizer report fails. Then the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
+
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 ctest --preset dev -j "$(nproc)"
+
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan
+# A report that did not change an exit status still fails the run.
+if grep -E -q "ERROR: (Address|Leak)Sanitizer|runtime error:" build-asan/Testing/Temporary/LastTest.log; then
+  grep -E -m 5 "ERROR: (Address|Leak)Sanitizer|runtime error:" build-asan/Testing/Temporary/LastTest.log
+  echo "sanitizer reports in the asan run"
+  exit 1
+fi
+
 scripts/fuzz.sh

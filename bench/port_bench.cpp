@@ -8,6 +8,7 @@
 #include "driver/linux/LinuxPorts.h"
 #include "driver/sim/SimDriver.h"
 #include "measure/CounterPoll.h"
+#include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
 #include "measure/WallClock.h"
 #include "port/PrinterPortBus.h"
@@ -88,6 +89,18 @@ void PollTickWithoutWidgets(benchmark::State& state)
     }
 }
 BENCHMARK(PollTickWithoutWidgets);
+
+void ModuleSearchWithoutDialog(benchmark::State& state)
+{
+    DemoBench& bench = demo();
+    const std::string portName = "LPT1";
+    PrinterPortBus bus(bench.driver, portName);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(searchModules(bus, portName));
+        keepRecordSmall(bench.lpt1);
+    }
+}
+BENCHMARK(ModuleSearchWithoutDialog);
 
 // The Linux driver's mapping code on the kernel seam's fake ppdev device, over the simulated port.
 struct LinuxOnFakeDevice {

@@ -28,7 +28,8 @@ std::uint8_t VirtualPort::dataLines() const
 
 void VirtualPort::write(std::uint16_t address, std::uint8_t value)
 {
-    record_.push_back({address, value, PortAccess::Kind::Write});
+    if (recording_)
+        record_.push_back({address, value, PortAccess::Kind::Write});
     if (address == base_ + DataOffset) {
         dataLatch_ = value;
         // New data under a low nSelectIn is not latched: the module takes its address on the edge only.
@@ -41,7 +42,8 @@ void VirtualPort::write(std::uint16_t address, std::uint8_t value)
 std::uint8_t VirtualPort::read(std::uint16_t address)
 {
     const std::uint8_t value = address == base_ + DataOffset ? dataLines() : Undriven;
-    record_.push_back({address, value, PortAccess::Kind::Read});
+    if (recording_)
+        record_.push_back({address, value, PortAccess::Kind::Read});
     return value;
 }
 

@@ -37,6 +37,8 @@ public:
 
     const std::vector<PortAccess>& record() const { return record_; }
     void clearRecord() { record_.clear(); }
+    // Long runs switch the record off so that it does not grow without end.
+    void setRecording(bool on) { recording_ = on; }
     // Moments at which the PC and a module, or two modules, drove the data lines at once.
     int contentionFaults() const { return contentionFaults_; }
 
@@ -50,5 +52,6 @@ private:
     PortLines lines_;
     std::vector<std::unique_ptr<Qx580Module>> modules_;
     std::vector<PortAccess> record_;
+    bool recording_ = true;
     int contentionFaults_ = 0;
 };

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the release preset, runs the benchmarks and prints one table of their figures, each beside the
+# time the same work takes on the bus of real hardware (about 1 microsecond per port access).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target port_bench window_bench tick_intervals >/dev/null
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+build-release/bench/port_bench --benchmark_format=csv 2>/dev/null >"$results"
+QT_QPA_PLATFORM=offscreen build-release/bench/window_bench --benchmark_format=csv 2>/dev/null | tail -n +2 >>"$results"
+
+awk -F, '
+  BEGIN {
+    # row title, and how many port accesses the same work makes on real hardware
+    title["WriteByteThroughDriver"] = "one write through TVicPort and the simulated driver"; bus["WriteByteThroughDriver"] = 1
+    title["ReadByteThroughDriver"] = "one read through TVicPort and the simulated driver"; bus["ReadByteThroughDriver"] = 1
+    title["WriteDirectOnSimulatedPort"] = "one write made directly on the simulated port"; bus["WriteDirectOnSimulatedPort"] = 1
+    title["ReadDirectOnSimulatedPort"] = "one read made directly on the simulated port"; bus["ReadDirectOnSimulatedPort"] = 1
+    title["WriteThroughLinuxMapping"] = "one write through the Linux mapping (fake ppdev device)"; bus["WriteThroughLinuxMapping"] = 1
+    title["ReadThroughLinuxMapping"] = "one read through the Linux mapping (fake ppdev device)"; bus["ReadThroughLinuxMapping"] = 1
+    title["PollTickWithoutWidgets"] = "one poll tick without widgets"; bus["PollTickWithoutWidgets"] = 28
+    title["PollTickWithWidgets"] = "one poll tick with the real widgets (offscreen)"; bus["PollTickWithWidgets"] = 28
+    title["ModuleSearchWithoutDialog"] = "one whole module search"; bus["ModuleSearchWithoutDialog"] = 2520
+    printf "| %-58s | %12s | %14s | %13s |\n", "work", "time", "real bus time", "share of bus"
+    printf "|%s|%s|%s|%s|\n", "------------------------------------------------------------", "-------------:", "---------------:", "--------------:"
+  }
+  {
+    name = $1; gsub(/"/, "", name)
+    if (!(name in title)) next
+    ns = $3; unit = $5
+    if (unit == "us") ns *= 1000; else if (unit == "ms") ns *= 1000000
+    busNs = bus[name] * 1000
+    time = ns < 10000 ? sprintf("%.1f ns", ns) : sprintf("%.2f us", ns / 1000)
+    printf "| %-58s | %12s | %11d us | %12.2f%% |\n", title[name], time, bus[name], 100 * ns / busNs
+  }' "$results"
+
+echo
+build-release/bench/tick_intervals "${QX_TICK_SECONDS:-30}" 2>/dev/null
