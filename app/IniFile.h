@@ -13,8 +13,6 @@ class TIniFile {
 public:
     explicit TIniFile(std::string path) : path_(std::move(path)) {}
 
-    const std::string& FileName() const { return path_; }
-
     std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
     // The default also when the value is not integer text.
     std::int32_t ReadInteger(const std::string& section, const std::string& key, std::int32_t defaultValue) const;

@@ -1,4 +1,5 @@
-// The cost of one port access by each road into the simulated port, and of one poll tick without widgets.
+// The cost of one port access by each road into the simulated port, of one poll tick without widgets,
+// and of one whole module search.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -16,11 +17,18 @@
 
 namespace {
 
-// The demo bench: a module at 132 on LPT1, on the real clock, behind an open driver.
+// The demo bench (a module at 132 on LPT1, on the real clock) behind an open driver, its record off so
+// that it does not grow while the benchmarks run.
 struct DemoBench {
-    DemoBench() { driver.OpenDriver(); }
+    DemoBench()
+    {
+        driver.OpenDriver();
+        lpt1.setRecording(false);
+    }
     TVicPort driver;
     VirtualPort& lpt1 = SimDriver::bench().lpt1();
+    const std::string portName = "LPT1";
+    PrinterPortBus bus{driver, portName};
 };
 
 DemoBench& demo()
@@ -29,80 +37,7 @@ DemoBench& demo()
     return bench;
 }
 
-void keepRecordSmall(VirtualPort& port)
-{
-    if (port.record().size() > 1'000'000)
-        port.clearRecord();
-}
-
-void WriteByteThroughDriver(benchmark::State& state)
-{
-    DemoBench& bench = demo();
-    for (auto _ : state) {
-        bench.driver.WriteByte(0x37A, 0x0C);
-        keepRecordSmall(bench.lpt1);
-    }
-}
-BENCHMARK(WriteByteThroughDriver);
-
-void ReadByteThroughDriver(benchmark::State& state)
-{
-    DemoBench& bench = demo();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(bench.driver.ReadByte(0x378));
-        keepRecordSmall(bench.lpt1);
-    }
-}
-BENCHMARK(ReadByteThroughDriver);
-
-void WriteDirectOnSimulatedPort(benchmark::State& state)
-{
-    DemoBench& bench = demo();
-    for (auto _ : state) {
-        bench.lpt1.write(0x37A, 0x0C);
-        keepRecordSmall(bench.lpt1);
-    }
-}
-BENCHMARK(WriteDirectOnSimulatedPort);
-
-void ReadDirectOnSimulatedPort(benchmark::State& state)
-{
-    DemoBench& bench = demo();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(bench.lpt1.read(0x378));
-        keepRecordSmall(bench.lpt1);
-    }
-}
-BENCHMARK(ReadDirectOnSimulatedPort);
-
-void PollTickWithoutWidgets(benchmark::State& state)
-{
-    DemoBench& bench = demo();
-    const std::string portName = "LPT1";
-    PrinterPortBus bus(bench.driver, portName);
-    const SystemWallClock clock;
-    TStopwatch stopwatch;
-    stopwatch.begin(clockSeconds(clock));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(pollCounter(bus, 132, stopwatch, clock));
-        keepRecordSmall(bench.lpt1);
-    }
-}
-BENCHMARK(PollTickWithoutWidgets);
-
-void ModuleSearchWithoutDialog(benchmark::State& state)
-{
-    DemoBench& bench = demo();
-    const std::string portName = "LPT1";
-    PrinterPortBus bus(bench.driver, portName);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(searchModules(bus, portName));
-        keepRecordSmall(bench.lpt1);
-    }
-}
-BENCHMARK(ModuleSearchWithoutDialog);
-
-// The Linux driver's mapping code on the kernel seam's fake ppdev device, over the simulated port.
+// The Linux driver's mapping code on the kernel seam's fake ppdev device, over the same simulated port.
 struct LinuxOnFakeDevice {
     LinuxOnFakeDevice()
     {
@@ -117,25 +52,55 @@ struct LinuxOnFakeDevice {
     LinuxPorts ports{kernel, {proc.path().string(), "/dev"}, errors};
 };
 
-void WriteThroughLinuxMapping(benchmark::State& state)
+LinuxOnFakeDevice& onLinux()
 {
-    LinuxOnFakeDevice onLinux;
-    for (auto _ : state) {
-        onLinux.ports.write(0x37A, 0x0C);
-        keepRecordSmall(demo().lpt1);
-    }
+    static LinuxOnFakeDevice linuxPorts;
+    return linuxPorts;
 }
-BENCHMARK(WriteThroughLinuxMapping);
 
+template <class Work> void measure(benchmark::State& state, Work work)
+{
+    for (auto _ : state)
+        work();
+}
+
+void WriteByteThroughDriver(benchmark::State& state) { measure(state, [] { demo().driver.WriteByte(0x37A, 0x0C); }); }
+void ReadByteThroughDriver(benchmark::State& state)
+{
+    measure(state, [] { benchmark::DoNotOptimize(demo().driver.ReadByte(0x378)); });
+}
+void WriteDirectOnSimulatedPort(benchmark::State& state) { measure(state, [] { demo().lpt1.write(0x37A, 0x0C); }); }
+void ReadDirectOnSimulatedPort(benchmark::State& state)
+{
+    measure(state, [] { benchmark::DoNotOptimize(demo().lpt1.read(0x378)); });
+}
+void WriteThroughLinuxMapping(benchmark::State& state) { measure(state, [] { onLinux().ports.write(0x37A, 0x0C); }); }
 void ReadThroughLinuxMapping(benchmark::State& state)
 {
-    LinuxOnFakeDevice onLinux;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(onLinux.ports.read(0x378));
-        keepRecordSmall(demo().lpt1);
-    }
+    measure(state, [] { benchmark::DoNotOptimize(onLinux().ports.read(0x378)); });
 }
+
+void PollTickWithoutWidgets(benchmark::State& state)
+{
+    const SystemWallClock clock;
+    TStopwatch stopwatch;
+    stopwatch.begin(clockSeconds(clock));
+    measure(state, [&] { benchmark::DoNotOptimize(pollCounter(demo().bus, 132, stopwatch, clock)); });
+}
+
+void ModuleSearchWithoutDialog(benchmark::State& state)
+{
+    measure(state, [] { benchmark::DoNotOptimize(searchModules(demo().bus, demo().portName)); });
+}
+
+BENCHMARK(WriteByteThroughDriver);
+BENCHMARK(ReadByteThroughDriver);
+BENCHMARK(WriteDirectOnSimulatedPort);
+BENCHMARK(ReadDirectOnSimulatedPort);
+BENCHMARK(WriteThroughLinuxMapping);
 BENCHMARK(ReadThroughLinuxMapping);
+BENCHMARK(PollTickWithoutWidgets);
+BENCHMARK(ModuleSearchWithoutDialog);
 
 } // namespace
 
