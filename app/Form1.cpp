@@ -152,6 +152,7 @@ void TForm1::createControls()
 
 void TForm1::createMenu()
 {
+    menuBar()->setObjectName("MainMenu1");
     File1 = menuBar()->addMenu("&File");
     File1->setObjectName("File1");
     Run1 = makeAction("Run1", "&Run", File1);

@@ -31,6 +31,10 @@ TEST(SettingsKill, KilledSavesLeaveTheFileWhole)
             ::execl(SETTINGS_SAVER, SETTINGS_SAVER, path.c_str(), nullptr);
             ::_exit(127);
         }
+        // Every fifth round waits for the first save to land, so that kills also fall among later saves.
+        if (round % 5 == 0)
+            for (int poll = 0; poll < 5000 && readFile(path) == before; ++poll)
+                ::usleep(1000);
         ::usleep(static_cast<useconds_t>(delayUs(random)));
         ::kill(saver, SIGKILL);
         int status = 0;
@@ -45,5 +49,5 @@ TEST(SettingsKill, KilledSavesLeaveTheFileWhole)
         EXPECT_EQ(after, head + "[Setup]\r\nPort=" + port + "\r\nAddress=" + address + "\r\n" + tail);
         changed += after != before;
     }
-    EXPECT_GT(changed, 0) << "no kill fell after a save";
+    EXPECT_GE(changed, 30) << "the saves did not land";
 }
