@@ -13,7 +13,7 @@ double TStopwatch::runningValue(double now) const { return (now - StartTime) + H
 void TStopwatch::tick(double now)
 {
     if (Counting)
-        InternalTime = runningValue(now);
+        InternalTime = runningValue(now); // a held stopwatch keeps its value whatever the caller does
 }
 
 void TStopwatch::start(double now)

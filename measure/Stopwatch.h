@@ -13,7 +13,7 @@ struct TStopwatch {
 
     // At window creation: counts from 0.
     void begin(double now);
-    // At every poll tick: while counting, the time is measured on the clock, never by counting ticks.
+    // At a poll tick while counting: the time is measured on the clock, never by counting ticks.
     void tick(double now);
     // (now - StartTime) + HeldTime, the subtraction first.
     double runningValue(double now) const;

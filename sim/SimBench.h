@@ -14,7 +14,6 @@ public:
 
     VirtualPort& lpt1() { return lpt1_; }
     VirtualPort& lpt2() { return lpt2_; }
-    const SimClock& clock() const { return clock_; }
 
     Qx580Module& addModule(VirtualPort& port, std::uint8_t baseAddress);
     // The port that serves an I/O address, if one does.
