@@ -3,23 +3,24 @@
 # Usage: scripts/with-x-server.sh COMMAND [ARGS...]; the command finds the server in DISPLAY.
 set -euo pipefail
 
-for display in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number, so servers started side by side never clash.
+number=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
 xvfb=$!
 cleanup() {
   kill "${wm:-}" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
+  rm -f "$number"
 }
 trap cleanup EXIT
-export DISPLAY=":$display"
-for _ in $(seq 1 100); do
-  xdpyinfo >/dev/null 2>&1 && break
+for _ in $(seq 1 200); do
+  [ -s "$number" ] && break
   sleep 0.05
 done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $DISPLAY"; exit 1; }
+[ -s "$number" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -1 "$number")"
+xdpyinfo >/dev/null 2>&1 || { echo "Xvfb does not answer on $DISPLAY"; exit 1; }
 openbox >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 1 100); do   # ready once it has announced itself on the root window

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Starts the real program in a real X server, chooses File, Exit by keyboard, and checks that it ended
-# and wrote its settings file beside itself. Usage: exit_by_keyboard.sh PROGRAM
+# Starts the real program in a real X server, closes it by keyboard (File, Exit, or the window manager's
+# Alt+F4), and checks that it ended and wrote its settings file beside itself.
+# Usage: exit_by_keyboard.sh PROGRAM [menu|alt-f4]
 set -euo pipefail
 
 program=$1
+how=${2:-menu}
 place=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$place"' EXIT
 cp "$program" "$place/"
@@ -15,24 +17,28 @@ pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Timer QX-580$' | head -1)
 [ -n "$window" ] || { echo "no window appeared"; exit 1; }
 timeout 10 xdotool windowactivate --sync "$window" || true
-visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-before=$(visible)
-xdotool key --window "$window" --clearmodifiers alt+f
-for _ in $(seq 1 100); do   # the File menu is a window of its own once it is open
-  [ "$(visible)" -gt "$before" ] && break
-  sleep 0.05
-done
-[ "$(visible)" -gt "$before" ] || { echo "Alt+F opened no menu"; exit 1; }
-xdotool key --clearmodifiers e
+if [ "$how" = alt-f4 ]; then
+  xdotool key --window "$window" --clearmodifiers alt+F4   # the window manager's close request
+else
+  visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+  before=$(visible)
+  xdotool key --window "$window" --clearmodifiers alt+f
+  for _ in $(seq 1 100); do   # the File menu is a window of its own once it is open
+    [ "$(visible)" -gt "$before" ] && break
+    sleep 0.05
+  done
+  [ "$(visible)" -gt "$before" ] || { echo "Alt+F opened no menu"; exit 1; }
+  xdotool key --clearmodifiers e
+fi
 
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
 if kill -0 "$pid" 2>/dev/null; then
-  echo "the program is still running after File, Exit"
+  echo "the program is still running after the close request ($how)"
   exit 1
 fi
 wait "$pid"
 grep -qx 'Address=132' "$place/qx580.ini" || { echo "settings not written:"; cat "$place/qx580.ini" 2>&1; exit 1; }
-echo "ended by File, Exit and wrote $(tr '\n' ' ' < "$place/qx580.ini")"
+echo "ended by the close request ($how) and wrote $(tr '\n' ' ' < "$place/qx580.ini")"
