@@ -28,7 +28,8 @@ TEST(SettingsKill, KilledSavesLeaveTheFileWhole)
         const std::string before = readFile(path);
         const pid_t saver = ::fork();
         if (saver == 0) {
-            ::execl(SETTINGS_SAVER, SETTINGS_SAVER, path.c_str(), nullptr);
+            const std::string first = std::to_string((round + 1) * 1000000L);
+            ::execl(SETTINGS_SAVER, SETTINGS_SAVER, path.c_str(), first.c_str(), nullptr);
             ::_exit(127);
         }
         // Every fifth round waits for the first save to land, so that kills also fall among later saves.

@@ -6,9 +6,10 @@
 
 int main(int argc, char* argv[])
 {
-    if (argc != 2)
+    if (argc != 3)
         return 2;
-    // Save k holds port "P<k>" and address k mod 256, so a reader can tell a whole save from a torn one.
-    for (unsigned k = 0;; ++k)
+    // Save k holds port "P<k>" and address k mod 256, so a reader can tell a whole save from a torn one;
+    // k starts where the caller says, so that no run writes what an earlier one left.
+    for (unsigned long k = std::stoul(argv[2]);; ++k)
         saveSettings(argv[1], "P" + std::to_string(k), static_cast<std::uint8_t>(k));
 }
