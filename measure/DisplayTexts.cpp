@@ -1,9 +1,9 @@
 // DisplayTexts: exact decimal rounding, without the locale and without printf's round-half-even.
 #include "measure/DisplayTexts.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <vector>
+#include <iterator>
 
 std::string countText(std::uint32_t count) { return std::to_string(count); }
 
@@ -36,13 +36,13 @@ std::string secondsText(double seconds)
     if (!std::isfinite(seconds))
         return std::isnan(seconds) ? "nan" : (seconds < 0 ? "-inf" : "inf");
 
-    // glibc prints the exact binary value to as many places as asked; 60 places hold every double's
-    // digits below the second decimal, so the rounding below sees the true value.
+    // to_chars writes the exact binary value to as many places as asked, and never in the locale's
+    // notation; 60 places hold every digit of a double that can reach the hundredths, so the rounding
+    // below sees the true value.
     const double magnitude = std::fabs(seconds);
-    const int size = std::snprintf(nullptr, 0, "%.60f", magnitude);
-    std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
-    std::snprintf(buffer.data(), buffer.size(), "%.60f", magnitude);
-    const std::string exact(buffer.data());
+    char buffer[400]; // 309 integer digits at most, the point and 60 places
+    const auto end = std::to_chars(std::begin(buffer), std::end(buffer), magnitude, std::chars_format::fixed, 60).ptr;
+    const std::string exact(buffer, end);
 
     const std::size_t point = exact.find('.');
     // integer digits and the tenths digit, then round on the hundredths digit: ties go away from zero

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils openbox fonts-dejavu-core imagemagick
+  xvfb xauth xdotool x11-utils openbox fonts-dejavu-core imagemagick locales
 )
 
 missing=()
