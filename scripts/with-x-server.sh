@@ -23,8 +23,9 @@ export DISPLAY=":$(head -1 "$number")"
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb does not answer on $DISPLAY"; exit 1; }
 openbox >/dev/null 2>&1 &
 wm=$!
-for _ in $(seq 1 100); do   # ready once it has announced itself on the root window
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+for _ in $(seq 1 200); do   # ready once it has told the root window what it supports
+  xprop -root _NET_SUPPORTED 2>/dev/null | grep -q '_NET_ACTIVE_WINDOW' && break
   sleep 0.05
 done
+xprop -root _NET_SUPPORTED 2>/dev/null | grep -q '_NET_ACTIVE_WINDOW' || { echo "the window manager did not start"; exit 1; }
 "$@"

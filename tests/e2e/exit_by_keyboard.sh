@@ -16,13 +16,18 @@ unset QT_QPA_PLATFORM
 pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Timer QX-580$' | head -1)
 [ -n "$window" ] || { echo "no window appeared"; exit 1; }
-timeout 10 xdotool windowactivate --sync "$window" || true
+for _ in $(seq 1 100); do   # keys go to the active window, so make sure it is ours
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
+  xdotool windowactivate "$window" 2>/dev/null || true
+  sleep 0.05
+done
+[ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] || { echo "the window never became active"; exit 1; }
 if [ "$how" = alt-f4 ]; then
-  xdotool key --window "$window" --clearmodifiers alt+F4   # the window manager's close request
+  xdotool key --clearmodifiers alt+F4   # the window manager's close request
 else
   visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
   before=$(visible)
-  xdotool key --window "$window" --clearmodifiers alt+f
+  xdotool key --clearmodifiers alt+f
   for _ in $(seq 1 100); do   # the File menu is a window of its own once it is open
     [ "$(visible)" -gt "$before" ] && break
     sleep 0.05
