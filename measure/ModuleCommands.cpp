@@ -8,17 +8,22 @@
 
 namespace {
 
-std::uint8_t commandOffset(ModuleCommand command)
+struct CommandSteps {
+    std::uint8_t offset;
+    void (TStopwatch::*stopwatchStep)(double now);
+};
+
+CommandSteps stepsOf(ModuleCommand command)
 {
     switch (command) {
     case ModuleCommand::Start:
-        return ModuleRegisters::StartOffset;
+        return {ModuleRegisters::StartOffset, &TStopwatch::start};
     case ModuleCommand::Stop:
-        return ModuleRegisters::StopOffset;
+        return {ModuleRegisters::StopOffset, &TStopwatch::stop};
     case ModuleCommand::Reset:
         break;
     }
-    return ModuleRegisters::ResetOffset;
+    return {ModuleRegisters::ResetOffset, &TStopwatch::reset};
 }
 
 } // namespace
@@ -26,18 +31,7 @@ std::uint8_t commandOffset(ModuleCommand command)
 void sendModuleCommand(ModuleCommand command, RegisterBus& bus, std::uint8_t moduleAddress,
                        TStopwatch& stopwatch, const WallClock& clock)
 {
-    bus.SetPort(ModuleRegisters::registerAddress(moduleAddress, commandOffset(command)),
-                ModuleRegisters::CommandValue);
-    const double now = clockSeconds(clock);
-    switch (command) {
-    case ModuleCommand::Start:
-        stopwatch.start(now);
-        break;
-    case ModuleCommand::Stop:
-        stopwatch.stop(now);
-        break;
-    case ModuleCommand::Reset:
-        stopwatch.reset(now);
-        break;
-    }
+    const CommandSteps steps = stepsOf(command);
+    bus.SetPort(ModuleRegisters::registerAddress(moduleAddress, steps.offset), ModuleRegisters::CommandValue);
+    (stopwatch.*steps.stopwatchStep)(clockSeconds(clock));
 }

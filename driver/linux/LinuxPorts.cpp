@@ -2,12 +2,12 @@
 #include "driver/linux/LinuxPorts.h"
 
 #include <cerrno>
+#include <charconv>
+#include <iterator>
 #include <cstring>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
-
-#include "driver/linux/ParportMap.h"
 
 namespace {
 
@@ -20,12 +20,8 @@ constexpr std::uint8_t Undriven = 0xFF;
 
 std::string hex(std::uint16_t value)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (int shift = 12; shift >= 0; shift -= 4)
-        if (const auto digit = (value >> shift) & 0xF; digit != 0 || !text.empty() || shift == 0)
-            text += digits[digit];
-    return "0x" + text;
+    char digits[4];
+    return "0x" + std::string(digits, std::to_chars(std::begin(digits), std::end(digits), value, 16).ptr);
 }
 
 // What a failed open or claim means for the user, and the cure.
@@ -60,23 +56,17 @@ bool LinuxPorts::open()
     if (reached(lpt1_) || reached(lpt2_))
         return true;
     const ParportMap map = mapParports(paths_.procRoot);
-    const auto name = [](const std::optional<ParportDevice>& device) {
-        return device ? std::optional<std::string>(device->name) : std::nullopt;
-    };
-    const auto base = [](const std::optional<ParportDevice>& device) {
-        return device ? device->base : std::nullopt;
-    };
-    reach(lpt1_, name(map.lpt1), base(map.lpt1), map.procListed);
-    reach(lpt2_, name(map.lpt2), base(map.lpt2), map.procListed);
+    reach(lpt1_, map.lpt1, map.procListed);
+    reach(lpt2_, map.lpt2, map.procListed);
     return reached(lpt1_) || reached(lpt2_);
 }
 
-void LinuxPorts::reach(Port& port, const std::optional<std::string>& device, std::optional<std::uint16_t> procBase,
-                       bool procListed)
+void LinuxPorts::reach(Port& port, const std::optional<ParportDevice>& device, bool procListed)
 {
+    const std::optional<std::uint16_t> procBase = device ? device->base : std::nullopt;
     std::string problem;
     if (device) {
-        const auto failure = openPpdev(port, *device);
+        const auto failure = openPpdev(port, device->name);
         if (!failure)
             return;
         problem = *failure;

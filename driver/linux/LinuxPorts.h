@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/linux/KernelCalls.h"
+#include "driver/linux/ParportMap.h"
 
 class LinuxPorts {
 public:
@@ -43,8 +44,7 @@ private:
     };
 
     Port* portFor(std::uint16_t address);
-    void reach(Port& port, const std::optional<std::string>& device, std::optional<std::uint16_t> procBase,
-               bool procListed);
+    void reach(Port& port, const std::optional<ParportDevice>& device, bool procListed);
     std::optional<std::string> openPpdev(Port& port, const std::string& device);
     bool openDirect(Port& port, std::uint16_t base);
     void writeControl(Port& port, std::uint8_t value);
