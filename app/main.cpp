@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "app/Form1.h"
+#include "app/InterruptClose.h"
 #include "app/ProgramDirectory.h"
 #include "measure/WallClock.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const SystemWallClock clock;
     TForm1 form(programDirectory(), clock);
+    const InterruptClose interruptCloses(&form);
     form.show();
     return application.exec();
 }

@@ -26,3 +26,12 @@ std::uint8_t TVicPort::ReadByte(std::uint16_t portAddress)
 }
 
 void TVicPort::WriteByte(std::uint16_t portAddress, std::uint8_t value) { WritePort(portAddress, value); }
+
+std::string TVicPort::PortStatusText(std::uint16_t portAddress)
+{
+    if (!PortStatus)
+        return {};
+    char text[256];
+    const std::int32_t length = PortStatus(portAddress, text, sizeof text);
+    return length > 0 ? std::string(text) : std::string();
+}

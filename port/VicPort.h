@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The library takes no handle, so its open state belongs to the process: the program makes one of these.
 class TVicPort {
@@ -19,6 +20,8 @@ public:
     // One library call each, whether or not the driver is open.
     std::uint8_t ReadByte(std::uint16_t portAddress);
     void WriteByte(std::uint16_t portAddress, std::uint8_t value);
+    // The library's line about the port that serves the address; empty when the library has no such query.
+    std::string PortStatusText(std::uint16_t portAddress);
 
     bool Opened = false;
 };

@@ -4,6 +4,7 @@
 #include "driver/linux/LinuxPorts.h"
 #include "driver/linux/SystemKernelCalls.h"
 #include "port/PortLib.h"
+#include "port/StatusCopy.h"
 
 namespace {
 
@@ -25,5 +26,10 @@ void CloseTVicPort() { ports().close(); }
 std::uint32_t ReadPort(std::uint16_t portAddress) { return ports().read(portAddress); }
 
 void WritePort(std::uint16_t portAddress, std::uint8_t value) { ports().write(portAddress, value); }
+
+std::int32_t PortStatus(std::uint16_t portAddress, char* text, std::int32_t size)
+{
+    return copyStatus(ports().status(portAddress), text, size);
+}
 
 } // extern "C"

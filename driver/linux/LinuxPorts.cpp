@@ -67,8 +67,10 @@ void LinuxPorts::reach(Port& port, const std::optional<ParportDevice>& device, b
     std::string problem;
     if (device) {
         const auto failure = openPpdev(port, device->name);
-        if (!failure)
+        if (!failure) {
+            port.state = paths_.deviceDir + "/" + device->name;
             return;
+        }
         problem = *failure;
     } else {
         problem = "no printer port (none at " + hex(port.legacyBase) + ")";
@@ -76,8 +78,11 @@ void LinuxPorts::reach(Port& port, const std::optional<ParportDevice>& device, b
     // Direct I/O only where the process already may, and only at an address the kernel lists or, when
     // it lists nothing, at the legacy one.
     const bool knownBase = procBase || (!procListed && device);
-    if (knownBase && openDirect(port, procBase.value_or(port.legacyBase)))
+    if (knownBase && openDirect(port, procBase.value_or(port.legacyBase))) {
+        port.state = "direct I/O at " + hex(port.ioBase);
         return;
+    }
+    port.state = problem;
     errors_ << "qx580 driver: " << port.lptName << ": " << problem << "; reads give 0xFF" << std::endl;
 }
 
@@ -146,12 +151,26 @@ void LinuxPorts::release(Port& port)
     port = Port{port.lptName, port.legacyBase};
 }
 
-LinuxPorts::Port* LinuxPorts::portFor(std::uint16_t address)
+const LinuxPorts::Port* LinuxPorts::servingPort(std::uint16_t address) const
 {
-    for (Port* port : {&lpt1_, &lpt2_})
-        if (port->means != Port::Means::None && address >= port->legacyBase && address <= port->legacyBase + 2)
+    for (const Port* port : {&lpt1_, &lpt2_})
+        if (address >= port->legacyBase && address <= port->legacyBase + 2)
             return port;
     return nullptr;
+}
+
+std::string LinuxPorts::status(std::uint16_t address) const
+{
+    const Port* port = servingPort(address);
+    if (!port)
+        return "no printer port at " + hex(address);
+    return std::string(port->lptName) + ": " + port->state;
+}
+
+LinuxPorts::Port* LinuxPorts::portFor(std::uint16_t address)
+{
+    auto* port = const_cast<Port*>(servingPort(address));
+    return port && port->means != Port::Means::None ? port : nullptr;
 }
 
 std::uint8_t LinuxPorts::read(std::uint16_t address)

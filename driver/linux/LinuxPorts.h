@@ -30,6 +30,8 @@ public:
     // Addresses that no reached port serves read 0xFF and ignore writes.
     std::uint8_t read(std::uint16_t address);
     void write(std::uint16_t address, std::uint8_t value);
+    // One short line on the port that the address belongs to: its device, or why it is not reached.
+    std::string status(std::uint16_t address) const;
 
 private:
     struct Port {
@@ -41,9 +43,11 @@ private:
         std::uint16_t ioBase = 0;                // where direct I/O reaches the port
         std::optional<bool> dataInput;           // what the data lines were last set to
         std::uint8_t control = 0;                // the last control value asked for
+        std::string state = "driver not open";   // for status(), without the port's name
     };
 
     Port* portFor(std::uint16_t address);
+    const Port* servingPort(std::uint16_t address) const;
     void reach(Port& port, const std::optional<ParportDevice>& device, bool procListed);
     std::optional<std::string> openPpdev(Port& port, const std::string& device);
     bool openDirect(Port& port, std::uint16_t base);

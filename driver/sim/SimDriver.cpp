@@ -2,6 +2,7 @@
 #include "driver/sim/SimDriver.h"
 
 #include "port/PortLib.h"
+#include "port/StatusCopy.h"
 
 namespace {
 
@@ -66,6 +67,11 @@ void WritePort(std::uint16_t portAddress, std::uint8_t value)
 {
     if (VirtualPort* port = reachablePort(portAddress))
         port->write(portAddress, value);
+}
+
+std::int32_t PortStatus(std::uint16_t, char* text, std::int32_t size)
+{
+    return copyStatus("Simulated printer ports", text, size);
 }
 
 } // extern "C"

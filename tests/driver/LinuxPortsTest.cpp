@@ -210,6 +210,8 @@ TEST_F(LinuxPortsTest, EachFailureGivesOneClearLine)
         EXPECT_THAT(errors.str(), HasSubstr("LPT1: /dev/parport0")) << c.name;
         EXPECT_THAT(errors.str(), HasSubstr(c.says)) << c.name;
         EXPECT_EQ(lineCount(), 1) << c.name;
+        EXPECT_THAT(ports().status(0x37A), HasSubstr(c.says)) << c.name << ": the status says the same";
+        EXPECT_EQ(ports().status(0x278), "LPT2: /dev/parport1") << c.name;
         EXPECT_EQ(ports().read(0x378), 0xFF) << c.name;
         EXPECT_EQ(kernel.claimedDescriptors(), 1) << c.name << ": only LPT2 stays claimed";
         lpt1 = healthy;
@@ -242,6 +244,7 @@ TEST_F(LinuxPortsTest, DirectIoWhereThePortMayBeReachedSoAtAPciCardsBase)
     kernel.ioPorts[0xD000] = &linuxBench->lpt1();
     LinuxPorts direct(kernel, {pciProc.path().string(), "/dev"}, errors);
     ASSERT_TRUE(direct.open());
+    EXPECT_EQ(direct.status(0x378), "LPT1: direct I/O at 0xd000");
     EXPECT_THAT(errors.str(), HasSubstr("LPT2: no printer port"));
     EXPECT_THAT(errors.str(), ::testing::Not(HasSubstr("LPT1")));
     clock.advance(std::chrono::microseconds(10) * 0x77);

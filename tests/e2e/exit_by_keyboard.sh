@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Starts the real program in a real X server, closes it by keyboard (File, Exit, or the window manager's
-# Alt+F4), and checks that it ended and wrote its settings file beside itself.
-# Usage: exit_by_keyboard.sh PROGRAM [menu|alt-f4]
+# Starts the real program in a real X server, closes it by keyboard (File, Exit, the window manager's
+# Alt+F4, or Ctrl+C in its terminal), and checks that it ended and wrote its settings file beside itself.
+# Usage: exit_by_keyboard.sh PROGRAM [menu|alt-f4|ctrl-c]
 set -euo pipefail
 
 program=$1
@@ -22,7 +22,9 @@ for _ in $(seq 1 100); do   # keys go to the active window, so make sure it is o
   sleep 0.05
 done
 [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] || { echo "the window never became active"; exit 1; }
-if [ "$how" = alt-f4 ]; then
+if [ "$how" = ctrl-c ]; then
+  kill -INT "$pid"   # what the terminal sends for Ctrl+C
+elif [ "$how" = alt-f4 ]; then
   xdotool key --clearmodifiers alt+F4   # the window manager's close request
 else
   visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
