@@ -1,18 +1,84 @@
-// AutoSizeLabel: width from the font's advance of the text, height as laid out.
+// AutoSizeLabel: width from the font's advance of the text, height as laid out. Numbers, which change
+// ten times a second, are measured and drawn from glyphs held for the font, without text shaping; a
+// label that overlaps no sibling paints its own background, so that nothing beneath it repaints with it.
 #include "app/AutoSizeLabel.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
+
 AutoSizeLabel::AutoSizeLabel(const QString& text, QRect laidOut, Qt::Alignment alignment, QWidget* parent)
-    : QLabel(parent), anchorX_(alignment & Qt::AlignRight ? laidOut.right() + 1 : laidOut.left())
+    : QLabel(parent), anchorX_(alignment & Qt::AlignRight ? laidOut.right() + 1 : laidOut.left()),
+      numbers_(font())
 {
+    setTextFormat(Qt::PlainText);
     setAlignment(alignment | Qt::AlignVCenter);
     setGeometry(laidOut);
-    setCaption(text);
+    setText(text);
+    fitText();
+    refreshOpacity();
 }
 
 void AutoSizeLabel::setCaption(const QString& text)
 {
+    if (text == this->text())
+        return;
     setText(text);
-    const int width = fontMetrics().horizontalAdvance(text);
+    fitText();
+}
+
+void AutoSizeLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        numbers_ = NumberGlyphs(font());
+        fitText();
+    }
+}
+
+void AutoSizeLabel::fitText()
+{
+    const int width = numbers_.covers(text()) ? static_cast<int>(std::lround(numbers_.width(text())))
+                                              : fontMetrics().horizontalAdvance(text());
     const int left = alignment() & Qt::AlignRight ? anchorX_ - width : anchorX_;
-    setGeometry(left, y(), width, height());
+    const QRect fitted(left, y(), width, height());
+    if (fitted == geometry())
+        return;
+    setGeometry(fitted);
+    refreshOpacity();
+}
+
+void AutoSizeLabel::refreshOpacity()
+{
+    for (QObject* sibling : parent()->children())
+        if (auto* label = qobject_cast<AutoSizeLabel*>(sibling))
+            label->takeOpacity();
+}
+
+void AutoSizeLabel::takeOpacity()
+{
+    // Where labels overlap, both show through each other, so neither may cover the other's pixels.
+    bool alone = true;
+    for (const QObject* sibling : parent()->children())
+        if (const auto* widget = qobject_cast<const QWidget*>(sibling))
+            alone = alone && (widget == this || !widget->geometry().intersects(geometry()));
+    setAttribute(Qt::WA_OpaquePaintEvent, alone);
+}
+
+void AutoSizeLabel::paintEvent(QPaintEvent* event)
+{
+    // The glyphs are taken at the font's own resolution; other pixel ratios draw through the label.
+    const bool number = numbers_.covers(text()) && isEnabled() && devicePixelRatio() == 1;
+    const bool opaque = testAttribute(Qt::WA_OpaquePaintEvent);
+    if (number || opaque) {
+        QPainter painter(this);
+        if (opaque)
+            painter.fillRect(event->rect(), palette().brush(backgroundRole()));
+        if (number) {
+            painter.setPen(palette().color(foregroundRole()));
+            numbers_.draw(painter, contentsRect(), alignment(), text());
+            return;
+        }
+    }
+    QLabel::paintEvent(event);
 }

@@ -3,6 +3,8 @@
 
 #include <QLabel>
 
+#include "app/NumberGlyphs.h"
+
 class AutoSizeLabel final : public QLabel {
     Q_OBJECT
 public:
@@ -10,6 +12,16 @@ public:
 
     void setCaption(const QString& text);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void fitText();
+    // Each label on the same parent decides afresh whether it may paint its own background.
+    void refreshOpacity();
+    void takeOpacity();
+
     int anchorX_; // the left edge, or the right edge of a right-aligned label
+    NumberGlyphs numbers_;
 };

@@ -129,7 +129,6 @@ void TForm1::createControls()
     QFont bold = Label6->font();
     bold.setBold(true);
     Label6->setFont(bold);
-    Label6->setCaption(Label6->text());
     Label5 = makeLabel("Label5", "Counter:", {8, 24, 40, 13}, Panel3);
     Label3 = makeLabel("Label3", "Label3", {88, 24, 32, 13}, Panel3, Qt::AlignRight);
     Label4 = makeLabel("Label4", "Time [s]", {8, 40, 37, 13}, Panel3);
