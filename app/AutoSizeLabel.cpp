@@ -13,7 +13,7 @@ AutoSizeLabel::AutoSizeLabel(const QString& text, QRect laidOut, Qt::Alignment a
 {
     setTextFormat(Qt::PlainText);
     setAlignment(alignment | Qt::AlignVCenter);
-    setGeometry(laidOut);
+    setPlace(laidOut);
     setText(text);
     fitText();
     refreshOpacity();
@@ -44,8 +44,16 @@ void AutoSizeLabel::fitText()
     const QRect fitted(left, y(), width, height());
     if (fitted == geometry())
         return;
-    setGeometry(fitted);
+    setPlace(fitted);
     refreshOpacity();
+}
+
+void AutoSizeLabel::setPlace(QRect place)
+{
+    // A fixed size tells the parent that no new text changes its layout, so a text change posts no
+    // layout request to it.
+    setFixedSize(place.size());
+    move(place.topLeft());
 }
 
 void AutoSizeLabel::refreshOpacity()

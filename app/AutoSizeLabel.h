@@ -18,6 +18,7 @@ protected:
 
 private:
     void fitText();
+    void setPlace(QRect place);
     // Each label on the same parent decides afresh whether it may paint its own background.
     void refreshOpacity();
     void takeOpacity();

@@ -36,15 +36,17 @@ struct Panel {
     QFrame* frame;
 };
 
-class PaintCounter : public QObject {
+class EventCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    explicit EventCounter(QWidget* widget) { widget->installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override
     {
         paints += event->type() == QEvent::Paint;
+        layoutRequests += event->type() == QEvent::LayoutRequest;
         return false;
     }
     int paints = 0;
+    int layoutRequests = 0;
 };
 
 } // namespace
@@ -90,7 +92,7 @@ TEST(AutoSizeLabel, OverlappingLabelsShowThroughEachOtherAsPlainLabelsDo)
     EXPECT_EQ(ours.image(), plain.image());
 }
 
-TEST(AutoSizeLabel, ANewTextRepaintsTheLabelAloneAndTheSameTextNothing)
+TEST(AutoSizeLabel, ANewTextRepaintsTheLabelAloneWithoutALayoutRequestAndTheSameTextNothing)
 {
     Panel panel(windowFont(false));
     auto* label = new AutoSizeLabel("Label3", {88, 4, 32, 13}, Qt::AlignRight, panel.frame);
@@ -98,15 +100,16 @@ TEST(AutoSizeLabel, ANewTextRepaintsTheLabelAloneAndTheSameTextNothing)
     label->setCaption("1230000");
     panel.client.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel.client));
-    PaintCounter labelPaints(label), framePaints(panel.frame), neighbourPaints(neighbour), clientPaints(&panel.client);
+    EventCounter labelEvents(label), frameEvents(panel.frame), neighbourEvents(neighbour), clientEvents(&panel.client);
 
     label->setCaption("1240000");
     QApplication::processEvents();
     EXPECT_EQ(label->text(), "1240000");
-    EXPECT_EQ(labelPaints.paints, 1);
-    EXPECT_EQ(framePaints.paints + neighbourPaints.paints + clientPaints.paints, 0) << "the label paints its own background";
+    EXPECT_EQ(labelEvents.paints, 1);
+    EXPECT_EQ(frameEvents.paints + neighbourEvents.paints + clientEvents.paints, 0) << "the label paints its own background";
+    EXPECT_EQ(frameEvents.layoutRequests, 0);
 
     label->setCaption("1240000");
     QApplication::processEvents();
-    EXPECT_EQ(labelPaints.paints, 1) << "an unchanged text is not painted again";
+    EXPECT_EQ(labelEvents.paints, 1) << "an unchanged text is not painted again";
 }
