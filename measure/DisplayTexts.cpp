@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 std::string countText(std::uint32_t count) { return std::to_string(count); }
 
@@ -31,15 +32,14 @@ void incrementDigits(std::string& digits)
 
 } // namespace
 
-std::string secondsText(double seconds)
-{
-    if (!std::isfinite(seconds))
-        return std::isnan(seconds) ? "nan" : (seconds < 0 ? "-inf" : "inf");
+namespace {
 
+// The exact decimal expansion, for magnitudes too large for the tenths to fit in 64 bits.
+std::string largeSecondsText(double magnitude)
+{
     // to_chars writes the exact binary value to as many places as asked, and never in the locale's
     // notation; 60 places hold every digit of a double that can reach the hundredths, so the rounding
     // below sees the true value.
-    const double magnitude = std::fabs(seconds);
     char buffer[400]; // 309 integer digits at most, the point and 60 places
     const auto end = std::to_chars(std::begin(buffer), std::end(buffer), magnitude, std::chars_format::fixed, 60).ptr;
     const std::string exact(buffer, end);
@@ -47,13 +47,36 @@ std::string secondsText(double seconds)
     const std::size_t point = exact.find('.');
     // integer digits and the tenths digit, then round on the hundredths digit: ties go away from zero
     std::string digits = exact.substr(0, point) + exact[point + 1];
-    const bool roundUp = exact[point + 2] >= '5';
-    if (roundUp)
+    if (exact[point + 2] >= '5')
         incrementDigits(digits);
+    return digits.substr(0, digits.size() - 1) + '.' + digits.back();
+}
 
+} // namespace
+
+std::string secondsText(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return std::isnan(seconds) ? "nan" : (seconds < 0 ? "-inf" : "inf");
+
+    const double magnitude = std::fabs(seconds);
     std::string text = seconds < 0 ? "-" : "";
-    text += digits.substr(0, digits.size() - 1);
+    if (magnitude >= 1e15) {
+        text += largeSecondsText(magnitude);
+        return text;
+    }
+    // A double's 53 bits times ten need at most 57, so the tenths and their remainder are exact in long
+    // double; the remainder decides the rounding, ties away from zero. Unlike the exact expansion, this
+    // makes no allocation for the short texts of a running stopwatch.
+    static_assert(std::numeric_limits<long double>::digits >= 57);
+    const long double tens = static_cast<long double>(magnitude) * 10;
+    auto tenths = static_cast<std::uint64_t>(tens);
+    if (tens - static_cast<long double>(tenths) >= 0.5L)
+        ++tenths;
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), tenths / 10).ptr;
+    text.append(digits, end);
     text += '.';
-    text += digits.back();
+    text += static_cast<char>('0' + tenths % 10);
     return text;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 
 #include "TempDir.h"
@@ -34,13 +35,17 @@ TEST(DisplayTexts, SecondsRoundHalvesAwayFromZeroAndKeepTheSign)
 {
     struct Case {
         double seconds;
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
         {0.0, "0.0"},         {2.25, "2.3"},       {-0.25, "-0.3"},      {-0.04, "-0.0"},
         {86399.999, "86400.0"}, {0.05, "0.1"},     {0.15, "0.1"}, // 0.15 is stored just below the half
         {9.95, "9.9"},        {0.95, "0.9"},       {99.96, "100.0"},     {-86385.0, "-86385.0"},
         {1e-300, "0.0"},      {123456789.75, "123456789.8"},
+        {std::nextafter(0.25, 0.0), "0.2"}, {0.35, "0.3"}, // 0.35 is stored just below the half too
+        {999999999999999.9, "999999999999999.9"},          // stored as ...999.875
+        {1e15 + 0.25, "1000000000000000.3"},               // exact; from here on the long form
+        {-1e15 - 0.25, "-1000000000000000.3"},  {0x1p60, "1152921504606846976.0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(secondsText(c.seconds), c.text) << c.seconds;
