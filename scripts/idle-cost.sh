@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets the idle cost of the running qx580-sim beside a naive Qt window (bench/idle_peer): both run side
 # by side under one Xvfb and window manager, and each round prints CPU, wakeups and memory of the two.
+# Then the window's memory after a minute and after an hour of polling, on a stepped clock.
 # QX_IDLE_ROUNDS (3) and QX_IDLE_SECONDS (60) change the rounds; QX_IDLE_BUILD picks the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ if [ "${1:-}" != --in-x-server ]; then
   if [ -z "${QX_IDLE_BUILD:-}" ]; then
     scripts/install-deps.sh
     cmake --preset release >/dev/null
-    cmake --build --preset release --target qx580-sim idle_peer >/dev/null
+    cmake --build --preset release --target qx580-sim idle_peer flat_memory >/dev/null
   fi
   exec scripts/with-x-server.sh "$0" --in-x-server
 fi
@@ -78,3 +79,6 @@ awk -v a="$total_program" -v b="$total_peer" -v ns="$total_ns" -v hz="$ticks_per
   printf "| all | %.2f%% | %.2f%% | %s | | | | | |\n", 100 * a / hz / s, 100 * b / hz / s,
          (b > 0 ? sprintf("%.2f", a / b) : "-")
 }'
+
+echo
+"$build/bench/flat_memory" 2>/dev/null
