@@ -261,12 +261,12 @@ void LinuxPorts::writeControl(Port& port, std::uint8_t value)
     }
     // ppdev sets the lines and the direction in two calls. The PC lets go of the data lines before any
     // strobe that makes the module drive them, and takes them back only after the strobe is over, so
-    // that the two never drive at once. Lines meant for input are not set while the PC still drives.
+    // that the two never drive at once: lines meant for input are not set while the PC still drives, and
+    // the PC does not drive again while the lines that end the strobe may not have been set.
     unsigned char lines = value & ControlLineBits;
     if (input && !setDirection(port, true))
         return;
-    portCall(port, PPWCONTROL, &lines);
-    if (!input)
+    if (portCall(port, PPWCONTROL, &lines) == 0 && !input)
         setDirection(port, false);
 }
 

@@ -328,37 +328,48 @@ TEST_F(LinuxPortsTest, CallsInterruptedBySignalsAreMadeAgain)
     EXPECT_EQ(ports().status(0x378), "LPT1: /dev/parport0");
 }
 
-TEST_F(LinuxPortsTest, AFailedDirectionSwitchNeverLetsTheModuleDriveAgainstThePc)
+TEST_F(LinuxPortsTest, AFailedLineOrDirectionCallNeverLetsTheModuleAndThePcDriveAtOnce)
 {
+    struct Fault {
+        unsigned long request = 0;
+        int spared = 0;   // calls with this request that still work first, counted from the poll's start
+        int failures = 0; // then fail with EIO
+    };
+    struct Case {
+        const char* name;
+        Fault fault;
+        int faultedPolls;
+        std::uint32_t readsAsOnes; // the bits of the count that these polls read as 1
+    };
+    // A poll's first read: 0x04, 0x0C, a switch to input, 0x2E, 0x2A, the data read, 0x0C and a switch back.
+    const Case cases[] = {
+        {"one switch to input fails", {PPDATADIR, 0, 1}, 1, 0xFF}, // that byte reads 0xFF, the next switch works
+        {"every switch to input fails", {PPDATADIR, 0, 1000}, 2, 0xFFFFFFFF},
+        {"the end of a read strobe fails once", {PPWCONTROL, 4, 1}, 1, 0}, // the PC does not take the lines back
+    };
     ASSERT_TRUE(ports().open());
     const auto poll = accessesOf("LPT1", [&](RegisterBus& bus) { pollCounter(bus, 132, stopwatch, clock); });
-    const std::string ioError = "qx580 driver: LPT1: /dev/parport0: input/output error (card removed or faulty); reads give 0xFF\n";
-    const std::string again = "qx580 driver: LPT1: /dev/parport0 works again\n";
-    const auto left = std::make_shared<int>(0); // direction switches still to fail
-    kernel.devices["/dev/parport0"].ioctlFault = [left](unsigned long request) {
-        return request == PPDATADIR && (*left)-- > 0 ? EIO : 0;
+    const auto fault = std::make_shared<Fault>(); // shared, as the kernel outlives this body
+    kernel.devices["/dev/parport0"].ioctlFault = [fault](unsigned long request) {
+        if (request != fault->request || fault->spared-- > 0)
+            return 0;
+        return fault->failures-- > 0 ? EIO : 0;
     };
-    for (int failures : {1, 1000}) {
+    for (const Case& c : cases) {
         clock.advance(std::chrono::seconds(1));
         replayPoll(poll); // the port rests with its data lines driven
         newLines();
-        *left = failures;
         const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
         ASSERT_NE(count & 0xFF, 0xFFu);
-        // The byte whose switch failed reads 0xFF: the module was not asked to drive, and its answer is
-        // not taken from the lines the PC still drives.
-        const std::uint32_t first = replayPoll(poll);
-        if (failures == 1) {
-            EXPECT_EQ(first, count | 0xFF) << "the next switch works";
-            EXPECT_EQ(newLines(), ioError + again);
-        } else {
-            EXPECT_EQ(first, 0xFFFFFFFF);
-            EXPECT_EQ(replayPoll(poll), 0xFFFFFFFF);
-            EXPECT_EQ(newLines(), ioError);
-            *left = 0;
-        }
-        EXPECT_EQ(replayPoll(poll), count) << failures << " failures, then the port works";
-        EXPECT_EQ(linuxBench->lpt1().contentionFaults(), 0) << failures << " failures";
+        *fault = c.fault;
+        for (int n = 0; n < c.faultedPolls; ++n)
+            EXPECT_EQ(replayPoll(poll), count | c.readsAsOnes) << c.name << ", poll " << n;
+        *fault = {};
+        EXPECT_EQ(replayPoll(poll), count) << c.name << ": then the port works";
+        EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0: input/output error (card removed or faulty); reads "
+                              "give 0xFF\nqx580 driver: LPT1: /dev/parport0 works again\n")
+            << c.name;
+        EXPECT_EQ(linuxBench->lpt1().contentionFaults(), 0) << c.name;
     }
 }
 
