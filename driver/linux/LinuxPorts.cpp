@@ -291,8 +291,9 @@ int LinuxPorts::portCall(Port& port, unsigned long request, void* argument)
             tell(port, problem);
         else
             port.state = problem; // the status follows the cause of the moment; the stream has it already
-    } else if (port.failing.erase(request) && port.failing.empty()) {
-        // Every kind of call that failed has worked since: the port is back.
+    } else if (!port.failing.empty() && port.failing.erase(request) && port.failing.empty()) {
+        // Every kind of call that failed has worked since: the port is back. (The first test keeps a port
+        // that works to one comparison per call.)
         port.toldCauses.clear();
         tell(port, port.device + " works again");
         port.state = port.device;
