@@ -42,3 +42,7 @@ awk -F, '
 echo
 build-release/bench/tick_intervals "${QX_TICK_SECONDS:-30}" 2>/dev/null
 build-release/bench/sim_memory 2>/dev/null
+
+echo
+# One port access through the kernel's real ppdev in the test VM, beside one through the fake kernel there.
+tests/kernel/run.sh build-release | sed -n 's/^FIGURE access-cost: /in the kernel VM, release build: /p'
