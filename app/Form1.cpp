@@ -31,8 +31,9 @@ namespace {
 
 constexpr QPoint WindowPosition(319, 133);
 constexpr QSize OuterSize(217, 219);
-// The controls reach to x 201 and y 166; below that the window scrolls.
-constexpr QSize ControlsExtent(201, 166);
+// The client area as drawn: the outer size less the frame, title bar and menu bar it was drawn with. The
+// controls reach to x 201 and y 166 in it; a smaller window scrolls.
+constexpr QSize ClientSize(209, 172);
 const char* const PortEntries[] = {"LPT 1", "LPT 2"};
 
 QFont windowFont()
@@ -42,30 +43,31 @@ QFont windowFont()
     return font;
 }
 
-QFrame* makePanel(const char* name, QRect geometry, QWidget* parent)
+QFrame* makePanel(const char* name, QRect laidOut, QWidget* parent, FormLayout& layout)
 {
     auto* panel = new QFrame(parent);
     panel->setObjectName(name);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(1);
-    panel->setGeometry(geometry);
+    layout.add(panel, laidOut);
     return panel;
 }
 
-AutoSizeLabel* makeLabel(const char* name, const char* text, QRect geometry, QWidget* parent,
+AutoSizeLabel* makeLabel(const char* name, const char* text, QRect laidOut, QWidget* parent, FormLayout& layout,
                          Qt::Alignment alignment = Qt::AlignLeft)
 {
-    auto* label = new AutoSizeLabel(QString::fromUtf8(text), geometry, alignment, parent);
+    auto* label = new AutoSizeLabel(QString::fromUtf8(text), laidOut, alignment, parent);
     label->setObjectName(name);
+    layout.add(label);
     return label;
 }
 
-QPushButton* makeButton(const char* name, const char* caption, QRect geometry, QWidget* parent)
+QPushButton* makeButton(const char* name, const char* caption, QRect laidOut, QWidget* parent, FormLayout& layout)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(name);
-    button->setGeometry(geometry);
     button->setAutoDefault(false);
+    layout.add(button, laidOut);
     return button;
 }
 
@@ -93,7 +95,7 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
     Timer1->start();
     connectHandlers();
     move(WindowPosition);
-    resize(OuterSize);
+    scaleLayout();
     handle(&TForm1::FormCreate);
 }
 
@@ -105,43 +107,43 @@ void TForm1::createControls()
     scroll->setObjectName("ClientArea");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    auto* client = new QWidget(scroll);
-    client->setMinimumSize(ControlsExtent);
-    scroll->setWidget(client);
+    scroll->setFocusPolicy(Qt::NoFocus); // a focus stop that shows nothing
+    client_ = new QWidget(scroll);
+    client_->setObjectName("Client");
+    scroll->setWidget(client_);
     setCentralWidget(scroll);
 
-    Panel1 = makePanel("Panel1", {8, 8, 185, 65}, client);
-    Label1 = makeLabel("Label1", "Output port:", {8, 12, 56, 13}, Panel1);
-    Label2 = makeLabel("Label2", "Module address:", {8, 36, 78, 13}, Panel1);
+    Panel1 = makePanel("Panel1", {8, 8, 185, 65}, client_, layout_);
+    Label1 = makeLabel("Label1", "Output port:", {8, 12, 56, 13}, Panel1, layout_);
+    Label2 = makeLabel("Label2", "Module address:", {8, 36, 78, 13}, Panel1, layout_);
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName("ComboBox1");
-    ComboBox1->setGeometry(96, 8, 57, 21);
+    layout_.add(ComboBox1, {96, 8, 57, 21});
     for (const char* entry : PortEntries)
         ComboBox1->addItem(entry);
     ComboBox1->setAccessibleName(Label1->text());
     Edit1 = new QLineEdit("Edit1", Panel1);
     Edit1->setObjectName("Edit1");
-    Edit1->setGeometry(96, 32, 57, 21);
+    layout_.add(Edit1, {96, 32, 57, 21});
     Edit1->setAccessibleName(Label2->text());
 
-    Panel3 = makePanel("Panel3", {8, 80, 129, 57}, client);
-    Label6 = makeLabel("Label6", "Read counter", {8, 8, 78, 13}, Panel3);
-    QFont bold = Label6->font();
+    Panel3 = makePanel("Panel3", {8, 80, 129, 57}, client_, layout_);
+    Label6 = makeLabel("Label6", "Read counter", {8, 8, 78, 13}, Panel3, layout_);
+    QFont bold; // only the weight, so that family and size follow the window's font
     bold.setBold(true);
     Label6->setFont(bold);
-    Label6->setCaption(Label6->text());
-    Label5 = makeLabel("Label5", "Counter:", {8, 24, 40, 13}, Panel3);
-    Label3 = makeLabel("Label3", "Label3", {88, 24, 32, 13}, Panel3, Qt::AlignRight);
-    Label4 = makeLabel("Label4", "Time [s]", {8, 40, 37, 13}, Panel3);
-    Label7 = makeLabel("Label7", "Label7", {88, 40, 32, 13}, Panel3, Qt::AlignRight);
+    Label5 = makeLabel("Label5", "Counter:", {8, 24, 40, 13}, Panel3, layout_);
+    Label3 = makeLabel("Label3", "Label3", {88, 24, 32, 13}, Panel3, layout_, Qt::AlignRight);
+    Label4 = makeLabel("Label4", "Time [s]", {8, 40, 37, 13}, Panel3, layout_);
+    Label7 = makeLabel("Label7", "Label7", {88, 40, 32, 13}, Panel3, layout_, Qt::AlignRight);
 
-    Button1 = makeButton("Button1", "&Start", {144, 80, 57, 22}, client);
-    Button2 = makeButton("Button2", "S&top", {144, 105, 57, 22}, client);
-    Button3 = makeButton("Button3", "&Reset", {144, 144, 57, 22}, client);
+    Button1 = makeButton("Button1", "&Start", {144, 80, 57, 22}, client_, layout_);
+    Button2 = makeButton("Button2", "S&top", {144, 105, 57, 22}, client_, layout_);
+    Button3 = makeButton("Button3", "&Reset", {144, 144, 57, 22}, client_, layout_);
 
-    Panel2 = makePanel("Panel2", {8, 144, 129, 22}, client);
-    Label8 = makeLabel("Label8", "Internal time [s]", {8, 4, 71, 13}, Panel2);
-    Label9 = makeLabel("Label9", "Label9", {88, 4, 32, 13}, Panel2, Qt::AlignRight);
+    Panel2 = makePanel("Panel2", {8, 144, 129, 22}, client_, layout_);
+    Label8 = makeLabel("Label8", "Internal time [s]", {8, 4, 71, 13}, Panel2, layout_);
+    Label9 = makeLabel("Label9", "Label9", {88, 4, 32, 13}, Panel2, layout_, Qt::AlignRight);
 
     setTabOrder(ComboBox1, Edit1);
     setTabOrder(Edit1, Button1);
@@ -245,19 +247,34 @@ void TForm1::closeEvent(QCloseEvent* event)
     }
 }
 
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange && client_)
+        scaleLayout();
+}
+
 void TForm1::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
-    fitOuterSize();
+    takeFrame();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    takeFrame();
+}
+
+void TForm1::scaleLayout()
+{
+    layoutFactor_ = layout_.factor();
+    layout_.apply(layoutFactor_);
+    client_->setMinimumSize(FormLayout::scaled(ClientSize, layoutFactor_));
     fitOuterSize();
 }
 
-void TForm1::fitOuterSize()
+void TForm1::takeFrame()
 {
     // The frame is known only once the window manager has framed the window, after it is shown; the
     // outer size is then made right once, and the user's own resizing is left alone afterwards.
@@ -265,7 +282,17 @@ void TForm1::fitOuterSize()
     if (framed_ || frame.isNull() || !isVisible())
         return;
     framed_ = true;
-    resize(OuterSize - frame);
+    frame_ = frame;
+    fitOuterSize();
+}
+
+void TForm1::fitOuterSize()
+{
+    // The drawn outer size, scaled, unless the menu bar and a thick frame leave less than the controls need.
+    const QSize drawn = FormLayout::scaled(OuterSize, layoutFactor_) - frame_;
+    const int bars = menuBar()->sizeHint().height();
+    const QSize needed = FormLayout::scaled(ClientSize, layoutFactor_) + QSize(0, bars);
+    resize(drawn.expandedTo(needed));
 }
 
 void TForm1::Timer1Timer()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FormLayout.h"
 #include "measure/Stopwatch.h"
 #include "port/RegisterBus.h"
 
@@ -58,6 +59,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -68,12 +70,19 @@ private:
     // Runs a handler; an error that escapes it ends it and is shown in the error box.
     void handle(void (TForm1::*handler)());
     void enableTimer1();
+    // Scales the layout to the window's font; runs again whenever the font changes.
+    void scaleLayout();
+    void takeFrame();
     void fitOuterSize();
 
     const std::string programDirectory_;
     const WallClock& clock_;
+    FormLayout layout_;
+    double layoutFactor_ = 1.0;
     bool framed_ = false;
+    QSize frame_; // the window manager's frame and title bar around the window
 
+    QWidget* client_ = nullptr; // holds the controls; null until they exist
     QFrame* Panel1;
     AutoSizeLabel* Label1;
     AutoSizeLabel* Label2;

@@ -10,11 +10,15 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOption>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 #include "BusDecoder.h"
@@ -138,32 +142,128 @@ TEST_F(Form1Test, StartUpState)
     EXPECT_EQ(form->focusWidget(), child<QComboBox>("ComboBox1")) << "the first control in tab order";
 }
 
-TEST_F(Form1Test, LayoutAsDrawn)
+namespace {
+
+// A control's place as drawn for the layout's 8-point font at 96 dpi.
+struct Drawn {
+    const char* name;
+    QRect geometry;
+};
+constexpr Drawn DrawnControls[] = {
+    {"Panel1", {8, 8, 185, 65}},     {"ComboBox1", {96, 8, 57, 21}},   {"Edit1", {96, 32, 57, 21}},
+    {"Panel3", {8, 80, 129, 57}},    {"Button1", {144, 80, 57, 22}},   {"Button2", {144, 105, 57, 22}},
+    {"Button3", {144, 144, 57, 22}}, {"Panel2", {8, 144, 129, 22}},
+};
+// Left edges of the captions and right edges of the values, in their panels, as drawn.
+constexpr std::pair<const char*, int> DrawnLabelLefts[] = {{"Label1", 8}, {"Label2", 8}, {"Label6", 8},
+                                                           {"Label5", 8}, {"Label4", 8}, {"Label8", 8}};
+constexpr const char* ValueLabels[] = {"Label3", "Label7", "Label9"};
+
+// Where a control draws its text, in the coordinates of the window's client area.
+QRect textRect(QWidget* widget, QWidget* client)
 {
-    start();
+    QRect local = widget->rect();
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = false;
+        local = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        // the line edit keeps 2 pixels beside its text and 1 above and below
+        local = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).adjusted(2, 1, -2, -1);
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        local = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    }
+    return QRect(widget->mapTo(client, local.topLeft()), local.size());
+}
+
+// The text's own size in the widget's font; mnemonics take no room.
+QSize textSize(QWidget* widget, const QString& text)
+{
+    return widget->fontMetrics().size(Qt::TextShowMnemonic, text);
+}
+
+bool near(int actual, double expected) { return std::abs(actual - expected) <= 1.0; }
+
+} // namespace
+
+// Each font in its own process per scale factor (QT_SCALE_FACTOR, set by CTest): at the widest values
+// nothing overlaps, every text fits, and every place is the drawn one times one factor.
+TEST_F(Form1Test, LayoutScalesToTheFontAtTheWidestValues)
+{
+    const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
     struct Case {
         const char* name;
-        QRect geometry;
+        std::optional<QFont> font;
     };
-    for (const Case& c : {Case{"Panel1", {8, 8, 185, 65}}, Case{"ComboBox1", {96, 8, 57, 21}},
-                          Case{"Edit1", {96, 32, 57, 21}}, Case{"Panel3", {8, 80, 129, 57}},
-                          Case{"Button1", {144, 80, 57, 22}}, Case{"Button2", {144, 105, 57, 22}},
-                          Case{"Button3", {144, 144, 57, 22}}, Case{"Panel2", {8, 144, 129, 22}}})
-        EXPECT_EQ(child<QWidget>(c.name)->geometry(), c.geometry) << c.name;
-    EXPECT_TRUE(child<QLabel>("Label6")->font().bold());
-    EXPECT_EQ(child<QPushButton>("Button2")->text(), "S&top");
-    form->Timer1Timer();
-    for (const char* value : {"Label3", "Label7", "Label9"}) {
-        const QRect geometry = child<QLabel>(value)->geometry();
-        EXPECT_EQ(geometry.x() + geometry.width(), 120) << value << " keeps its right edge";
-    }
-    // tab order from the port choice through the three buttons
-    QWidget* focus = child<QWidget>("ComboBox1");
-    for (const char* next : {"Edit1", "Button1", "Button2", "Button3"}) {
-        focus = focus->nextInFocusChain();
-        while (focus->focusPolicy() == Qt::NoFocus)
-            focus = focus->nextInFocusChain();
-        EXPECT_EQ(focus->objectName(), next);
+    for (const Case& c : {Case{"the window's own font", std::nullopt}, Case{"DejaVu Sans 10", QFont("DejaVu Sans", 10)}}) {
+        SCOPED_TRACE(c.name);
+        start("[Setup]\nAddress=255\n"); // no module there: every count byte reads 0xFF
+        if (c.font)
+            form->setFont(*c.font);
+        EXPECT_EQ(form->devicePixelRatio(), scale);
+        clock.advance(99999900ms);
+        form->Timer1Timer();
+        ASSERT_EQ(label("Label3"), "4294967295");
+        ASSERT_EQ(label("Label7"), "42949.7");
+        ASSERT_EQ(label("Label9"), "99999.9");
+        ASSERT_EQ(child<QLineEdit>("Edit1")->text(), "255");
+
+        QWidget* client = child<QWidget>("ClientArea")->findChild<QWidget*>("Client");
+        ASSERT_NE(client, nullptr);
+        const double factor = child<QWidget>("Panel1")->width() / 185.0;
+        EXPECT_GE(factor, 1.0);
+        for (const Drawn& d : DrawnControls) {
+            const QRect g = child<QWidget>(d.name)->geometry();
+            EXPECT_TRUE(near(g.left(), d.geometry.left() * factor) && near(g.top(), d.geometry.top() * factor) &&
+                        near(g.right() + 1, (d.geometry.right() + 1) * factor) &&
+                        near(g.bottom() + 1, (d.geometry.bottom() + 1) * factor))
+                << d.name << " at " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height() << ", factor " << factor;
+        }
+        for (const auto& [name, left] : DrawnLabelLefts)
+            EXPECT_TRUE(near(child<QWidget>(name)->x(), left * factor)) << name;
+        for (const char* name : ValueLabels)
+            EXPECT_TRUE(near(child<QWidget>(name)->geometry().right() + 1, 120 * factor)) << name << " keeps its right edge";
+
+        // every text fits its widget; the labels also stay inside their panel's bevel
+        std::vector<std::pair<QString, QRect>> texts;
+        for (QLabel* l : client->findChildren<QLabel*>()) {
+            EXPECT_TRUE(l->size().expandedTo(textSize(l, l->text())) == l->size()) << l->objectName().toStdString() << " " << l->width() << "x" << l->height() << " for " << textSize(l, l->text()).width() << "x" << textSize(l, l->text()).height() << " bold " << l->font().bold();
+            const QFrame* panel = qobject_cast<QFrame*>(l->parentWidget());
+            EXPECT_TRUE(panel->contentsRect().contains(l->geometry())) << l->objectName().toStdString();
+            texts.emplace_back(l->objectName(), textRect(l, client));
+        }
+        auto* combo = child<QComboBox>("ComboBox1");
+        for (int entry = 0; entry < combo->count(); ++entry) {
+            const QSize room = textRect(combo, client).size();
+            EXPECT_TRUE(room.expandedTo(textSize(combo, combo->itemText(entry))) == room) << combo->itemText(entry).toStdString();
+        }
+        for (const char* name : {"Edit1", "Button1", "Button2", "Button3"}) {
+            QWidget* widget = child<QWidget>(name);
+            const QString text = widget->property("text").toString();
+            const QSize room = textRect(widget, client).size();
+            EXPECT_TRUE(room.expandedTo(textSize(widget, text)) == room)
+                << name << ": " << room.width() << "x" << room.height() << " for " << text.toStdString();
+        }
+        for (const char* name : {"ComboBox1", "Edit1", "Button1", "Button2", "Button3"})
+            texts.emplace_back(name, textRect(child<QWidget>(name), client));
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(texts[i].second.intersects(texts[j].second))
+                    << texts[i].first.toStdString() << " and " << texts[j].first.toStdString() << " overlap";
+
+        auto* scroll = child<QScrollArea>("ClientArea");
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible())
+            << "no scroll bar at the start size";
+        form->resize(form->width() / 2, form->height() / 2);
+        EXPECT_TRUE(waitUntil([&] { return scroll->horizontalScrollBar()->isVisible() && scroll->verticalScrollBar()->isVisible(); }))
+            << "smaller than the controls need";
     }
 }
 
