@@ -2,6 +2,7 @@
 #include "app/Form1.h"
 
 #include <QCloseEvent>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -97,6 +98,7 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
     move(WindowPosition);
     scaleLayout();
     handle(&TForm1::FormCreate);
+    showPortState();
 }
 
 TForm1::~TForm1() = default;
@@ -144,6 +146,15 @@ void TForm1::createControls()
     Panel2 = makePanel("Panel2", {8, 144, 129, 22}, client_, layout_);
     Label8 = makeLabel("Label8", "Internal time [s]", {8, 4, 71, 13}, Panel2, layout_);
     Label9 = makeLabel("Label9", "Label9", {88, 4, 32, 13}, Panel2, layout_, Qt::AlignRight);
+
+    // A long cause wraps rather than widening the window or being cut off.
+    StatusText = new QLabel(statusBar());
+    StatusText->setObjectName("StatusText");
+    StatusText->setTextFormat(Qt::PlainText);
+    StatusText->setWordWrap(true);
+    StatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(StatusText, 1);
+    statusBar()->setSizeGripEnabled(false);
 
     setTabOrder(ComboBox1, Edit1);
     setTabOrder(Edit1, Button1);
@@ -288,9 +299,10 @@ void TForm1::takeFrame()
 
 void TForm1::fitOuterSize()
 {
-    // The drawn outer size, scaled, unless the menu bar and a thick frame leave less than the controls need.
+    // The drawn outer size, scaled, unless the menu bar, the status bar and a thick frame leave less than
+    // the controls need.
     const QSize drawn = FormLayout::scaled(OuterSize, layoutFactor_) - frame_;
-    const int bars = menuBar()->sizeHint().height();
+    const int bars = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
     const QSize needed = FormLayout::scaled(ClientSize, layoutFactor_) + QSize(0, bars);
     resize(drawn.expandedTo(needed));
 }
@@ -301,6 +313,14 @@ void TForm1::Timer1Timer()
     Label3->setCaption(QString::fromStdString(readout.countText));
     Label7->setCaption(QString::fromStdString(readout.moduleTimeText));
     Label9->setCaption(QString::fromStdString(readout.internalTimeText));
+    portState_.polled(readout.count);
+    showPortState();
+}
+
+void TForm1::showPortState()
+{
+    const std::string driverLine = PortDriver ? PortDriver->PortStatusText(printerPortRegisters(PortName).data) : "";
+    StatusText->setText(QString::fromStdString(portState_.text(driverLine)));
 }
 
 void TForm1::enableTimer1()
@@ -328,6 +348,8 @@ void TForm1::Pause1Click()
     Label3->setCaption({});
     Label7->setCaption({});
     setWindowTitle(Polling::PausedTitle);
+    portState_.forget();
+    showPortState();
 }
 
 void TForm1::Button1Click() { sendModuleCommand(ModuleCommand::Start, *this, ModuleAddress, Stopwatch, clock_); }
@@ -336,13 +358,21 @@ void TForm1::Button2Click() { sendModuleCommand(ModuleCommand::Stop, *this, Modu
 
 void TForm1::Button3Click() { sendModuleCommand(ModuleCommand::Reset, *this, ModuleAddress, Stopwatch, clock_); }
 
-void TForm1::ComboBox1Change() { PortName = ComboBox1->currentIndex() == 1 ? "LPT2" : "LPT1"; }
+void TForm1::ComboBox1Change()
+{
+    PortName = ComboBox1->currentIndex() == 1 ? "LPT2" : "LPT1";
+    portState_.forget();
+    showPortState();
+}
 
 void TForm1::Edit1Change()
 {
     const auto value = parseIntegerText(Edit1->text().toStdString());
-    if (value && *value >= 0 && *value <= 255)
-        ModuleAddress = static_cast<std::uint8_t>(*value);
+    if (!value || *value < 0 || *value > 255 || *value == ModuleAddress)
+        return;
+    ModuleAddress = static_cast<std::uint8_t>(*value);
+    portState_.forget();
+    showPortState();
 }
 
 void TForm1::Helpindex1Click()

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/FormLayout.h"
+#include "measure/PortState.h"
 #include "measure/Stopwatch.h"
 #include "port/RegisterBus.h"
 
@@ -15,6 +16,7 @@ class HelpViewer;
 class QAction;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -70,6 +72,8 @@ private:
     // Runs a handler; an error that escapes it ends it and is shown in the error box.
     void handle(void (TForm1::*handler)());
     void enableTimer1();
+    // The status bar's line on the port that PortName picks now.
+    void showPortState();
     // Scales the layout to the window's font; runs again whenever the font changes.
     void scaleLayout();
     void takeFrame();
@@ -79,6 +83,7 @@ private:
     const WallClock& clock_;
     FormLayout layout_;
     double layoutFactor_ = 1.0;
+    PortState portState_;
     bool framed_ = false;
     QSize frame_; // the window manager's frame and title bar around the window
 
@@ -100,6 +105,7 @@ private:
     QFrame* Panel2;
     AutoSizeLabel* Label8;
     AutoSizeLabel* Label9;
+    QLabel* StatusText;
     QTimer* Timer1;
     QMenu* File1;
     QAction* Run1;

@@ -267,6 +267,34 @@ TEST_F(Form1Test, LayoutScalesToTheFontAtTheWidestValues)
     }
 }
 
+TEST_F(Form1Test, StatusBarSaysWhatThePortIsAndWhetherAModuleAnswers)
+{
+    start();
+    const auto status = [&] { return child<QLabel>("StatusText")->text().toStdString(); };
+    const auto choosePort = [&](int entry) {
+        child<QComboBox>("ComboBox1")->setCurrentIndex(entry);
+        form->ComboBox1Change();
+    };
+    EXPECT_EQ(status(), "Simulated printer ports");
+    form->Timer1Timer();
+    EXPECT_EQ(status(), "Simulated printer ports") << "the module at 132 answers";
+    child<QLineEdit>("Edit1")->setText("7");
+    form->Timer1Timer();
+    EXPECT_EQ(status(), "Simulated printer ports; no module answers");
+    child<QLineEdit>("Edit1")->setText("4");
+    EXPECT_EQ(status(), "Simulated printer ports") << "another address is not known to be silent";
+    form->Timer1Timer();
+    EXPECT_EQ(status(), "Simulated printer ports; no module answers") << "4 is on LPT2";
+    choosePort(1);
+    EXPECT_EQ(status(), "Simulated printer ports") << "a change of port shows at once";
+    form->Timer1Timer();
+    EXPECT_EQ(status(), "Simulated printer ports");
+    choosePort(0);
+    form->Timer1Timer();
+    trigger("Pause1");
+    EXPECT_EQ(status(), "Simulated printer ports") << "nothing is read while paused";
+}
+
 TEST_F(Form1Test, PortNameShownAndKeptAsLoaded)
 {
     struct Case {
