@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -67,9 +68,18 @@ QPushButton* makeButton(const char* name, const char* caption, QRect laidOut, QW
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(name);
-    button->setAutoDefault(false);
+    // Enter presses the focused button, as Space does; outside a dialog no button becomes the default.
+    button->setAutoDefault(true);
     layout.add(button, laidOut);
     return button;
+}
+
+// "Counter:" names its value "Counter: 740065", "Time [s]" its value "Time [s]: 7.4".
+QString valuePrefix(QString caption)
+{
+    if (caption.endsWith(':'))
+        caption.chop(1);
+    return caption + ": ";
 }
 
 QAction* makeAction(const char* name, const char* caption, QMenu* menu)
@@ -86,6 +96,7 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
 {
     setObjectName("Form1");
     setWindowTitle(Polling::RunningTitle);
+    setWindowIcon(QIcon(":/qx580.svg"));
     setFont(windowFont());
     createControls();
     createMenu();
@@ -123,10 +134,12 @@ void TForm1::createControls()
     layout_.add(ComboBox1, {96, 8, 57, 21});
     for (const char* entry : PortEntries)
         ComboBox1->addItem(entry);
+    Label1->setBuddy(ComboBox1); // a screen reader names the box by its label
     ComboBox1->setAccessibleName(Label1->text());
     Edit1 = new QLineEdit("Edit1", Panel1);
     Edit1->setObjectName("Edit1");
     layout_.add(Edit1, {96, 32, 57, 21});
+    Label2->setBuddy(Edit1);
     Edit1->setAccessibleName(Label2->text());
 
     Panel3 = makePanel("Panel3", {8, 80, 129, 57}, client_, layout_);
@@ -146,6 +159,8 @@ void TForm1::createControls()
     Panel2 = makePanel("Panel2", {8, 144, 129, 22}, client_, layout_);
     Label8 = makeLabel("Label8", "Internal time [s]", {8, 4, 71, 13}, Panel2, layout_);
     Label9 = makeLabel("Label9", "Label9", {88, 4, 32, 13}, Panel2, layout_, Qt::AlignRight);
+    for (const auto& [value, caption] : {std::pair{Label3, Label5}, std::pair{Label7, Label4}, std::pair{Label9, Label8}})
+        value->setAccessiblePrefix(valuePrefix(caption->text()));
 
     // A long cause wraps rather than widening the window or being cut off.
     StatusText = new QLabel(statusBar());
@@ -173,6 +188,7 @@ void TForm1::createMenu()
     N1 = File1->addSeparator();
     N1->setObjectName("N1");
     Exit1 = makeAction("Exit1", "&Exit", File1);
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     Run1->setCheckable(true);
     Pause1->setCheckable(true);
     Run1->setChecked(true);
@@ -180,6 +196,7 @@ void TForm1::createMenu()
     Help1 = menuBar()->addMenu("&Help");
     Help1->setObjectName("Help1");
     Helpindex1 = makeAction("Helpindex1", "&Help index", Help1);
+    Helpindex1->setShortcut(QKeySequence(Qt::Key_F1));
     Findaddress1 = makeAction("Findaddress1", "&Find address", Help1);
 }
 
@@ -209,14 +226,17 @@ void TForm1::handle(void (TForm1::*handler)())
     }
 }
 
+// Without a driver (FormCreate raised before it was made) the bus behaves as an unreachable port does.
 void TForm1::SetPort(std::uint8_t registerAddress, std::uint8_t value)
 {
-    writeModuleRegister(*PortDriver, PortName, registerAddress, value);
+    if (PortDriver)
+        writeModuleRegister(*PortDriver, PortName, registerAddress, value);
 }
 
 std::uint8_t TForm1::ReadPort(std::uint8_t registerAddress)
 {
-    return readModuleRegister(*PortDriver, PortName, registerAddress);
+    constexpr std::uint8_t Undriven = 0xFF;
+    return PortDriver ? readModuleRegister(*PortDriver, PortName, registerAddress) : Undriven;
 }
 
 void TForm1::LoadSettings() { loadSettings(settingsFilePath(programDirectory_), PortName, ModuleAddress); }
@@ -238,23 +258,35 @@ void TForm1::FormCreate()
 void TForm1::FormClose()
 {
     SaveSettings(); // a failed save raises here and abandons the close, driver and polling intact
+    shutDown();
+}
+
+void TForm1::shutDown()
+{
     Timer1->stop();
-    PortDriver->CloseDriver();
+    if (PortDriver)
+        PortDriver->CloseDriver();
     PortDriver.reset();
+    shutDown_ = true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (!PortDriver) {
-        event->accept(); // already shut down
+    if (shutDown_) {
+        event->accept();
         return;
     }
     try {
         FormClose();
         event->accept();
     } catch (const std::exception& error) {
-        event->ignore();
-        showErrorBox(this, error.what());
+        // OK keeps the window as it was; the other way out ends the program without writing anything.
+        if (askCloseWithoutSaving(this, error.what())) {
+            shutDown();
+            event->accept();
+        } else {
+            event->ignore();
+        }
     }
 }
 
@@ -387,6 +419,7 @@ void TForm1::Findaddress1Click()
     const std::string message = searchModules(*this, PortName);
     QMessageBox box(QMessageBox::Information, "Information", QString::fromStdString(message), QMessageBox::Ok, this);
     box.setObjectName("FindAddressBox");
+    box.setTextFormat(Qt::PlainText); // the port name comes from the settings file as it was written
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.adjustSize();

@@ -72,6 +72,8 @@ private:
     // Runs a handler; an error that escapes it ends it and is shown in the error box.
     void handle(void (TForm1::*handler)());
     void enableTimer1();
+    // Shut-down after the save: the poll stops, then the driver is closed and destroyed.
+    void shutDown();
     // The status bar's line on the port that PortName picks now.
     void showPortState();
     // Scales the layout to the window's font; runs again whenever the font changes.
@@ -85,6 +87,7 @@ private:
     double layoutFactor_ = 1.0;
     PortState portState_;
     bool framed_ = false;
+    bool shutDown_ = false;
     QSize frame_; // the window manager's frame and title bar around the window
 
     QWidget* client_ = nullptr; // holds the controls; null until they exist

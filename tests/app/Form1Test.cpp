@@ -1,6 +1,7 @@
 // The main window driven as a user would, on the offscreen platform and the simulated bench.
 #include <gmock/gmock.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -53,13 +54,16 @@ struct SeenBox {
     int buttonCount = 0;
     bool okIsDefault = false;
     bool okIsEscape = false;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Watches for the next modal message box; once `ready` holds while it is open, notes what it shows and
-// presses OK. The handler that opened it blocks meanwhile, so this runs from the box's own event loop.
+// presses OK, or the button of that name. The handler that opened it blocks meanwhile, so this runs from
+// the box's own event loop.
 class BoxCloser {
 public:
-    explicit BoxCloser(std::function<bool()> ready = [] { return true; }) : ready_(std::move(ready))
+    explicit BoxCloser(std::function<bool()> ready = [] { return true; }, const char* press = nullptr)
+        : ready_(std::move(ready)), press_(press)
     {
         QObject::connect(&poller_, &QTimer::timeout, [this] { poll(); });
         poller_.start(5);
@@ -79,11 +83,15 @@ private:
                  box->icon(),
                  static_cast<int>(box->buttons().size()),
                  box->defaultButton() == box->button(QMessageBox::Ok),
-                 box->escapeButton() == box->button(QMessageBox::Ok)};
-        box->button(QMessageBox::Ok)->click();
+                 box->escapeButton() == box->button(QMessageBox::Ok),
+                 box->textFormat()};
+        QAbstractButton* button = press_ ? box->findChild<QAbstractButton*>(press_) : box->button(QMessageBox::Ok);
+        ASSERT_NE(button, nullptr) << press_;
+        button->click();
     }
 
     std::function<bool()> ready_;
+    const char* press_;
     QTimer poller_;
     SeenBox seen_;
 };
@@ -423,7 +431,9 @@ TEST_F(Form1Test, UnwritableSettingsKeepTheWindowUntilTheyCanBeWritten)
     EXPECT_EQ(box.text, QString::fromStdString("Unable to write to " + settingsPath() + "."));
     EXPECT_EQ(box.title, "form_tests");
     EXPECT_EQ(box.icon, QMessageBox::Critical);
-    EXPECT_EQ(box.buttonCount, 1);
+    EXPECT_EQ(box.buttonCount, 2) << "OK and Close without saving";
+    EXPECT_TRUE(box.okIsDefault && box.okIsEscape) << "Enter and Escape keep the window";
+    EXPECT_EQ(box.format, Qt::PlainText);
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(child<QTimer>("Timer1")->isActive());
     ASSERT_NE(form->PortDriver, nullptr);
@@ -433,6 +443,109 @@ TEST_F(Form1Test, UnwritableSettingsKeepTheWindowUntilTheyCanBeWritten)
     trigger("Exit1");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->PortDriver, nullptr);
+}
+
+TEST_F(Form1Test, CloseWithoutSavingEndsWithoutWritingAnything)
+{
+    const std::string before = "[Setup]\nPort=LPT1\nAddress=132\n";
+    start(before);
+    child<QLineEdit>("Edit1")->setText("7");
+    ::chmod(settingsPath().c_str(), 0444);
+    BoxCloser closer([] { return true; }, "CloseWithoutSaving");
+    trigger("Exit1");
+    ASSERT_TRUE(closer.seen().shown);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(child<QTimer>("Timer1")->isActive());
+    EXPECT_EQ(form->PortDriver, nullptr);
+    EXPECT_FALSE(SimDriver::isOpen());
+    ::chmod(settingsPath().c_str(), 0644);
+    EXPECT_EQ(readFile(settingsPath()), before);
+    lpt1().clearRecord();
+    form->close();
+    EXPECT_TRUE(lpt1().record().empty()) << "a later close request reaches neither file nor port";
+    EXPECT_EQ(readFile(settingsPath()), before);
+}
+
+TEST_F(Form1Test, WithoutADriverTheWindowKeepsWorking)
+{
+    start("[Setup]\nAddress=9\n");
+    form->PortDriver.reset(); // what a FormCreate that raised before its driver step leaves
+    clock.advance(1500ms);
+    ASSERT_TRUE(waitUntil([&] { return label("Label3") != "Label3"; })) << "the ticks go on";
+    EXPECT_EQ(label("Label3"), "4294967295") << "reads give 0xFF";
+    EXPECT_EQ(label("Label9"), "1.5");
+    EXPECT_EQ(child<QLabel>("StatusText")->text(), "no module answers");
+    QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
+    EXPECT_FALSE(form->Stopwatch.Counting) << "Stop still holds the internal time";
+    BoxCloser closer;
+    trigger("Findaddress1");
+    EXPECT_EQ(closer.seen().text, "QX-580: module not found");
+    trigger("Exit1");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(readFile(settingsPath()), "[Setup]\nAddress=9\nPort=\n") << "the close still saves";
+}
+
+TEST_F(Form1Test, KeyboardReachesEveryControlAndPressesButtons)
+{
+    start("[Setup]\nAddress=255\n");
+    std::vector<std::string> stops;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
+        stops.push_back(form->focusWidget()->objectName().toStdString());
+    }
+    EXPECT_THAT(stops, ::testing::ElementsAre("Edit1", "Button1", "Button2", "Button3", "ComboBox1"))
+        << "no stop that shows nothing";
+
+    struct Case {
+        const char* button;
+        Qt::Key key;
+        int reg;
+    };
+    for (const Case& c : {Case{"Button1", Qt::Key_Return, 0}, Case{"Button2", Qt::Key_Enter, 255},
+                          Case{"Button3", Qt::Key_Space, 1}}) {
+        auto* button = child<QPushButton>(c.button);
+        button->setFocus();
+        lpt1().clearRecord();
+        QTest::keyClick(button, c.key);
+        EXPECT_THAT(decodeBus(lpt1().record(), 0x378), ::testing::ElementsAre(RegisterOp{RegisterOp::Kind::Write, c.reg, 0}))
+            << c.button;
+    }
+    EXPECT_EQ(child<QAction>("Helpindex1")->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(child<QAction>("Exit1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+TEST_F(Form1Test, EscapeClosesTheHelpWindow)
+{
+    start();
+    trigger("Helpindex1");
+    auto* viewer = form->findChild<QWidget*>("HelpViewer");
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    QTest::keyClick(viewer->findChild<QTextBrowser*>("HelpBrowser"), Qt::Key_Escape);
+    EXPECT_FALSE(viewer->isVisible());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Form1Test, ScreenReaderNamesComeFromTheCaptions)
+{
+    start();
+    struct Case {
+        const char* caption;
+        const char* control;
+    };
+    for (const Case& c : {Case{"Label1", "ComboBox1"}, Case{"Label2", "Edit1"}}) {
+        EXPECT_EQ(child<QLabel>(c.caption)->buddy(), child<QWidget>(c.control));
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(child<QWidget>(c.control));
+        ASSERT_NE(control, nullptr);
+        const auto labels = control->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1) << c.control << " is labelled by its caption";
+        EXPECT_EQ(labels.front().first->text(QAccessible::Name), label(c.caption));
+    }
+    clock.advance(7400ms);
+    form->Timer1Timer();
+    for (const auto& [value, name] : {std::pair{"Label3", "Counter: 740000"}, std::pair{"Label7", "Time [s]: 7.4"},
+                                      std::pair{"Label9", "Internal time [s]: 7.4"}})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(child<QLabel>(value))->text(QAccessible::Name), name);
+    EXPECT_FALSE(form->windowIcon().pixmap(32, 32).isNull()) << "the window icon from the resources";
 }
 
 TEST_F(Form1Test, HelpIndexFindsTheFileBesideTheProgramFromAnyDirectory)
@@ -486,6 +599,7 @@ TEST_F(Form1Test, FindAddressReportsInAnInformationBoxWhileTicksGoOn)
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.text, "QX-580: printer port: , address: 132 ");
     EXPECT_EQ(box.title, "Information");
+    EXPECT_EQ(box.format, Qt::PlainText) << "a port name from the settings file is not markup";
     EXPECT_EQ(box.icon, QMessageBox::Information);
     EXPECT_EQ(box.buttonCount, 1);
     EXPECT_TRUE(box.okIsDefault);
