@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/AutoSizeLabel.h"
@@ -167,7 +168,7 @@ void TForm1::createControls()
     StatusText->setObjectName("StatusText");
     StatusText->setTextFormat(Qt::PlainText);
     StatusText->setWordWrap(true);
-    StatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusText->setMinimumWidth(1); // the window's width decides where it wraps
     statusBar()->addWidget(StatusText, 1);
     statusBar()->setSizeGripEnabled(false);
 
@@ -306,6 +307,7 @@ void TForm1::moveEvent(QMoveEvent* event)
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    fitStatusHeight();
     takeFrame();
 }
 
@@ -327,6 +329,23 @@ void TForm1::takeFrame()
     framed_ = true;
     frame_ = frame;
     fitOuterSize();
+    keepOnScreen();
+}
+
+void TForm1::keepOnScreen()
+{
+    // The drawn place is kept where the scaled window fits there; otherwise it moves up and left just
+    // enough, so that no part of it opens off the screen.
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QSize outer = size() + frame_;
+    const QPoint place = pos();
+    const QPoint fitting(std::max(room.left(), std::min(place.x(), room.right() + 1 - outer.width())),
+                         std::max(room.top(), std::min(place.y(), room.bottom() + 1 - outer.height())));
+    if (fitting != place)
+        move(fitting);
 }
 
 void TForm1::fitOuterSize()
@@ -334,9 +353,10 @@ void TForm1::fitOuterSize()
     // The drawn outer size, scaled, unless the menu bar, the status bar and a thick frame leave less than
     // the controls need.
     const QSize drawn = FormLayout::scaled(OuterSize, layoutFactor_) - frame_;
+    const QSize client = FormLayout::scaled(ClientSize, layoutFactor_);
+    const int width = std::max(drawn.width(), client.width());
     const int bars = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
-    const QSize needed = FormLayout::scaled(ClientSize, layoutFactor_) + QSize(0, bars);
-    resize(drawn.expandedTo(needed));
+    resize(width, std::max(drawn.height(), client.height() + bars));
 }
 
 void TForm1::Timer1Timer()
@@ -353,6 +373,13 @@ void TForm1::showPortState()
 {
     const std::string driverLine = PortDriver ? PortDriver->PortStatusText(printerPortRegisters(PortName).data) : "";
     StatusText->setText(QString::fromStdString(portState_.text(driverLine)));
+    fitStatusHeight();
+}
+
+void TForm1::fitStatusHeight()
+{
+    // The status bar's own layout would size a wrapping label for a far narrower width than it gets.
+    StatusText->setFixedHeight(StatusText->heightForWidth(StatusText->width()));
 }
 
 void TForm1::enableTimer1()

@@ -76,10 +76,12 @@ private:
     void shutDown();
     // The status bar's line on the port that PortName picks now.
     void showPortState();
+    void fitStatusHeight();
     // Scales the layout to the window's font; runs again whenever the font changes.
     void scaleLayout();
     void takeFrame();
     void fitOuterSize();
+    void keepOnScreen();
 
     const std::string programDirectory_;
     const WallClock& clock_;

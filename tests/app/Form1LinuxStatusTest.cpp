@@ -3,6 +3,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <cerrno>
 #include <sstream>
 
@@ -77,6 +79,7 @@ TEST_F(Form1LinuxStatusTest, ShowsTheDriversCauseAndFollowsTheChosenPort)
         kernel.devices["/dev/parport0"].openError = c.openError;
         kernel.devices["/dev/parport0"].claimError = c.claimError;
         form = std::make_unique<TForm1>(dir.directory(), clock);
+        form->show();
 
         const std::string line = status();
         EXPECT_THAT(errors.str(), HasSubstr(line)) << "the same cause as on standard error";
@@ -84,6 +87,11 @@ TEST_F(Form1LinuxStatusTest, ShowsTheDriversCauseAndFollowsTheChosenPort)
         EXPECT_THAT(line, HasSubstr(c.cause));
         form->Timer1Timer();
         EXPECT_EQ(status(), line + "; no module answers");
+        auto* text = form->findChild<QLabel*>("StatusText");
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the long line wraps and shows whole";
+        auto* scroll = form->findChild<QScrollArea*>("ClientArea");
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible())
+            << "and leaves the controls their room";
 
         choosePort(1);
         EXPECT_EQ(status(), "LPT2: /dev/parport1");
