@@ -329,7 +329,6 @@ void TForm1::takeFrame()
     framed_ = true;
     frame_ = frame;
     fitOuterSize();
-    keepOnScreen();
 }
 
 void TForm1::keepOnScreen()
@@ -357,6 +356,7 @@ void TForm1::fitOuterSize()
     const int width = std::max(drawn.width(), client.width());
     const int bars = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
     resize(width, std::max(drawn.height(), client.height() + bars));
+    keepOnScreen();
 }
 
 void TForm1::Timer1Timer()

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -273,6 +274,17 @@ TEST_F(Form1Test, LayoutScalesToTheFontAtTheWidestValues)
         EXPECT_TRUE(waitUntil([&] { return scroll->horizontalScrollBar()->isVisible() && scroll->verticalScrollBar()->isVisible(); }))
             << "smaller than the controls need";
     }
+}
+
+TEST_F(Form1Test, OpensAtItsDrawnPlaceUnlessItWouldLeaveTheScreen)
+{
+    start();
+    EXPECT_EQ(form->pos(), QPoint(319, 133));
+    const QRect room = form->screen()->availableGeometry();
+    form->setFont(QFont("DejaVu Sans", 24)); // a window too big to fit at 319, 133
+    ASSERT_GT(319 + form->width(), room.right() + 1);
+    EXPECT_TRUE(waitUntil([&] { return room.contains(form->frameGeometry()) || form->pos() == room.topLeft(); }))
+        << form->x() << "," << form->y() << " " << form->width() << "x" << form->height();
 }
 
 TEST_F(Form1Test, StatusBarSaysWhatThePortIsAndWhetherAModuleAnswers)
