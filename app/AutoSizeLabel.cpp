@@ -1,22 +1,22 @@
-// AutoSizeLabel: width from the font's advance of the text, height as laid out. Numbers, which change
-// ten times a second, are measured and drawn from glyphs held for the font, without text shaping; a
-// label that overlaps no sibling paints its own background, so that nothing beneath it repaints with it.
+// AutoSizeLabel: width from the font's advance of the text, height as placed. Numbers, which change ten
+// times a second, are measured and drawn from glyphs held for the font, without text shaping; a label
+// that overlaps no sibling paints its own background, so that nothing beneath it repaints with it.
 #include "app/AutoSizeLabel.h"
 
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 AutoSizeLabel::AutoSizeLabel(const QString& text, QRect laidOut, Qt::Alignment alignment, QWidget* parent)
-    : QLabel(parent), anchorX_(alignment & Qt::AlignRight ? laidOut.right() + 1 : laidOut.left()),
-      numbers_(font())
+    : QLabel(parent), laidOut_(laidOut), laidOutText_(text), numbers_(font())
 {
     setTextFormat(Qt::PlainText);
     setAlignment(alignment | Qt::AlignVCenter);
-    setPlace(laidOut);
-    setText(text);
-    fitText();
-    refreshOpacity();
+    place(laidOut);
+    setCaption(text);
 }
 
 void AutoSizeLabel::setCaption(const QString& text)
@@ -24,6 +24,27 @@ void AutoSizeLabel::setCaption(const QString& text)
     if (text == this->text())
         return;
     setText(text);
+    if (!accessiblePrefix_.isEmpty())
+        setAccessibleName(accessiblePrefix_ + text);
+    fitText();
+}
+
+void AutoSizeLabel::setAccessiblePrefix(const QString& prefix)
+{
+    accessiblePrefix_ = prefix;
+    setAccessibleName(prefix + text());
+}
+
+double AutoSizeLabel::growth() const
+{
+    const QFontMetricsF metrics(font());
+    return std::max(metrics.horizontalAdvance(laidOutText_) / laidOut_.width(), metrics.height() / laidOut_.height());
+}
+
+void AutoSizeLabel::place(QRect scaledPlace)
+{
+    anchorX_ = alignment() & Qt::AlignRight ? scaledPlace.right() + 1 : scaledPlace.left();
+    setPlace(scaledPlace);
     fitText();
 }
 
@@ -38,22 +59,25 @@ void AutoSizeLabel::changeEvent(QEvent* event)
 
 void AutoSizeLabel::fitText()
 {
-    const int width = numbers_.covers(text()) ? static_cast<int>(std::lround(numbers_.width(text())))
-                                              : fontMetrics().horizontalAdvance(text());
+    // the wider of the exact width rounded up and the laid-out line's width, so no pixel column is cut
+    // off; for a number both are its advance rounded up
+    const int width = numbers_.covers(text())
+                          ? static_cast<int>(std::ceil(numbers_.width(text())))
+                          : std::max(static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))),
+                                     fontMetrics().size(Qt::TextSingleLine, text()).width());
     const int left = alignment() & Qt::AlignRight ? anchorX_ - width : anchorX_;
-    const QRect fitted(left, y(), width, height());
-    if (fitted == geometry())
-        return;
-    setPlace(fitted);
-    refreshOpacity();
+    setPlace({left, y(), width, height()});
 }
 
 void AutoSizeLabel::setPlace(QRect place)
 {
+    if (place == geometry())
+        return;
     // A fixed size tells the parent that no new text changes its layout, so a text change posts no
     // layout request to it.
     setFixedSize(place.size());
     move(place.topLeft());
+    refreshOpacity();
 }
 
 void AutoSizeLabel::refreshOpacity()

@@ -37,7 +37,7 @@ std::unique_ptr<SimBench> demoBench(const SimClock& clock)
     bench->addModule(bench->lpt1(), 132);
     bench->addModule(bench->lpt2(), 0);
     bench->addModule(bench->lpt2(), 4);
-    // The program runs all day: a record of every access would grow without end.
+    // The program polls for as long as it runs: a record of every access would grow without end.
     bench->lpt1().setRecording(false);
     bench->lpt2().setRecording(false);
     return bench;

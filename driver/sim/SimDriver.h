@@ -8,7 +8,7 @@
 namespace SimDriver {
 
 // The demo bench: a module at 132 on LPT1 and modules at 0 and 4 on LPT2, all counting from 0 on
-// `clock`, which must outlive it; its ports keep no record of their accesses.
+// `clock`, with no record of the accesses.
 std::unique_ptr<SimBench> demoBench(const SimClock& clock);
 // The bench the four functions reach. At first use it is the demo bench on the real clock.
 SimBench& bench();

@@ -1,27 +1,31 @@
-// The demo program's bench: its modules answer where the program expects them, and it keeps no record.
-#include <gmock/gmock.h>
+// The demo program's simulated driver: its bench answers as wired and keeps no record, however long it polls.
+#include <gtest/gtest.h>
 
 #include "SteppedClock.h"
 #include "driver/sim/SimDriver.h"
-#include "port/PrinterPort.h"
+#include "measure/CounterPoll.h"
+#include "measure/ModuleSearch.h"
+#include "measure/Stopwatch.h"
+#include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
 
-TEST(SimDriverDemoBench, ModulesAt132OnLpt1And0And4OnLpt2WithoutARecordOfAccesses)
+TEST(SimDriver, TheDemoBenchAnswersAtItsThreeModulesAndKeepsNoRecord)
 {
     SteppedClock clock;
     SimDriver::replaceBench(SimDriver::demoBench(clock));
     TVicPort driver;
-    driver.OpenDriver();
-    clock.advance(std::chrono::microseconds(10 * 0x0201)); // count 0x0201 on every module
-    struct Case {
-        const char* port;
-        std::uint8_t base;
-    };
-    for (const Case c : {Case{"LPT1", 132}, Case{"LPT2", 0}, Case{"LPT2", 4}}) {
-        EXPECT_EQ(readModuleRegister(driver, c.port, c.base), 0x01) << c.port << " " << int(c.base);
-        EXPECT_EQ(readModuleRegister(driver, c.port, c.base + 1), 0x02) << c.port << " " << int(c.base);
+    ASSERT_TRUE(driver.OpenDriver());
+    TStopwatch stopwatch;
+    std::string portName = "LPT1";
+    PrinterPortBus bus(driver, portName);
+    clock.advance(std::chrono::microseconds(10) * 123456);
+    EXPECT_EQ(pollCounter(bus, 132, stopwatch, clock).countText, "123456");
+    EXPECT_EQ(searchModules(bus, portName), "QX-580: printer port: LPT1, address: 132 ");
+    portName = "LPT2";
+    EXPECT_EQ(searchModules(bus, portName), "QX-580: printer port: LPT2, address: 0 4 ");
+
+    for (VirtualPort* port : {&SimDriver::bench().lpt1(), &SimDriver::bench().lpt2()}) {
+        EXPECT_TRUE(port->record().empty()) << std::hex << port->base();
+        EXPECT_EQ(port->contentionFaults(), 0) << std::hex << port->base();
     }
-    EXPECT_EQ(readModuleRegister(driver, "LPT1", 0), 0xFF) << "no module at 0 on LPT1";
-    EXPECT_TRUE(SimDriver::bench().lpt1().record().empty());
-    EXPECT_TRUE(SimDriver::bench().lpt2().record().empty());
 }
