@@ -372,7 +372,10 @@ void TForm1::Timer1Timer()
 void TForm1::showPortState()
 {
     const std::string driverLine = PortDriver ? PortDriver->PortStatusText(printerPortRegisters(PortName).data) : "";
-    StatusText->setText(QString::fromStdString(portState_.text(driverLine)));
+    const QString line = QString::fromStdString(portState_.text(driverLine));
+    if (line == StatusText->text())
+        return; // the same line keeps its height; a change of width refits it on its own
+    StatusText->setText(line);
     fitStatusHeight();
 }
 
