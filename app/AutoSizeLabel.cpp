@@ -3,6 +3,8 @@
 // that overlaps no sibling paints its own background, so that nothing beneath it repaints with it.
 #include "app/AutoSizeLabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -10,9 +12,35 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// A value's name for a screen reader, made when the reader asks for it rather than at every new text;
+// the label itself tells a listening reader that its name changed.
+class ValueAccessible final : public QAccessibleWidget {
+public:
+    explicit ValueAccessible(AutoSizeLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? static_cast<const AutoSizeLabel*>(widget())->accessibleValueName()
+                                         : QAccessibleWidget::text(kind);
+    }
+};
+
+// Captions have no prefix and keep the toolkit's own label interface, buddy relation included.
+QAccessibleInterface* valueAccessible(const QString& className, QObject* object)
+{
+    auto* label = className == QLatin1String("AutoSizeLabel") ? qobject_cast<AutoSizeLabel*>(object) : nullptr;
+    return label && !label->accessibleValueName().isNull() ? new ValueAccessible(label) : nullptr;
+}
+
+} // namespace
+
 AutoSizeLabel::AutoSizeLabel(const QString& text, QRect laidOut, Qt::Alignment alignment, QWidget* parent)
     : QLabel(parent), laidOut_(laidOut), laidOutText_(text), numbers_(font())
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(valueAccessible), true);
+    Q_UNUSED(factoryInstalled);
     setTextFormat(Qt::PlainText);
     setAlignment(alignment | Qt::AlignVCenter);
     place(laidOut);
@@ -24,15 +52,21 @@ void AutoSizeLabel::setCaption(const QString& text)
     if (text == this->text())
         return;
     setText(text);
-    if (!accessiblePrefix_.isEmpty())
-        setAccessibleName(accessiblePrefix_ + text);
     fitText();
 }
 
 void AutoSizeLabel::setAccessiblePrefix(const QString& prefix)
 {
     accessiblePrefix_ = prefix;
-    setAccessibleName(prefix + text());
+    // An interface made while the label had no prefix is the plain label's: the next query makes the
+    // value's own.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+QString AutoSizeLabel::accessibleValueName() const
+{
+    return accessiblePrefix_.isEmpty() ? QString() : accessiblePrefix_ + text();
 }
 
 double AutoSizeLabel::growth() const

@@ -14,6 +14,8 @@ public:
     void setCaption(const QString& text);
     // A screen reader names a value by its caption: "Counter: 740065".
     void setAccessiblePrefix(const QString& prefix);
+    // The prefix and the text, or null for a label without a prefix.
+    QString accessibleValueName() const;
 
     QRect laidOut() const { return laidOut_; }
     // How much wider (or taller) the label's own font draws the laid-out text than the layout's font did.
