@@ -20,6 +20,10 @@ int main(int argc, char* argv[])
     if (!outcome.openWindow)
         return outcome.exitCode;
 
+    // Under X the window sends its few changed pixels a tick over the connection itself: through shared
+    // memory each repaint costs a round trip to the server and two thread wakeups more, which made up
+    // most of the idle cost.
+    qputenv("QT_XCB_NO_MITSHM", "1");
     int qtArgc = 1; // every argument has been read above; Qt gets none of its own
     QApplication application(qtArgc, argv);
     const SystemWallClock clock;
