@@ -3,26 +3,12 @@
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <string>
 
+#include "ResidentMemory.h"
 #include "SteppedClock.h"
 #include "TempDir.h"
 #include "app/Form1.h"
 #include "driver/sim/SimDriver.h"
-
-namespace {
-
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -42,12 +28,12 @@ int main(int argc, char* argv[])
         form.Timer1Timer();
         QApplication::processEvents(); // the repaint that the tick asked for
         if (tick == ticksPerMinute)
-            afterMinute = residentKb();
+            afterMinute = residentKiB();
     }
-    const long afterHour = residentKb();
-    std::printf("RSS after a minute of polling %.1f MB, after an hour %.1f MB: %+ld kB (stepped clock, "
+    const long afterHour = residentKiB();
+    std::printf("resident after a minute of painted polling %ld KiB, after an hour %ld KiB: %+ld KiB (stepped clock, "
                 "36000 painted ticks back to back)\n",
-                afterMinute / 1024.0, afterHour / 1024.0, afterHour - afterMinute);
+                afterMinute, afterHour, afterHour - afterMinute);
     form.close();
     return 0;
 }

@@ -2,23 +2,9 @@
 // full speed, with the resident set size after as many ticks as 30 s, 5 min and 24 h of polling make.
 #include <QApplication>
 #include <cstdio>
-#include <fstream>
-#include <string>
 
 #include "DemoWindow.h"
-
-namespace {
-
-long residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-} // namespace
+#include "ResidentMemory.h"
 
 int main(int argc, char* argv[])
 {
