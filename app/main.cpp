@@ -1,7 +1,7 @@
 // The program entry: the command line, the application, the one window, and the event loop.
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "app/CommandLine.h"
 #include "app/Form1.h"
@@ -15,8 +15,9 @@ int main(int argc, char* argv[])
     const CommandLineOutcome outcome =
         readCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc}, path.substr(path.find_last_of('/') + 1),
                         {std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")});
-    std::cout << outcome.standardOutput;
-    std::cerr << outcome.standardError;
+    // stdio rather than iostreams: their start-up alone keeps half a megabyte of the C++ library resident
+    std::fputs(outcome.standardOutput.c_str(), stdout);
+    std::fputs(outcome.standardError.c_str(), stderr);
     if (!outcome.openWindow)
         return outcome.exitCode;
 
