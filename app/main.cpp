@@ -23,7 +23,8 @@ int main(int argc, char* argv[])
     int qtArgc = 1; // every argument has been read above; Qt gets none of its own
     QApplication application(qtArgc, argv);
     const SystemWallClock clock;
-    TForm1 form(programDirectory(), clock);
+    // Qt finds the executable from the command line where there is no /proc.
+    TForm1 form(programDirectory(QCoreApplication::applicationDirPath().toStdString() + "/"), clock);
     const InterruptClose interruptCloses(&form);
     form.show();
     return application.exec();
