@@ -100,6 +100,7 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
     setWindowIcon(QIcon(":/qx580.svg"));
     setFont(windowFont());
     createControls();
+    createStatusBar();
     createMenu();
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -163,6 +164,15 @@ void TForm1::createControls()
     for (const auto& [value, caption] : {std::pair{Label3, Label5}, std::pair{Label7, Label4}, std::pair{Label9, Label8}})
         value->setAccessiblePrefix(valuePrefix(caption->text()));
 
+    setTabOrder(ComboBox1, Edit1);
+    setTabOrder(Edit1, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button3);
+    ComboBox1->setFocus();
+}
+
+void TForm1::createStatusBar()
+{
     // A long cause wraps rather than widening the window or being cut off.
     StatusText = new QLabel(statusBar());
     StatusText->setObjectName("StatusText");
@@ -171,12 +181,6 @@ void TForm1::createControls()
     StatusText->setMinimumWidth(1); // the window's width decides where it wraps
     statusBar()->addWidget(StatusText, 1);
     statusBar()->setSizeGripEnabled(false);
-
-    setTabOrder(ComboBox1, Edit1);
-    setTabOrder(Edit1, Button1);
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, Button3);
-    ComboBox1->setFocus();
 }
 
 void TForm1::createMenu()

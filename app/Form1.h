@@ -67,6 +67,7 @@ protected:
 
 private:
     void createControls();
+    void createStatusBar();
     void createMenu();
     void connectHandlers();
     // Runs a handler; an error that escapes it ends it and is shown in the error box.
