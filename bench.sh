@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target port_bench window_bench tick_intervals >/dev/null
+cmake --build --preset release --target port_bench window_bench tick_intervals settings_bench >/dev/null
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
@@ -40,3 +40,7 @@ awk -F, '
 
 echo
 build-release/bench/tick_intervals "${QX_TICK_SECONDS:-30}" 2>/dev/null
+
+echo
+# Loading and saving settings files of 1 and 100 MB of blank lines: time, and peak heap per file byte.
+build-release/bench/settings_bench 2>/dev/null
