@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target port_bench window_bench tick_intervals sim_memory >/dev/null
+cmake --build --preset release --target port_bench window_bench tick_intervals sim_memory settings_bench >/dev/null
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
@@ -46,3 +46,7 @@ build-release/bench/sim_memory 2>/dev/null
 echo
 # One port access through the kernel's real ppdev in the test VM, beside one through the fake kernel there.
 tests/kernel/run.sh build-release | sed -n 's/^FIGURE access-cost: /in the kernel VM, release build: /p'
+
+echo
+# Loading and saving settings files of 1 and 100 MB of blank lines: time, and peak heap per file byte.
+build-release/bench/settings_bench 2>/dev/null
