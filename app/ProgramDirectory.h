@@ -3,8 +3,10 @@
 
 #include <string>
 
-// With its trailing separator; links are resolved and the current directory plays no part.
-std::string programDirectory();
+// With its trailing separator; links are resolved and the current directory plays no part. Where the
+// kernel's record of the executable cannot be read (no /proc), `fallback`, which the caller gets from
+// elsewhere; `selfLink` names that record.
+std::string programDirectory(const std::string& fallback, const char* selfLink = "/proc/self/exe");
 
 // The bin folder of the install prefix this program was configured for, with its separator.
 std::string installedProgramDirectory();

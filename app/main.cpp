@@ -10,7 +10,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     const SystemWallClock clock;
-    TForm1 form(programDirectory(), clock);
+    // Qt finds the executable from the command line where there is no /proc.
+    TForm1 form(programDirectory(QCoreApplication::applicationDirPath().toStdString() + "/"), clock);
     const InterruptClose interruptCloses(&form);
     form.show();
     return application.exec();

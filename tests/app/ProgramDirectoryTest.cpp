@@ -1,5 +1,6 @@
-// Where a copy keeps its settings and finds its help: beside itself, or, installed, in the user's
-// configuration folder and the install prefix's data folder.
+// The program's directory from the kernel's link to the executable, and the fallback without it; where a
+// copy keeps its settings and finds its help: beside itself, or, installed, in the user's configuration
+// folder and the install prefix's data folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +9,28 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "TempDir.h"
 #include "app/ProgramDirectory.h"
+
+TEST(ProgramDirectory, FromTheLinkElseTheFallback)
+{
+    TempDir dir;
+    const std::string link = dir.file("exe");
+    const std::string regular = dir.file("regular");
+    ASSERT_EQ(::symlink("/opt/qx580/bin/qx580", link.c_str()), 0);
+    writeFile(regular, "not a link");
+    struct Case {
+        std::string selfLink;
+        std::string directory;
+    };
+    const Case cases[] = {
+        {link, "/opt/qx580/bin/"},
+        {dir.file("missing"), "/fallback/"}, // no /proc
+        {regular, "/fallback/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(programDirectory("/fallback/", c.selfLink.c_str()), c.directory) << c.selfLink;
+}
 
 namespace {
 
