@@ -19,15 +19,10 @@ cd /   # the program must find its files by its own place, not here
 driver=$(ldd "$program" | awk '/libqx580port-sim/ {print $3}')
 [[ $driver == "$stage"/* ]] || { echo "the staged program loads its driver from '$driver'"; exit 1; }
 
-# A program without the option opens its window instead and is still running at the timeout.
 status=0
 output=$(timeout 10 "$program" --version 2>&1) || status=$?
-if [ "$status" -eq 124 ]; then
-  echo "this build has no --version yet; not checked"
-elif [ "$status" -ne 0 ] || [[ $output != *"$version"* ]]; then
-  echo "--version ended with $status and printed: $output"
-  exit 1
-fi
+[ "$status" -eq 0 ] && [ "$output" = "qx580-sim $version" ] \
+  || { echo "--version ended with $status and printed: $output"; exit 1; }
 
 "$program" &
 pid=$!
