@@ -21,6 +21,7 @@
 #include "app/ErrorBox.h"
 #include "app/HelpViewer.h"
 #include "app/IntegerText.h"
+#include "app/ProgramDirectory.h"
 #include "app/Settings.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleCommands.h"
@@ -244,9 +245,15 @@ std::uint8_t TForm1::ReadPort(std::uint8_t registerAddress)
     return PortDriver ? readModuleRegister(*PortDriver, PortName, registerAddress) : Undriven;
 }
 
-void TForm1::LoadSettings() { loadSettings(settingsFilePath(programDirectory_), PortName, ModuleAddress); }
+void TForm1::LoadSettings()
+{
+    loadSettings(settingsFilePath(settingsDirectory(programDirectory_)), PortName, ModuleAddress);
+}
 
-void TForm1::SaveSettings() { saveSettings(settingsFilePath(programDirectory_), PortName, ModuleAddress); }
+void TForm1::SaveSettings()
+{
+    saveSettings(settingsFilePath(settingsDirectory(programDirectory_)), PortName, ModuleAddress);
+}
 
 void TForm1::FormCreate()
 {
@@ -442,7 +449,7 @@ void TForm1::Helpindex1Click()
 {
     if (!Viewer)
         Viewer = new HelpViewer(this);
-    Viewer->showContents(QString::fromStdString(programDirectory_ + "qx580.hlp"));
+    Viewer->showContents(QString::fromStdString(helpDirectory(programDirectory_) + "qx580.hlp"));
 }
 
 void TForm1::Findaddress1Click()

@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils openbox fonts-dejavu-core imagemagick locales
   qemu-system-x86 busybox-static cpio make xz-utils
+  librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()
