@@ -26,6 +26,7 @@
 #include "BusDecoder.h"
 #include "SteppedClock.h"
 #include "TempDir.h"
+#include "Version.h"
 #include "app/Form1.h"
 #include "driver/sim/SimDriver.h"
 #include "port/VicPort.h"
@@ -541,6 +542,7 @@ TEST_F(Form1Test, EscapeClosesTheHelpWindow)
     trigger("Helpindex1");
     auto* viewer = form->findChild<QWidget*>("HelpViewer");
     ASSERT_TRUE(viewer && viewer->isVisible());
+    EXPECT_EQ(viewer->windowTitle(), QString("Timer QX-580 %1 Help").arg(Version)) << "the title names the version";
     QTest::keyClick(viewer->findChild<QTextBrowser*>("HelpBrowser"), Qt::Key_Escape);
     EXPECT_FALSE(viewer->isVisible());
     EXPECT_TRUE(form->isVisible());
