@@ -2,6 +2,7 @@
 #include "cli/ConsistentCount.h"
 
 #include "measure/CounterPoll.h"
+#include "measure/WallClock.h"
 
 CountReading ConsistentCount::read()
 {
@@ -15,5 +16,17 @@ CountReading ConsistentCount::read()
             return {second, false};
         ++rereads_;
         first = second;
+    }
+}
+
+TimedReading ConsistentCount::readTimed(const WallClock& clock)
+{
+    for (int retake = 0;; ++retake) {
+        const auto before = clock.now();
+        const CountReading reading = read();
+        const auto after = clock.now();
+        if (after - before <= SlowReading || retake == MaxRetakes)
+            return {before + (after - before) / 2, reading.count, reading.consistent};
+        ++retakes_;
     }
 }

@@ -55,11 +55,9 @@ std::string whereLine(TVicPort& driver, const Target& target)
 
 int readOnce(RegisterBus& bus, TVicPort& driver, const Target& target, const CtlContext& context)
 {
-    const auto utc = context.clock.now();
     ConsistentCount reader(bus, target.address);
-    const CountReading reading = reader.read();
     WatchRecord record;
-    const RecordRow row = record.add({utc, reading.count, reading.consistent});
+    const RecordRow row = record.add(reader.readTimed(context.clock));
     if (!row.answered) {
         context.err << "qx580ctl: no module answers at address " << int(target.address)  << " "
                     << whereLine(driver, target) << "\n";

@@ -81,6 +81,11 @@ void addDeviceOptions(CLI::App& command, RawArguments& raw)
 
 } // namespace
 
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 CtlParse parseCtlArguments(const std::vector<std::string>& arguments)
 {
     CLI::App app{"qx580ctl: the QX-580 counter/timer module from the command line", "qx580ctl"};
@@ -149,6 +154,9 @@ CtlParse parseCtlArguments(const std::vector<std::string>& arguments)
             options.report = durationOf("--report", raw.report);
         if (!raw.size.empty())
             sizeOf(raw.size, options);
+        if (options.command == CtlCommand::Plot && !endsWith(options.plotOutput, ".png") &&
+            !endsWith(options.plotOutput, ".svg"))
+            throw BadArgument{"plot: the image must be a .png or .svg file: " + options.plotOutput};
         options.csvPath = raw.csv;
         options.keepGoing = raw.keepGoing;
     } catch (const CLI::CallForHelp&) {

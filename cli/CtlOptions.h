@@ -39,5 +39,7 @@ struct CtlParse {
 
 inline constexpr auto MinimumInterval = std::chrono::milliseconds(10);
 
+bool endsWith(const std::string& text, const std::string& end);
+
 // `arguments` without the program name.
 CtlParse parseCtlArguments(const std::vector<std::string>& arguments);

@@ -2,8 +2,11 @@
 #include "cli/OffsetPlot.h"
 
 #include <QChart>
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QScatterSeries>
@@ -11,14 +14,10 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "cli/CtlOptions.h"
 #include "cli/WatchRecord.h"
 
 namespace {
-
-bool endsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // Each segment's fitted line passes through the segment's mean point with the record's one slope.
 void addFittedLines(QChart& chart, const RecordFile& record, QValueAxis& x, QValueAxis& y)
@@ -37,11 +36,14 @@ void addFittedLines(QChart& chart, const RecordFile& record, QValueAxis& x, QVal
         meanX /= n;
         meanY /= n;
         auto* line = new QLineSeries(&chart);
-        line->setName(segmentStart == record.points.begin() ? "fit" : "");
+        line->setName("least-squares fit");
         line->setPen(QPen(QColor(200, 30, 30), 2));
         for (const double pc : {segmentStart->pcSeconds, (segmentEnd - 1)->pcSeconds})
             line->append(pc, meanY + slopeMsPerSecond * (pc - meanX));
         chart.addSeries(line);
+        if (segmentStart != record.points.begin()) // one legend entry for the fit, whatever its segments
+            for (QLegendMarker* marker : chart.legend()->markers(line))
+                marker->setVisible(false);
         line->attachAxis(&x);
         line->attachAxis(&y);
         segmentStart = segmentEnd;
@@ -53,8 +55,6 @@ void addFittedLines(QChart& chart, const RecordFile& record, QValueAxis& x, QVal
 std::string drawOffsetPlot(const RecordFile& record, const std::string& path, int width, int height)
 {
     const bool svg = endsWith(path, ".svg");
-    if (!svg && !endsWith(path, ".png"))
-        return "the image must be a .png or .svg file: " + path;
     if (record.points.empty())
         return "the record holds no reading with an offset";
 
@@ -91,6 +91,8 @@ std::string drawOffsetPlot(const RecordFile& record, const std::string& path, in
     y->setRange(lowest->offsetMs - margin, highest->offsetMs + margin);
     x->setRange(record.points.front().pcSeconds, std::max(record.points.back().pcSeconds, record.points.front().pcSeconds + 1e-3));
 
+    // the chart lays out its axes, labels and legend on the event loop's polish events
+    QCoreApplication::processEvents();
     const QRectF area(0, 0, width, height);
     if (svg) {
         QSvgGenerator generator;

@@ -6,5 +6,5 @@
 #include "cli/RecordFile.h"
 
 // Draws with Qt Charts on whatever platform the application runs (offscreen in qx580ctl-plot).
-// `path` ends in .png or .svg; returns an empty text, or the reason it could not be written.
+// An SVG when `path` ends in .svg, else a PNG; returns an empty text, or the reason it could not be written.
 std::string drawOffsetPlot(const RecordFile& record, const std::string& path, int width, int height);

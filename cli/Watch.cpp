@@ -12,6 +12,7 @@ void writeSummary(const WatchRecord& record, const ConsistentCount& reader, std:
 {
     out << rateLine(record.rate()) << "\n"
         << record.readings() << " readings, " << reader.rereads() << " re-reads of torn readings, "
+        << reader.retakes() << " retaken after a delay, "
         << record.torn() << " left torn, " << record.unanswered() << " without an answer, " << record.pcJumps()
         << " PC clock jumps" << std::endl;
 }
@@ -33,9 +34,7 @@ int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSe
         nextReport = nanoseconds(*settings.report);
     int status = 0;
     for (std::int64_t tick = 0;;) {
-        const auto utc = clock.now();
-        const CountReading reading = reader.read();
-        const RecordRow row = record.add({utc, reading.count, reading.consistent});
+        const RecordRow row = record.add(reader.readTimed(clock));
         streams.rows << (streams.csv ? csvRow(row) : readingLine(row, true)) << std::flush;
         if (row.pcJumpSeconds)
             streams.reports << row.note << " at " << utcText(row.utc) << ": the readings across it are left out of the fit"

@@ -28,7 +28,7 @@ double WatchRecord::secondsSinceFirst(std::chrono::system_clock::time_point utc)
     return std::chrono::duration<double>(utc - *firstUtc_).count();
 }
 
-RecordRow WatchRecord::add(const WatchReading& reading)
+RecordRow WatchRecord::add(const TimedReading& reading)
 {
     if (!firstUtc_)
         firstUtc_ = reading.utc;

@@ -6,14 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "cli/ConsistentCount.h"
 #include "measure/ClockRateFit.h"
 #include "measure/CountUnwrap.h"
-
-struct WatchReading {
-    std::chrono::system_clock::time_point utc;
-    std::uint32_t count = 0;
-    bool consistent = true;
-};
 
 struct RecordRow {
     std::chrono::system_clock::time_point utc;
@@ -41,7 +36,7 @@ public:
     // Steps larger than this between two readings that the module does not show are the PC clock's.
     static constexpr double JumpSeconds = 1.0;
 
-    RecordRow add(const WatchReading& reading);
+    RecordRow add(const TimedReading& reading);
     ClockRate rate() const { return fit_.rate(); }
 
     std::int64_t readings() const { return readings_; }

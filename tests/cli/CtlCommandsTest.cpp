@@ -120,4 +120,15 @@ TEST_F(CtlCommands, UnreadableSettingsFileIsStatusTwo)
     EXPECT_EQ(run({"read", "--port", "LPT1", "--address", "132"}), 0) << "not needed when both are given";
 }
 
+TEST_F(CtlCommands, PlotHandsItsFilesAndSizeOnWithoutTouchingAPort)
+{
+    EXPECT_EQ(run({"plot", "run.csv", "drift.svg", "--size", "800x500"}), 0);
+    ASSERT_TRUE(plotted);
+    EXPECT_EQ(plotted->plotInput, "run.csv");
+    EXPECT_EQ(plotted->plotOutput, "drift.svg");
+    EXPECT_EQ(plotted->plotWidth, 800);
+    EXPECT_EQ(plotted->plotHeight, 500);
+    EXPECT_TRUE(lpt1().record().empty() && lpt2().record().empty());
+}
+
 } // namespace

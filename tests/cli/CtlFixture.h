@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "SimFixture.h"
@@ -44,7 +45,10 @@ protected:
                                      pace->onWait = onWait;
                                      return pace;
                                  },
-                                 [this](const CtlOptions&) { return plotStatus; }, out, err};
+                                 [this](const CtlOptions& options) {
+                                     plotted = options;
+                                     return 0;
+                                 }, out, err};
         return runCtl(arguments, context);
     }
 
@@ -53,7 +57,8 @@ protected:
     TempDir directory; // the program directory, where qx580.ini is looked for
     const WallClock* pcClock = &clock;
     std::function<bool(std::chrono::nanoseconds)> onWait;
-    int plotStatus = 0;
+    // What plot was handed to draw.
+    std::optional<CtlOptions> plotted;
     std::ostringstream out;
     std::ostringstream err;
 };

@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CtlArguments, ::testing::Values(
     ArgumentCase{{"watch", "--report", "1d"}, 2, "--report: not a time"},
     ArgumentCase{{"read", "--duration", "1s"}, 2, "--duration"},
     ArgumentCase{{"plot", "only-one.csv"}, 2, "OUT"},
+    ArgumentCase{{"plot", "a.csv", "b.jpg"}, 2, "plot: the image must be a .png or .svg file: b.jpg"},
     ArgumentCase{{"plot", "a.csv", "b.png", "--size", "640"}, 2, "--size: not WIDTHxHEIGHT"},
     ArgumentCase{{"plot", "a.csv", "b.png", "--size", "50x50"}, 2, "--size: not WIDTHxHEIGHT"}));
 

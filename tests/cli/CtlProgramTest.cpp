@@ -130,7 +130,7 @@ TEST(Plot, ErrorsEndInOneLine)
     } cases[] = {
         {{"plot", dir.file("missing.csv"), dir.file("x.png")}, "cannot read " + dir.file("missing.csv")},
         {{"plot", dir.file("other.csv"), dir.file("x.png")}, "is not a watch record"},
-        {{"plot", dir.file("other.csv"), dir.file("x.jpg")}, "is not a watch record"},
+        {{"plot", dir.file("other.csv"), dir.file("x.svg")}, "is not a watch record"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(runToEnd(c.arguments, dir), 1);
@@ -139,8 +139,8 @@ TEST(Plot, ErrorsEndInOneLine)
         EXPECT_EQ(lines(err), 1) << err;
     }
     writeFile(dir.file("log.csv"), recordFixture());
-    EXPECT_EQ(runToEnd({"plot", dir.file("log.csv"), dir.file("x.jpg")}, dir), 1);
-    EXPECT_NE(readFile(dir.file("err")).find("must be a .png or .svg file"), std::string::npos);
+    EXPECT_EQ(runToEnd({"plot", dir.file("log.csv"), dir.file("none/x.png")}, dir), 1);
+    EXPECT_NE(readFile(dir.file("err")).find("cannot write " + dir.file("none/x.png")), std::string::npos);
 }
 
 } // namespace

@@ -123,6 +123,22 @@ TEST_F(Watch, CrystalAtFiftyPpmReadsFiftyPpmInAMinute)
     EXPECT_EQ(record->rate.readings, 601);
 }
 
+TEST_F(Watch, AReadingHeldUpBetweenClockAndBusIsTakenAgain)
+{
+    bench().addModule(lpt1(), 132);
+    int accesses = 0;
+    SimDriver::spendOnEachAccess(1us, [&](auto busTime) {
+        clock.advance(++accesses == 3 ? 5ms : busTime); // the process loses the processor once, mid-read
+    });
+    EXPECT_EQ(run({"watch", "--duration", "100ms", "--csv", "-"}), 0);
+    const auto rows = csvRows(out.str());
+    ASSERT_EQ(rows.size(), 3u);
+    // taken again from 5.056 ms on: its 56 accesses take 56 us, so its middle is at 5.084 ms
+    EXPECT_EQ(rows[1][0], "2026-12-16T00:00:00.005Z");
+    EXPECT_EQ(rows[1][1], "506") << "the lowest byte is read in the fifth access of the second try";
+    EXPECT_NE(err.str().find(" 1 retaken after a delay"), std::string::npos) << err.str();
+}
+
 TEST_F(Watch, ReportsTheRateWhileItRuns)
 {
     bench().addModule(lpt1(), 132);
