@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the release preset, runs the benchmarks and prints one table of their figures, each beside the
-# time the same work takes on the bus of real hardware (about 1 microsecond per port access).
+# time the same work takes on the bus of real hardware (about 1 microsecond per port access), then the
+# poll tick intervals and the demo program's memory over a long run.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target port_bench window_bench watch_bench tick_intervals >/dev/null
+cmake --build --preset release --target port_bench window_bench watch_bench tick_intervals sim_memory >/dev/null
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
@@ -42,3 +43,8 @@ awk -F, '
 
 echo
 build-release/bench/tick_intervals "${QX_TICK_SECONDS:-30}" 2>/dev/null
+build-release/bench/sim_memory 2>/dev/null
+
+echo
+# One port access through the kernel's real ppdev in the test VM, beside one through the fake kernel there.
+tests/kernel/run.sh build-release | sed -n 's/^FIGURE access-cost: /in the kernel VM, release build: /p'

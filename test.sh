@@ -9,6 +9,8 @@ scripts/install-deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 ctest --preset dev -j "$(nproc)"
+# The Linux driver library as built, on the kernel's own printer port drivers in a virtual machine.
+tests/kernel/run.sh build
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan

@@ -6,10 +6,27 @@
 class AutoSizeLabel final : public QLabel {
     Q_OBJECT
 public:
+    // `laidOut` is the place drawn for the layout's font, whose width is that font's width of `text`.
     AutoSizeLabel(const QString& text, QRect laidOut, Qt::Alignment alignment, QWidget* parent);
 
     void setCaption(const QString& text);
+    // A screen reader names a value by its caption: "Counter: 740065".
+    void setAccessiblePrefix(const QString& prefix);
+
+    QRect laidOut() const { return laidOut_; }
+    // How much wider (or taller) the label's own font draws the laid-out text than the layout's font did.
+    double growth() const;
+    // Takes the place given for the layout's place, anchored as laid out, sized to the text.
+    void place(QRect scaledPlace);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
+    void fitText();
+
+    const QRect laidOut_;
+    const QString laidOutText_;
+    QString accessiblePrefix_;
     int anchorX_; // the left edge, or the right edge of a right-aligned label
 };

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 std::string errorBoxText(std::string message)
 {
@@ -22,11 +23,37 @@ std::string applicationTitle(std::string_view executablePath)
     return title;
 }
 
+namespace {
+
+// The text is shown as it is: a path may hold "<" or "&", which must not be taken for markup.
+void prepareErrorBox(QMessageBox& box, const std::string& message)
+{
+    box.setObjectName("ErrorBox");
+    box.setIcon(QMessageBox::Critical);
+    box.setWindowTitle(QString::fromStdString(applicationTitle(QCoreApplication::applicationFilePath().toStdString())));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(errorBoxText(message)));
+    box.setStandardButtons(QMessageBox::Ok);
+}
+
+} // namespace
+
 void showErrorBox(QWidget* parent, const std::string& message)
 {
-    QMessageBox box(QMessageBox::Critical,
-                    QString::fromStdString(applicationTitle(QCoreApplication::applicationFilePath().toStdString())),
-                    QString::fromStdString(errorBoxText(message)), QMessageBox::Ok, parent);
-    box.setObjectName("ErrorBox");
+    QMessageBox box(parent);
+    prepareErrorBox(box, message);
     box.exec();
+}
+
+bool askCloseWithoutSaving(QWidget* parent, const std::string& message)
+{
+    QMessageBox box(parent);
+    prepareErrorBox(box, message);
+    QPushButton* leave = box.addButton(QObject::tr("Close without saving"), QMessageBox::DestructiveRole);
+    leave->setObjectName("CloseWithoutSaving");
+    // Enter and Escape keep the window, as OK alone did; leaving takes a deliberate choice.
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == leave;
 }

@@ -11,5 +11,9 @@ std::string errorBoxText(std::string message);
 // The executable's file name without its directory, cut at its first full stop, every letter after
 // the first in lower case.
 std::string applicationTitle(std::string_view executablePath);
-// Modal, with the stop icon, one OK button and the application title; ticks go on beneath it.
+// Modal, with the stop icon, one OK button and the application title; ticks go on beneath it. The text
+// is plain text.
 void showErrorBox(QWidget* parent, const std::string& message);
+// The same box for a save that failed at close, with "Close without saving" beside OK; true when the
+// user chose to close without saving.
+bool askCloseWithoutSaving(QWidget* parent, const std::string& message);

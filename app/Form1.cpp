@@ -2,9 +2,11 @@
 #include "app/Form1.h"
 
 #include <QCloseEvent>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/AutoSizeLabel.h"
@@ -31,8 +34,9 @@ namespace {
 
 constexpr QPoint WindowPosition(319, 133);
 constexpr QSize OuterSize(217, 219);
-// The controls reach to x 201 and y 166; below that the window scrolls.
-constexpr QSize ControlsExtent(201, 166);
+// The client area as drawn: the outer size less the frame, title bar and menu bar it was drawn with. The
+// controls reach to x 201 and y 166 in it; a smaller window scrolls.
+constexpr QSize ClientSize(209, 172);
 const char* const PortEntries[] = {"LPT 1", "LPT 2"};
 
 QFont windowFont()
@@ -42,31 +46,41 @@ QFont windowFont()
     return font;
 }
 
-QFrame* makePanel(const char* name, QRect geometry, QWidget* parent)
+QFrame* makePanel(const char* name, QRect laidOut, QWidget* parent, FormLayout& layout)
 {
     auto* panel = new QFrame(parent);
     panel->setObjectName(name);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(1);
-    panel->setGeometry(geometry);
+    layout.add(panel, laidOut);
     return panel;
 }
 
-AutoSizeLabel* makeLabel(const char* name, const char* text, QRect geometry, QWidget* parent,
+AutoSizeLabel* makeLabel(const char* name, const char* text, QRect laidOut, QWidget* parent, FormLayout& layout,
                          Qt::Alignment alignment = Qt::AlignLeft)
 {
-    auto* label = new AutoSizeLabel(QString::fromUtf8(text), geometry, alignment, parent);
+    auto* label = new AutoSizeLabel(QString::fromUtf8(text), laidOut, alignment, parent);
     label->setObjectName(name);
+    layout.add(label);
     return label;
 }
 
-QPushButton* makeButton(const char* name, const char* caption, QRect geometry, QWidget* parent)
+QPushButton* makeButton(const char* name, const char* caption, QRect laidOut, QWidget* parent, FormLayout& layout)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
+    // Enter presses the focused button, as Space does; outside a dialog no button becomes the default.
+    button->setAutoDefault(true);
+    layout.add(button, laidOut);
     return button;
+}
+
+// "Counter:" names its value "Counter: 740065", "Time [s]" its value "Time [s]: 7.4".
+QString valuePrefix(QString caption)
+{
+    if (caption.endsWith(':'))
+        caption.chop(1);
+    return caption + ": ";
 }
 
 QAction* makeAction(const char* name, const char* caption, QMenu* menu)
@@ -83,6 +97,7 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
 {
     setObjectName("Form1");
     setWindowTitle(Polling::RunningTitle);
+    setWindowIcon(QIcon(":/qx580.svg"));
     setFont(windowFont());
     createControls();
     createMenu();
@@ -93,8 +108,9 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
     Timer1->start();
     connectHandlers();
     move(WindowPosition);
-    resize(OuterSize);
+    scaleLayout();
     handle(&TForm1::FormCreate);
+    showPortState();
 }
 
 TForm1::~TForm1() = default;
@@ -105,43 +121,56 @@ void TForm1::createControls()
     scroll->setObjectName("ClientArea");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    auto* client = new QWidget(scroll);
-    client->setMinimumSize(ControlsExtent);
-    scroll->setWidget(client);
+    scroll->setFocusPolicy(Qt::NoFocus); // a focus stop that shows nothing
+    client_ = new QWidget(scroll);
+    client_->setObjectName("Client");
+    scroll->setWidget(client_);
     setCentralWidget(scroll);
 
-    Panel1 = makePanel("Panel1", {8, 8, 185, 65}, client);
-    Label1 = makeLabel("Label1", "Output port:", {8, 12, 56, 13}, Panel1);
-    Label2 = makeLabel("Label2", "Module address:", {8, 36, 78, 13}, Panel1);
+    Panel1 = makePanel("Panel1", {8, 8, 185, 65}, client_, layout_);
+    Label1 = makeLabel("Label1", "Output port:", {8, 12, 56, 13}, Panel1, layout_);
+    Label2 = makeLabel("Label2", "Module address:", {8, 36, 78, 13}, Panel1, layout_);
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName("ComboBox1");
-    ComboBox1->setGeometry(96, 8, 57, 21);
+    layout_.add(ComboBox1, {96, 8, 57, 21});
     for (const char* entry : PortEntries)
         ComboBox1->addItem(entry);
+    Label1->setBuddy(ComboBox1); // a screen reader names the box by its label
     ComboBox1->setAccessibleName(Label1->text());
     Edit1 = new QLineEdit("Edit1", Panel1);
     Edit1->setObjectName("Edit1");
-    Edit1->setGeometry(96, 32, 57, 21);
+    layout_.add(Edit1, {96, 32, 57, 21});
+    Label2->setBuddy(Edit1);
     Edit1->setAccessibleName(Label2->text());
 
-    Panel3 = makePanel("Panel3", {8, 80, 129, 57}, client);
-    Label6 = makeLabel("Label6", "Read counter", {8, 8, 78, 13}, Panel3);
-    QFont bold = Label6->font();
+    Panel3 = makePanel("Panel3", {8, 80, 129, 57}, client_, layout_);
+    Label6 = makeLabel("Label6", "Read counter", {8, 8, 78, 13}, Panel3, layout_);
+    QFont bold; // only the weight, so that family and size follow the window's font
     bold.setBold(true);
     Label6->setFont(bold);
-    Label6->setCaption(Label6->text());
-    Label5 = makeLabel("Label5", "Counter:", {8, 24, 40, 13}, Panel3);
-    Label3 = makeLabel("Label3", "Label3", {88, 24, 32, 13}, Panel3, Qt::AlignRight);
-    Label4 = makeLabel("Label4", "Time [s]", {8, 40, 37, 13}, Panel3);
-    Label7 = makeLabel("Label7", "Label7", {88, 40, 32, 13}, Panel3, Qt::AlignRight);
+    Label5 = makeLabel("Label5", "Counter:", {8, 24, 40, 13}, Panel3, layout_);
+    Label3 = makeLabel("Label3", "Label3", {88, 24, 32, 13}, Panel3, layout_, Qt::AlignRight);
+    Label4 = makeLabel("Label4", "Time [s]", {8, 40, 37, 13}, Panel3, layout_);
+    Label7 = makeLabel("Label7", "Label7", {88, 40, 32, 13}, Panel3, layout_, Qt::AlignRight);
 
-    Button1 = makeButton("Button1", "&Start", {144, 80, 57, 22}, client);
-    Button2 = makeButton("Button2", "S&top", {144, 105, 57, 22}, client);
-    Button3 = makeButton("Button3", "&Reset", {144, 144, 57, 22}, client);
+    Button1 = makeButton("Button1", "&Start", {144, 80, 57, 22}, client_, layout_);
+    Button2 = makeButton("Button2", "S&top", {144, 105, 57, 22}, client_, layout_);
+    Button3 = makeButton("Button3", "&Reset", {144, 144, 57, 22}, client_, layout_);
 
-    Panel2 = makePanel("Panel2", {8, 144, 129, 22}, client);
-    Label8 = makeLabel("Label8", "Internal time [s]", {8, 4, 71, 13}, Panel2);
-    Label9 = makeLabel("Label9", "Label9", {88, 4, 32, 13}, Panel2, Qt::AlignRight);
+    Panel2 = makePanel("Panel2", {8, 144, 129, 22}, client_, layout_);
+    Label8 = makeLabel("Label8", "Internal time [s]", {8, 4, 71, 13}, Panel2, layout_);
+    Label9 = makeLabel("Label9", "Label9", {88, 4, 32, 13}, Panel2, layout_, Qt::AlignRight);
+    for (const auto& [value, caption] : {std::pair{Label3, Label5}, std::pair{Label7, Label4}, std::pair{Label9, Label8}})
+        value->setAccessiblePrefix(valuePrefix(caption->text()));
+
+    // A long cause wraps rather than widening the window or being cut off.
+    StatusText = new QLabel(statusBar());
+    StatusText->setObjectName("StatusText");
+    StatusText->setTextFormat(Qt::PlainText);
+    StatusText->setWordWrap(true);
+    StatusText->setMinimumWidth(1); // the window's width decides where it wraps
+    statusBar()->addWidget(StatusText, 1);
+    statusBar()->setSizeGripEnabled(false);
 
     setTabOrder(ComboBox1, Edit1);
     setTabOrder(Edit1, Button1);
@@ -160,6 +189,7 @@ void TForm1::createMenu()
     N1 = File1->addSeparator();
     N1->setObjectName("N1");
     Exit1 = makeAction("Exit1", "&Exit", File1);
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     Run1->setCheckable(true);
     Pause1->setCheckable(true);
     Run1->setChecked(true);
@@ -167,6 +197,7 @@ void TForm1::createMenu()
     Help1 = menuBar()->addMenu("&Help");
     Help1->setObjectName("Help1");
     Helpindex1 = makeAction("Helpindex1", "&Help index", Help1);
+    Helpindex1->setShortcut(QKeySequence(Qt::Key_F1));
     Findaddress1 = makeAction("Findaddress1", "&Find address", Help1);
 }
 
@@ -196,14 +227,17 @@ void TForm1::handle(void (TForm1::*handler)())
     }
 }
 
+// Without a driver (FormCreate raised before it was made) the bus behaves as an unreachable port does.
 void TForm1::SetPort(std::uint8_t registerAddress, std::uint8_t value)
 {
-    writeModuleRegister(*PortDriver, PortName, registerAddress, value);
+    if (PortDriver)
+        writeModuleRegister(*PortDriver, PortName, registerAddress, value);
 }
 
 std::uint8_t TForm1::ReadPort(std::uint8_t registerAddress)
 {
-    return readModuleRegister(*PortDriver, PortName, registerAddress);
+    constexpr std::uint8_t Undriven = 0xFF;
+    return PortDriver ? readModuleRegister(*PortDriver, PortName, registerAddress) : Undriven;
 }
 
 void TForm1::LoadSettings() { loadSettings(settingsFilePath(programDirectory_), PortName, ModuleAddress); }
@@ -225,39 +259,67 @@ void TForm1::FormCreate()
 void TForm1::FormClose()
 {
     SaveSettings(); // a failed save raises here and abandons the close, driver and polling intact
+    shutDown();
+}
+
+void TForm1::shutDown()
+{
     Timer1->stop();
-    PortDriver->CloseDriver();
+    if (PortDriver)
+        PortDriver->CloseDriver();
     PortDriver.reset();
+    shutDown_ = true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (!PortDriver) {
-        event->accept(); // already shut down
+    if (shutDown_) {
+        event->accept();
         return;
     }
     try {
         FormClose();
         event->accept();
     } catch (const std::exception& error) {
-        event->ignore();
-        showErrorBox(this, error.what());
+        // OK keeps the window as it was; the other way out ends the program without writing anything.
+        if (askCloseWithoutSaving(this, error.what())) {
+            shutDown();
+            event->accept();
+        } else {
+            event->ignore();
+        }
     }
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange && client_)
+        scaleLayout();
 }
 
 void TForm1::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
-    fitOuterSize();
+    takeFrame();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    fitStatusHeight();
+    takeFrame();
+}
+
+void TForm1::scaleLayout()
+{
+    layoutFactor_ = layout_.factor();
+    layout_.apply(layoutFactor_);
+    client_->setMinimumSize(FormLayout::scaled(ClientSize, layoutFactor_));
     fitOuterSize();
 }
 
-void TForm1::fitOuterSize()
+void TForm1::takeFrame()
 {
     // The frame is known only once the window manager has framed the window, after it is shown; the
     // outer size is then made right once, and the user's own resizing is left alone afterwards.
@@ -265,7 +327,36 @@ void TForm1::fitOuterSize()
     if (framed_ || frame.isNull() || !isVisible())
         return;
     framed_ = true;
-    resize(OuterSize - frame);
+    frame_ = frame;
+    fitOuterSize();
+}
+
+void TForm1::keepOnScreen()
+{
+    // The drawn place is kept where the scaled window fits there; otherwise it moves up and left just
+    // enough, so that no part of it opens off the screen.
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QSize outer = size() + frame_;
+    const QPoint place = pos();
+    const QPoint fitting(std::max(room.left(), std::min(place.x(), room.right() + 1 - outer.width())),
+                         std::max(room.top(), std::min(place.y(), room.bottom() + 1 - outer.height())));
+    if (fitting != place)
+        move(fitting);
+}
+
+void TForm1::fitOuterSize()
+{
+    // The drawn outer size, scaled, unless the menu bar, the status bar and a thick frame leave less than
+    // the controls need.
+    const QSize drawn = FormLayout::scaled(OuterSize, layoutFactor_) - frame_;
+    const QSize client = FormLayout::scaled(ClientSize, layoutFactor_);
+    const int width = std::max(drawn.width(), client.width());
+    const int bars = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    resize(width, std::max(drawn.height(), client.height() + bars));
+    keepOnScreen();
 }
 
 void TForm1::Timer1Timer()
@@ -274,6 +365,21 @@ void TForm1::Timer1Timer()
     Label3->setCaption(QString::fromStdString(readout.countText));
     Label7->setCaption(QString::fromStdString(readout.moduleTimeText));
     Label9->setCaption(QString::fromStdString(readout.internalTimeText));
+    portState_.polled(readout.count);
+    showPortState();
+}
+
+void TForm1::showPortState()
+{
+    const std::string driverLine = PortDriver ? PortDriver->PortStatusText(printerPortRegisters(PortName).data) : "";
+    StatusText->setText(QString::fromStdString(portState_.text(driverLine)));
+    fitStatusHeight();
+}
+
+void TForm1::fitStatusHeight()
+{
+    // The status bar's own layout would size a wrapping label for a far narrower width than it gets.
+    StatusText->setFixedHeight(StatusText->heightForWidth(StatusText->width()));
 }
 
 void TForm1::enableTimer1()
@@ -301,6 +407,8 @@ void TForm1::Pause1Click()
     Label3->setCaption({});
     Label7->setCaption({});
     setWindowTitle(Polling::PausedTitle);
+    portState_.forget();
+    showPortState();
 }
 
 void TForm1::Button1Click() { sendModuleCommand(ModuleCommand::Start, *this, ModuleAddress, Stopwatch, clock_); }
@@ -309,13 +417,21 @@ void TForm1::Button2Click() { sendModuleCommand(ModuleCommand::Stop, *this, Modu
 
 void TForm1::Button3Click() { sendModuleCommand(ModuleCommand::Reset, *this, ModuleAddress, Stopwatch, clock_); }
 
-void TForm1::ComboBox1Change() { PortName = ComboBox1->currentIndex() == 1 ? "LPT2" : "LPT1"; }
+void TForm1::ComboBox1Change()
+{
+    PortName = ComboBox1->currentIndex() == 1 ? "LPT2" : "LPT1";
+    portState_.forget();
+    showPortState();
+}
 
 void TForm1::Edit1Change()
 {
     const auto value = parseIntegerText(Edit1->text().toStdString());
-    if (value && *value >= 0 && *value <= 255)
-        ModuleAddress = static_cast<std::uint8_t>(*value);
+    if (!value || *value < 0 || *value > 255 || *value == ModuleAddress)
+        return;
+    ModuleAddress = static_cast<std::uint8_t>(*value);
+    portState_.forget();
+    showPortState();
 }
 
 void TForm1::Helpindex1Click()
@@ -330,6 +446,7 @@ void TForm1::Findaddress1Click()
     const std::string message = searchModules(*this, PortName);
     QMessageBox box(QMessageBox::Information, "Information", QString::fromStdString(message), QMessageBox::Ok, this);
     box.setObjectName("FindAddressBox");
+    box.setTextFormat(Qt::PlainText); // the port name comes from the settings file as it was written
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.adjustSize();

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "app/FormLayout.h"
+#include "measure/PortState.h"
 #include "measure/Stopwatch.h"
 #include "port/RegisterBus.h"
 
@@ -14,6 +16,7 @@ class HelpViewer;
 class QAction;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -58,6 +61,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -68,12 +72,27 @@ private:
     // Runs a handler; an error that escapes it ends it and is shown in the error box.
     void handle(void (TForm1::*handler)());
     void enableTimer1();
+    // Shut-down after the save: the poll stops, then the driver is closed and destroyed.
+    void shutDown();
+    // The status bar's line on the port that PortName picks now.
+    void showPortState();
+    void fitStatusHeight();
+    // Scales the layout to the window's font; runs again whenever the font changes.
+    void scaleLayout();
+    void takeFrame();
     void fitOuterSize();
+    void keepOnScreen();
 
     const std::string programDirectory_;
     const WallClock& clock_;
+    FormLayout layout_;
+    double layoutFactor_ = 1.0;
+    PortState portState_;
     bool framed_ = false;
+    bool shutDown_ = false;
+    QSize frame_; // the window manager's frame and title bar around the window
 
+    QWidget* client_ = nullptr; // holds the controls; null until they exist
     QFrame* Panel1;
     AutoSizeLabel* Label1;
     AutoSizeLabel* Label2;
@@ -91,6 +110,7 @@ private:
     QFrame* Panel2;
     AutoSizeLabel* Label8;
     AutoSizeLabel* Label9;
+    QLabel* StatusText;
     QTimer* Timer1;
     QMenu* File1;
     QAction* Run1;

@@ -2,6 +2,7 @@
 #include "app/HelpViewer.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
@@ -32,4 +33,13 @@ void HelpViewer::showContents(const QString& path)
     show();
     raise();
     activateWindow();
+}
+
+// The browser passes on the keys it does not use, so Escape reaches the window from wherever the focus is.
+void HelpViewer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }

@@ -13,6 +13,9 @@ public:
     // Shows the file from its contents; a missing file gets the viewer's own notice.
     void showContents(const QString& path);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QTextBrowser* browser_;
 };

@@ -13,7 +13,9 @@ inline constexpr std::size_t BufferSize = 2048;
 
 // The key's value, or `defaultValue` when the file, the section or the key is missing; cut to fit the buffer.
 // Names match without regard to case, blanks around names, "=" and values are ignored, a value in
-// double quotes loses them, ";" starts a comment line, and LF and CRLF files both read.
+// double quotes loses them, ";" starts a comment line, and LF, CRLF and a lone CR each end a line. A
+// UTF-8 byte-order mark is skipped, and a UTF-16 file with its mark (either byte order) reads as UTF-8.
+// Only regular files are read; anything else, or a file that fails to read, counts as missing.
 std::string readProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
                               const std::string& path);
 
@@ -23,11 +25,13 @@ struct ProfileEntry {
     std::string value;
 };
 
-// Sets the keys, creating the file, the sections and the keys as needed, and changes no other line.
-// The file is replaced whole in one step, so it holds either all of the keys or none; false when it
-// cannot be written.
+// Sets the keys, creating the file, the sections and the keys as needed, and changes no other line;
+// the file keeps its encoding and byte-order mark. The file is replaced whole in one step where its
+// folder allows it, so it holds either all of the keys or none; false when it cannot be written, and
+// then the file is as it was.
 bool writeProfileStrings(const std::vector<ProfileEntry>& entries, const std::string& path);
 
-// The text of a profile after setting the key: the same bytes but for the key's own line.
+// The text of a profile after setting the key: the same bytes but for the key's own line, or a new key
+// line that takes the line end of the line it follows.
 std::string profileWithKey(const std::string& profile, std::string_view section, std::string_view key,
                            std::string_view value);

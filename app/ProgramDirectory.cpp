@@ -3,8 +3,11 @@
 
 #include <filesystem>
 
-std::string programDirectory()
+std::string programDirectory(const std::string& fallback, const char* selfLink)
 {
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe");
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink(selfLink, error);
+    if (error || executable.empty())
+        return fallback;
     return executable.parent_path().string() + "/";
 }

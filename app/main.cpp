@@ -1,6 +1,9 @@
-// The program entry: the application, the one window, and the event loop.
+// The program entry: the command line, the application, the one window, and the event loop.
 #include <QApplication>
+#include <cstdlib>
+#include <iostream>
 
+#include "app/CommandLine.h"
 #include "app/Form1.h"
 #include "app/InterruptClose.h"
 #include "app/ProgramDirectory.h"
@@ -8,9 +11,20 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    const std::string path = argc > 0 ? argv[0] : "qx580";
+    const CommandLineOutcome outcome =
+        readCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc}, path.substr(path.find_last_of('/') + 1),
+                        {std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")});
+    std::cout << outcome.standardOutput;
+    std::cerr << outcome.standardError;
+    if (!outcome.openWindow)
+        return outcome.exitCode;
+
+    int qtArgc = 1; // every argument has been read above; Qt gets none of its own
+    QApplication application(qtArgc, argv);
     const SystemWallClock clock;
-    TForm1 form(programDirectory(), clock);
+    // Qt finds the executable from the command line where there is no /proc.
+    TForm1 form(programDirectory(QCoreApplication::applicationDirPath().toStdString() + "/"), clock);
     const InterruptClose interruptCloses(&form);
     form.show();
     return application.exec();

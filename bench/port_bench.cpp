@@ -17,14 +17,9 @@
 
 namespace {
 
-// The demo bench (a module at 132 on LPT1, on the real clock) behind an open driver, its record off so
-// that it does not grow while the benchmarks run.
+// The demo bench (a module at 132 on LPT1, on the real clock, keeping no record) behind an open driver.
 struct DemoBench {
-    DemoBench()
-    {
-        driver.OpenDriver();
-        lpt1.setRecording(false);
-    }
+    DemoBench() { driver.OpenDriver(); }
     TVicPort driver;
     VirtualPort& lpt1 = SimDriver::bench().lpt1();
     const std::string portName = "LPT1";
@@ -43,7 +38,7 @@ struct LinuxOnFakeDevice {
     {
         std::filesystem::create_directories(proc.path() / "parport0");
         writeFile((proc.path() / "parport0" / "base-addr").string(), "888\n");
-        kernel.devices["/dev/parport0"] = {&demo().lpt1};
+        kernel.devices["/dev/parport0"].port = &demo().lpt1;
         ports.open();
     }
     TempDir proc;

@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "TempDir.h"
-#include "app/Form1.h"
-#include "measure/WallClock.h"
+#include "DemoWindow.h"
 
 int main(int argc, char* argv[])
 {
@@ -16,10 +14,8 @@ int main(int argc, char* argv[])
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    TempDir programDirectory;
-    const SystemWallClock clock;
-    TForm1 form(programDirectory.directory(), clock);
-    form.show();
+    DemoWindow window;
+    TForm1& form = window.form;
 
     QElapsedTimer elapsed;
     std::vector<double> intervalsMs;

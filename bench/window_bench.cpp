@@ -2,21 +2,16 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include "TempDir.h"
-#include "app/Form1.h"
-#include "measure/WallClock.h"
+#include "DemoWindow.h"
 
 namespace {
 
 void PollTickWithWidgets(benchmark::State& state)
 {
-    TempDir programDirectory;
-    const SystemWallClock clock;
-    TForm1 form(programDirectory.directory(), clock);
-    form.show();
+    DemoWindow window;
     for (auto _ : state)
-        form.Timer1Timer();
-    form.Pause1Click(); // no ticks of its own in between
+        window.form.Timer1Timer();
+    window.form.Pause1Click(); // no ticks of its own in between
 }
 BENCHMARK(PollTickWithWidgets);
 

@@ -23,5 +23,5 @@ CounterReadout pollCounter(RegisterBus& bus, std::uint8_t moduleAddress, TStopwa
     const std::uint32_t count = readCount(bus, moduleAddress);
     if (stopwatch.Counting)
         stopwatch.tick(clockSeconds(clock));
-    return {countText(count), moduleTimeText(count), secondsText(stopwatch.InternalTime)};
+    return {count, countText(count), moduleTimeText(count), secondsText(stopwatch.InternalTime)};
 }

@@ -9,6 +9,7 @@ class WallClock;
 struct TStopwatch;
 
 struct CounterReadout {
+    std::uint32_t count;
     std::string countText;
     std::string moduleTimeText;
     std::string internalTimeText;

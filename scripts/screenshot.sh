@@ -1,25 +1,44 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the running window on the simulated module, under Xvfb with a window manager.
+# Makes the screenshots in docs/ under Xvfb with openbox: the window framed by the window manager, on the
+# simulated module with a 10-digit count and an internal time above 1000 s, at scale factors 1 and 2, and
+# paused, so that the title bar shows whether the whole "Timer QX-580 (Pause)" fits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ -z "${QX_IN_X:-}" ]; then
   scripts/install-deps.sh
   cmake --preset dev >/dev/null
-  cmake --build --preset dev --target qx580-sim
+  cmake --build --preset dev --target screenshot_form
   QX_IN_X=1 exec scripts/with-x-server.sh "$0"
 fi
 
-place=$(mktemp -d)
-trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$place"' EXIT
-cp build/qx580-sim build/qx580.hlp "$place/"
+pid=
+trap 'kill "$pid" 2>/dev/null || true' EXIT
 unset QT_QPA_PLATFORM
-"$place/qx580-sim" &
-pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Timer QX-580$' | head -1)
-sleep 3   # let the count run for a few seconds so the picture shows live values
-[ -n "$window" ] || { echo "no window appeared"; exit 1; }
 mkdir -p docs
-# the window opens framed at 319, 133 with an outer size of 217 x 219
-import -window root -crop 217x219+319+133 +repage docs/screenshot.png
-echo "docs/screenshot.png written"
+
+# shoot OUTPUT TITLE SCALE [pause]: one framed window, grabbed with its title bar.
+shoot() {
+  local output=$1 title=$2 scale=$3
+  shift 3
+  QT_SCALE_FACTOR=$scale build/tests/screenshot_form "$@" &
+  pid=$!
+  local window
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+  [ -n "$window" ] || { echo "no window appeared"; exit 1; }
+  [ "$(xdotool getwindowname "$window")" = "$title" ] || { echo "the window is titled \"$(xdotool getwindowname "$window")\", not $title"; exit 1; }
+  for _ in $(seq 1 100); do   # framed once the window manager has given it its parent
+    xwininfo -id "$window" -children | grep -q 'Parent window id: 0x[0-9a-f]* (has no name)' && break
+    sleep 0.05
+  done
+  sleep 1   # the first paint after the frame
+  import -window "$window" -frame "$output"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  echo "$output: $(identify -format '%wx%h' "$output")"
+}
+
+shoot docs/screenshot.png "Timer QX-580" 1
+shoot docs/screenshot-scale2.png "Timer QX-580" 2
+shoot docs/screenshot-paused.png "Timer QX-580 (Pause)" 1 pause
+shoot docs/screenshot-paused-scale2.png "Timer QX-580 (Pause)" 2 pause

@@ -1,7 +1,7 @@
 // PortLines: the levels of a printer port's control lines and who drives the data lines.
 #pragma once
 
-#include <cstdint>
+#include "sim/qx580_model.h"
 
 struct PortLines {
     bool nStrobe = true;
@@ -11,15 +11,8 @@ struct PortLines {
     // The PC drives D0-D7 while control bit 5 is clear.
     bool pcDrivesData = true;
 
-    // nStrobe, nAutoFd and nSelectIn are inverted by the port, nInit is not.
-    static PortLines fromControl(std::uint8_t control)
+    static PortLines of(const qx580_lines& lines)
     {
-        PortLines lines;
-        lines.nStrobe = (control & 0x01u) == 0;
-        lines.nAutoFd = (control & 0x02u) == 0;
-        lines.nInit = (control & 0x04u) != 0;
-        lines.nSelectIn = (control & 0x08u) == 0;
-        lines.pcDrivesData = (control & 0x20u) == 0;
-        return lines;
+        return {lines.nstrobe, lines.nautofd, lines.ninit, lines.nselectin, lines.pc_drives_data};
     }
 };

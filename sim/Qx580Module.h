@@ -1,39 +1,28 @@
-// Qx580Module: a line-level model of one QX-580 counter module on a printer port's register bus.
+// Qx580Module: one QX-580 counter module on a printer port's register bus, on a simulated clock.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
-#include "sim/PortLines.h"
 #include "sim/SimClock.h"
+#include "sim/qx580_model.h"
 
-// The module reacts only to edges on the control lines, as the real one does, so a sequence with a
-// step missing or out of order fails here as it would on the bench.
+// The module's rules live in the C line model that the kernel driver compiles too; this gives it the
+// simulated clock. It reacts only to edges on the control lines, as the real one does, so a sequence
+// with a step missing or out of order fails here as it would on the bench.
 class Qx580Module {
 public:
-    // Powers on counting from 0.
+    // Powers on counting from 0. The clock must outlive the module.
     Qx580Module(std::uint8_t baseAddress, const SimClock& clock);
+    Qx580Module(const Qx580Module&) = delete;
+    Qx580Module& operator=(const Qx580Module&) = delete;
 
-    std::uint8_t baseAddress() const { return base_; }
+    std::uint8_t baseAddress() const { return core_.base; }
     // The count at this moment: 100 000 a second while running, 32 bits, wrapping.
-    std::uint32_t count() const;
-    bool running() const { return running_; }
+    std::uint32_t count() const { return qx580_module_count(&core_); }
+    bool running() const { return core_.running; }
 
-    // The port's lines changed from `before` to `after`; `data` is what stands on the data lines now.
-    void linesChanged(const PortLines& before, const PortLines& after, std::uint8_t data);
-    // The byte the module drives onto the data lines now, if it drives them.
-    std::optional<std::uint8_t> drivenData() const;
+    qx580_module* core() { return &core_; }
 
 private:
-    std::optional<std::uint8_t> ownOffset(std::uint8_t address) const;
-    void command(std::uint8_t offset);
-    std::uint64_t ticksSinceMark() const;
-
-    std::uint8_t base_;
-    const SimClock& clock_;
-    std::uint8_t latched_ = 0;
-    bool driving_ = false;
-    bool running_ = true;
-    std::uint32_t countAtMark_ = 0;
-    SimClock::Duration mark_;
+    qx580_module core_;
 };

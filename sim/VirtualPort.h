@@ -1,4 +1,5 @@
 // VirtualPort: a simulated PC printer port with the modules on its bus, recording every access.
+// The bus itself is the C line model that the kernel driver compiles too.
 #pragma once
 
 #include <cstdint>
@@ -31,27 +32,24 @@ public:
     Qx580Module& attach(std::unique_ptr<Qx580Module> module);
     const std::vector<std::unique_ptr<Qx580Module>>& modules() const { return modules_; }
 
-    const PortLines& lines() const { return lines_; }
+    PortLines lines() const { return PortLines::of(bus_.lines); }
     // What stands on D0-D7 now: the PC's latch while it drives, else the modules' bytes; undriven lines read 1.
-    std::uint8_t dataLines() const;
+    std::uint8_t dataLines() const { return qx580_bus_data_lines(&bus_); }
 
     const std::vector<PortAccess>& record() const { return record_; }
     void clearRecord() { record_.clear(); }
     // Long runs switch the record off so that it does not grow without end.
     void setRecording(bool on) { recording_ = on; }
     // Moments at which the PC and a module, or two modules, drove the data lines at once.
-    int contentionFaults() const { return contentionFaults_; }
+    int contentionFaults() const { return static_cast<int>(bus_.contention_faults); }
+    // Strobes that were neither a read nor a write, and addresses offered while the PC did not drive.
+    int rejectedSequences() const { return static_cast<int>(bus_.rejected_sequences); }
 
 private:
-    void setControl(std::uint8_t value);
-    void checkContention();
-
     std::uint16_t base_;
-    std::uint8_t dataLatch_ = 0;
-    std::uint8_t control_ = 0;
-    PortLines lines_;
     std::vector<std::unique_ptr<Qx580Module>> modules_;
+    std::vector<qx580_module*> cores_; // what the bus reaches, in the order of modules_
+    qx580_bus bus_;
     std::vector<PortAccess> record_;
     bool recording_ = true;
-    int contentionFaults_ = 0;
 };

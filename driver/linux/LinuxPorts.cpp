@@ -17,6 +17,8 @@ constexpr std::uint16_t ControlOffset = 2;
 constexpr std::uint8_t DataInputBit = 0x20;
 constexpr std::uint8_t ControlLineBits = 0x0F;
 constexpr std::uint8_t Undriven = 0xFF;
+// A call that signals keep interrupting counts as failed after this many tries.
+constexpr int InterruptedTries = 16;
 
 std::string hex(std::uint16_t value)
 {
@@ -39,6 +41,34 @@ std::string openProblem(const std::string& path, int error)
     default:
         return path + ": " + std::strerror(error);
     }
+}
+
+// What a call on a port that was open and worked means when it fails now.
+std::string runProblem(const std::string& path, int error)
+{
+    switch (error) {
+    case ENODEV:
+    case ENXIO:
+        return path + ": the port has gone (card removed or its driver unloaded)";
+    case EIO:
+        return path + ": input/output error (card removed or faulty)";
+    default:
+        return path + ": " + std::strerror(error);
+    }
+}
+
+// A system call that a signal interrupted (-EINTR) did nothing and is made again.
+template <class Call> int retried(Call call)
+{
+    int result = call();
+    for (int tries = 1; result == -EINTR && tries < InterruptedTries; ++tries)
+        result = call();
+    return result;
+}
+
+int ioctlThroughSignals(KernelCalls& kernel, int fd, unsigned long request, void* argument)
+{
+    return retried([&] { return kernel.ioctl(fd, request, argument); });
 }
 
 } // namespace
@@ -68,7 +98,7 @@ void LinuxPorts::reach(Port& port, const std::optional<ParportDevice>& device, b
     if (device) {
         const auto failure = openPpdev(port, device->name);
         if (!failure) {
-            port.state = paths_.deviceDir + "/" + device->name;
+            port.state = port.device;
             return;
         }
         problem = *failure;
@@ -80,39 +110,51 @@ void LinuxPorts::reach(Port& port, const std::optional<ParportDevice>& device, b
     const bool knownBase = procBase || (!procListed && device);
     if (knownBase && openDirect(port, procBase.value_or(port.legacyBase))) {
         port.state = "direct I/O at " + hex(port.ioBase);
+        // Without the kernel's listing nothing says that a port sits at the legacy address.
+        if (!procListed)
+            tell(port, "no parport driver; " + port.state);
         return;
     }
-    port.state = problem;
-    errors_ << "qx580 driver: " << port.lptName << ": " << problem << "; reads give 0xFF" << std::endl;
+    tell(port, problem + "; reads give 0xFF");
+}
+
+void LinuxPorts::tell(Port& port, const std::string& state)
+{
+    port.state = state;
+    errors_ << "qx580 driver: " << port.lptName << ": " << state << std::endl;
 }
 
 std::optional<std::string> LinuxPorts::openPpdev(Port& port, const std::string& device)
 {
     const std::string path = paths_.deviceDir + "/" + device;
-    const int fd = kernel_.openDevice(path.c_str());
+    const int fd = retried([&] { return kernel_.openDevice(path.c_str()); });
     if (fd < 0)
         return openProblem(path, -fd);
+    const auto call = [&](unsigned long request, void* argument) {
+        return ioctlThroughSignals(kernel_, fd, request, argument);
+    };
 
     // Exclusive, so that a port another driver holds fails at once instead of blocking the program.
-    if (const int error = kernel_.ioctl(fd, PPEXCL, nullptr); error < 0) {
+    if (const int error = call(PPEXCL, nullptr); error < 0) {
         kernel_.closeDevice(fd);
         return openProblem(path, -error);
     }
-    if (const int error = kernel_.ioctl(fd, PPCLAIM, nullptr); error < 0) {
+    if (const int error = call(PPCLAIM, nullptr); error < 0) {
         kernel_.closeDevice(fd);
         if (error == -EBUSY || error == -ENXIO)
             return path + " is held by another driver; unload it (sudo rmmod lp) or end the program using the port";
         return openProblem(path, -error);
     }
     unsigned int modes = 0;
-    if (kernel_.ioctl(fd, PPGETMODES, &modes) < 0 || (modes & PARPORT_MODE_TRISTATE) == 0) {
-        kernel_.ioctl(fd, PPRELEASE, nullptr);
+    if (call(PPGETMODES, &modes) < 0 || (modes & PARPORT_MODE_TRISTATE) == 0) {
+        call(PPRELEASE, nullptr);
         kernel_.closeDevice(fd);
         return path + " cannot turn its data lines to input (no bidirectional mode); set the port to PS/2, EPP or "
                       "ECP in the BIOS setup";
     }
     port.means = Port::Means::Ppdev;
     port.fd = fd;
+    port.device = path;
     port.dataInput.reset();
     return std::nullopt;
 }
@@ -140,7 +182,7 @@ void LinuxPorts::release(Port& port)
         return;
     case Port::Means::Ppdev:
         setDirection(port, false);
-        kernel_.ioctl(port.fd, PPRELEASE, nullptr);
+        ioctlThroughSignals(kernel_, port.fd, PPRELEASE, nullptr);
         kernel_.closeDevice(port.fd);
         break;
     case Port::Means::DirectIo:
@@ -183,7 +225,11 @@ std::uint8_t LinuxPorts::read(std::uint16_t address)
         return kernel_.inb(port->ioBase + offset);
     const unsigned long request = offset == DataOffset ? PPRDATA : offset == StatusOffset ? PPRSTATUS : PPRCONTROL;
     unsigned char value = Undriven;
-    return kernel_.ioctl(port->fd, request, &value) == 0 ? value : Undriven;
+    if (portCall(*port, request, &value) < 0)
+        return Undriven;
+    // Data lines that could not be turned as the control register asks carry no answer of the module.
+    const bool inputAsked = (port->control & DataInputBit) != 0;
+    return offset == DataOffset && port->dataInput.value_or(false) != inputAsked ? Undriven : value;
 }
 
 void LinuxPorts::write(std::uint16_t address, std::uint8_t value)
@@ -199,7 +245,7 @@ void LinuxPorts::write(std::uint16_t address, std::uint8_t value)
             kernel_.outb(value, port->ioBase);
         } else {
             unsigned char data = value;
-            kernel_.ioctl(port->fd, PPWDATA, &data);
+            portCall(*port, PPWDATA, &data);
         }
     } // the status register takes no writes
 }
@@ -215,20 +261,42 @@ void LinuxPorts::writeControl(Port& port, std::uint8_t value)
     }
     // ppdev sets the lines and the direction in two calls. The PC lets go of the data lines before any
     // strobe that makes the module drive them, and takes them back only after the strobe is over, so
-    // that the two never drive at once.
+    // that the two never drive at once: lines meant for input are not set while the PC still drives, and
+    // the PC does not drive again while the lines that end the strobe may not have been set.
     unsigned char lines = value & ControlLineBits;
-    if (input)
-        setDirection(port, true);
-    kernel_.ioctl(port.fd, PPWCONTROL, &lines);
-    if (!input)
+    if (input && !setDirection(port, true))
+        return;
+    if (portCall(port, PPWCONTROL, &lines) == 0 && !input)
         setDirection(port, false);
 }
 
-void LinuxPorts::setDirection(Port& port, bool input)
+bool LinuxPorts::setDirection(Port& port, bool input)
 {
     if (port.dataInput == input)
-        return;
+        return true;
     int reverse = input ? 1 : 0;
-    kernel_.ioctl(port.fd, PPDATADIR, &reverse);
+    if (portCall(port, PPDATADIR, &reverse) < 0)
+        return false; // the lines stay as they were, and the next change tries again
     port.dataInput = input;
+    return true;
+}
+
+int LinuxPorts::portCall(Port& port, unsigned long request, void* argument)
+{
+    const int result = ioctlThroughSignals(kernel_, port.fd, request, argument);
+    if (result < 0) {
+        port.failing[request] = -result;
+        const std::string problem = runProblem(port.device, -result) + "; reads give 0xFF";
+        if (port.toldCauses.insert(-result).second)
+            tell(port, problem);
+        else
+            port.state = problem; // the status follows the cause of the moment; the stream has it already
+    } else if (!port.failing.empty() && port.failing.erase(request) && port.failing.empty()) {
+        // Every kind of call that failed has worked since: the port is back. (The first test keeps a port
+        // that works to one comparison per call.)
+        port.toldCauses.clear();
+        tell(port, port.device + " works again");
+        port.state = port.device;
+    }
+    return result;
 }

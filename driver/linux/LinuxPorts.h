@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "driver/linux/KernelCalls.h"
@@ -16,7 +18,8 @@ public:
         std::string deviceDir = "/dev";
     };
 
-    // Unreachable ports are told about on `errors`, one line each.
+    // Unreachable ports are told about on `errors`, one line each; so is a port that starts failing after
+    // a good open (once per cause) and once more when it works again.
     LinuxPorts(KernelCalls& kernel, Paths paths, std::ostream& errors);
     ~LinuxPorts();
     LinuxPorts(const LinuxPorts&) = delete;
@@ -30,7 +33,8 @@ public:
     // Addresses that no reached port serves read 0xFF and ignore writes.
     std::uint8_t read(std::uint16_t address);
     void write(std::uint16_t address, std::uint8_t value);
-    // One short line on the port that the address belongs to: its device, or why it is not reached.
+    // One short line on the port that the address belongs to: its device, or why it is not reached or
+    // fails now, as the last line on `errors` told it.
     std::string status(std::uint16_t address) const;
 
 private:
@@ -41,9 +45,12 @@ private:
         enum class Means { None, Ppdev, DirectIo } means = Means::None;
         int fd = -1;
         std::uint16_t ioBase = 0;                // where direct I/O reaches the port
+        std::string device;                      // the ppdev device file, once open
         std::optional<bool> dataInput;           // what the data lines were last set to
         std::uint8_t control = 0;                // the last control value asked for
         std::string state = "driver not open";   // for status(), without the port's name
+        std::map<unsigned long, int> failing;    // ioctl request -> errno, for calls that failed last time
+        std::set<int> toldCauses;                // the errnos told since the port last worked
     };
 
     Port* portFor(std::uint16_t address);
@@ -52,8 +59,11 @@ private:
     std::optional<std::string> openPpdev(Port& port, const std::string& device);
     bool openDirect(Port& port, std::uint16_t base);
     void writeControl(Port& port, std::uint8_t value);
-    void setDirection(Port& port, bool input);
+    bool setDirection(Port& port, bool input);
     void release(Port& port);
+    // One ioctl on an open port, retried when a signal interrupts it; failures and recovery are told.
+    int portCall(Port& port, unsigned long request, void* argument);
+    void tell(Port& port, const std::string& state);
 
     KernelCalls& kernel_;
     Paths paths_;

@@ -25,13 +25,17 @@ ParportMap mapParports(const std::string& procRoot)
 {
     ParportMap map;
     std::map<std::string, std::optional<std::uint16_t>> listed; // ordered by name
+    // Only the calls that take an error_code: this runs inside the driver's open, which may not throw.
+    // A listing that breaks off keeps the devices read so far.
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(procRoot, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("parport", 0) == 0 && entry.is_directory())
-            listed[name] = baseAddress(entry.path());
-    }
+    std::filesystem::directory_iterator entries(procRoot, error);
     map.procListed = !error;
+    for (const std::filesystem::directory_iterator end; !error && entries != end; entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        std::error_code unknownType;
+        if (name.rfind("parport", 0) == 0 && entries->is_directory(unknownType))
+            listed[name] = baseAddress(entries->path());
+    }
 
     const auto atBase = [&](std::uint16_t base) -> std::optional<ParportDevice> {
         for (const auto& [name, at] : listed)

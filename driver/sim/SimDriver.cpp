@@ -40,10 +40,7 @@ DriverState& state()
     static DriverState driver;
     if (!driver.bench) {
         driver.crystal = std::make_unique<CrystalClock>(driver.realClock, crystalPpm());
-        driver.bench = std::make_unique<SimBench>(*driver.crystal);
-        driver.bench->addModule(driver.bench->lpt1(), 132);
-        driver.bench->addModule(driver.bench->lpt2(), 0);
-        driver.bench->addModule(driver.bench->lpt2(), 4);
+        driver.bench = SimDriver::demoBench(*driver.crystal);
     }
     return driver;
 }
@@ -60,6 +57,18 @@ VirtualPort* reachablePort(std::uint16_t address)
 } // namespace
 
 namespace SimDriver {
+
+std::unique_ptr<SimBench> demoBench(const SimClock& clock)
+{
+    auto bench = std::make_unique<SimBench>(clock);
+    bench->addModule(bench->lpt1(), 132);
+    bench->addModule(bench->lpt2(), 0);
+    bench->addModule(bench->lpt2(), 4);
+    // The program polls for as long as it runs: a record of every access would grow without end.
+    bench->lpt1().setRecording(false);
+    bench->lpt2().setRecording(false);
+    return bench;
+}
 
 SimBench& bench() { return *state().bench; }
 

@@ -8,9 +8,11 @@
 
 namespace SimDriver {
 
-// The bench the four functions reach. At first use it is the demo bench: a module at 132 on LPT1 and
-// modules at 0 and 4 on LPT2, all counting from 0 on the real clock through a crystal of
-// the error in CrystalClock::PpmVariable (default 0), read once when the bench is made.
+// The demo bench: a module at 132 on LPT1 and modules at 0 and 4 on LPT2, all counting from 0 on
+// `clock`, with no record of the accesses.
+std::unique_ptr<SimBench> demoBench(const SimClock& clock);
+// The bench the four functions reach. At first use it is the demo bench on the real clock, through a
+// crystal of the error in CrystalClock::PpmVariable (default 0), read once when the bench is made.
 SimBench& bench();
 // Puts another bench behind the four functions, for tests; the driver starts closed and spends no bus time.
 void replaceBench(std::unique_ptr<SimBench> bench);

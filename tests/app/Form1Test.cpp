@@ -1,6 +1,7 @@
 // The main window driven as a user would, on the offscreen platform and the simulated bench.
 #include <gmock/gmock.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -10,11 +11,16 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOption>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 #include "BusDecoder.h"
@@ -49,13 +55,16 @@ struct SeenBox {
     int buttonCount = 0;
     bool okIsDefault = false;
     bool okIsEscape = false;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Watches for the next modal message box; once `ready` holds while it is open, notes what it shows and
-// presses OK. The handler that opened it blocks meanwhile, so this runs from the box's own event loop.
+// presses OK, or the button of that name. The handler that opened it blocks meanwhile, so this runs from
+// the box's own event loop.
 class BoxCloser {
 public:
-    explicit BoxCloser(std::function<bool()> ready = [] { return true; }) : ready_(std::move(ready))
+    explicit BoxCloser(std::function<bool()> ready = [] { return true; }, const char* press = nullptr)
+        : ready_(std::move(ready)), press_(press)
     {
         QObject::connect(&poller_, &QTimer::timeout, [this] { poll(); });
         poller_.start(5);
@@ -75,11 +84,15 @@ private:
                  box->icon(),
                  static_cast<int>(box->buttons().size()),
                  box->defaultButton() == box->button(QMessageBox::Ok),
-                 box->escapeButton() == box->button(QMessageBox::Ok)};
-        box->button(QMessageBox::Ok)->click();
+                 box->escapeButton() == box->button(QMessageBox::Ok),
+                 box->textFormat()};
+        QAbstractButton* button = press_ ? box->findChild<QAbstractButton*>(press_) : box->button(QMessageBox::Ok);
+        ASSERT_NE(button, nullptr) << press_;
+        button->click();
     }
 
     std::function<bool()> ready_;
+    const char* press_;
     QTimer poller_;
     SeenBox seen_;
 };
@@ -138,33 +151,168 @@ TEST_F(Form1Test, StartUpState)
     EXPECT_EQ(form->focusWidget(), child<QComboBox>("ComboBox1")) << "the first control in tab order";
 }
 
-TEST_F(Form1Test, LayoutAsDrawn)
+namespace {
+
+// A control's place as drawn for the layout's 8-point font at 96 dpi.
+struct Drawn {
+    const char* name;
+    QRect geometry;
+};
+constexpr Drawn DrawnControls[] = {
+    {"Panel1", {8, 8, 185, 65}},     {"ComboBox1", {96, 8, 57, 21}},   {"Edit1", {96, 32, 57, 21}},
+    {"Panel3", {8, 80, 129, 57}},    {"Button1", {144, 80, 57, 22}},   {"Button2", {144, 105, 57, 22}},
+    {"Button3", {144, 144, 57, 22}}, {"Panel2", {8, 144, 129, 22}},
+};
+// Left edges of the captions and right edges of the values, in their panels, as drawn.
+constexpr std::pair<const char*, int> DrawnLabelLefts[] = {{"Label1", 8}, {"Label2", 8}, {"Label6", 8},
+                                                           {"Label5", 8}, {"Label4", 8}, {"Label8", 8}};
+constexpr const char* ValueLabels[] = {"Label3", "Label7", "Label9"};
+
+// Where a control draws its text, in the coordinates of the window's client area.
+QRect textRect(QWidget* widget, QWidget* client)
 {
-    start();
+    QRect local = widget->rect();
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = false;
+        local = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        // the line edit keeps 2 pixels beside its text and 1 above and below
+        local = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).adjusted(2, 1, -2, -1);
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        local = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    }
+    return QRect(widget->mapTo(client, local.topLeft()), local.size());
+}
+
+// The text's own size in the widget's font; mnemonics take no room.
+QSize textSize(QWidget* widget, const QString& text)
+{
+    return widget->fontMetrics().size(Qt::TextShowMnemonic, text);
+}
+
+bool near(int actual, double expected) { return std::abs(actual - expected) <= 1.0; }
+
+} // namespace
+
+// Each font in its own process per scale factor (QT_SCALE_FACTOR, set by CTest): at the widest values
+// nothing overlaps, every text fits, and every place is the drawn one times one factor.
+TEST_F(Form1Test, LayoutScalesToTheFontAtTheWidestValues)
+{
+    const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
     struct Case {
         const char* name;
-        QRect geometry;
+        std::optional<QFont> font;
     };
-    for (const Case& c : {Case{"Panel1", {8, 8, 185, 65}}, Case{"ComboBox1", {96, 8, 57, 21}},
-                          Case{"Edit1", {96, 32, 57, 21}}, Case{"Panel3", {8, 80, 129, 57}},
-                          Case{"Button1", {144, 80, 57, 22}}, Case{"Button2", {144, 105, 57, 22}},
-                          Case{"Button3", {144, 144, 57, 22}}, Case{"Panel2", {8, 144, 129, 22}}})
-        EXPECT_EQ(child<QWidget>(c.name)->geometry(), c.geometry) << c.name;
-    EXPECT_TRUE(child<QLabel>("Label6")->font().bold());
-    EXPECT_EQ(child<QPushButton>("Button2")->text(), "S&top");
+    for (const Case& c : {Case{"the window's own font", std::nullopt}, Case{"DejaVu Sans 10", QFont("DejaVu Sans", 10)}}) {
+        SCOPED_TRACE(c.name);
+        start("[Setup]\nAddress=255\n"); // no module there: every count byte reads 0xFF
+        if (c.font)
+            form->setFont(*c.font);
+        EXPECT_EQ(form->devicePixelRatio(), scale);
+        clock.advance(99999900ms);
+        form->Timer1Timer();
+        ASSERT_EQ(label("Label3"), "4294967295");
+        ASSERT_EQ(label("Label7"), "42949.7");
+        ASSERT_EQ(label("Label9"), "99999.9");
+        ASSERT_EQ(child<QLineEdit>("Edit1")->text(), "255");
+
+        QWidget* client = child<QWidget>("ClientArea")->findChild<QWidget*>("Client");
+        ASSERT_NE(client, nullptr);
+        const double factor = child<QWidget>("Panel1")->width() / 185.0;
+        EXPECT_GE(factor, 1.0);
+        for (const Drawn& d : DrawnControls) {
+            const QRect g = child<QWidget>(d.name)->geometry();
+            EXPECT_TRUE(near(g.left(), d.geometry.left() * factor) && near(g.top(), d.geometry.top() * factor) &&
+                        near(g.right() + 1, (d.geometry.right() + 1) * factor) &&
+                        near(g.bottom() + 1, (d.geometry.bottom() + 1) * factor))
+                << d.name << " at " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height() << ", factor " << factor;
+        }
+        for (const auto& [name, left] : DrawnLabelLefts)
+            EXPECT_TRUE(near(child<QWidget>(name)->x(), left * factor)) << name;
+        for (const char* name : ValueLabels)
+            EXPECT_TRUE(near(child<QWidget>(name)->geometry().right() + 1, 120 * factor)) << name << " keeps its right edge";
+
+        // every text fits its widget; the labels also stay inside their panel's bevel
+        std::vector<std::pair<QString, QRect>> texts;
+        for (QLabel* l : client->findChildren<QLabel*>()) {
+            EXPECT_TRUE(l->size().expandedTo(textSize(l, l->text())) == l->size()) << l->objectName().toStdString() << " " << l->width() << "x" << l->height() << " for " << textSize(l, l->text()).width() << "x" << textSize(l, l->text()).height() << " bold " << l->font().bold();
+            const QFrame* panel = qobject_cast<QFrame*>(l->parentWidget());
+            EXPECT_TRUE(panel->contentsRect().contains(l->geometry())) << l->objectName().toStdString();
+            texts.emplace_back(l->objectName(), textRect(l, client));
+        }
+        auto* combo = child<QComboBox>("ComboBox1");
+        for (int entry = 0; entry < combo->count(); ++entry) {
+            const QSize room = textRect(combo, client).size();
+            EXPECT_TRUE(room.expandedTo(textSize(combo, combo->itemText(entry))) == room) << combo->itemText(entry).toStdString();
+        }
+        for (const char* name : {"Edit1", "Button1", "Button2", "Button3"}) {
+            QWidget* widget = child<QWidget>(name);
+            const QString text = widget->property("text").toString();
+            const QSize room = textRect(widget, client).size();
+            EXPECT_TRUE(room.expandedTo(textSize(widget, text)) == room)
+                << name << ": " << room.width() << "x" << room.height() << " for " << text.toStdString();
+        }
+        for (const char* name : {"ComboBox1", "Edit1", "Button1", "Button2", "Button3"})
+            texts.emplace_back(name, textRect(child<QWidget>(name), client));
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(texts[i].second.intersects(texts[j].second))
+                    << texts[i].first.toStdString() << " and " << texts[j].first.toStdString() << " overlap";
+
+        auto* scroll = child<QScrollArea>("ClientArea");
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible())
+            << "no scroll bar at the start size";
+        form->resize(form->width() / 2, form->height() / 2);
+        EXPECT_TRUE(waitUntil([&] { return scroll->horizontalScrollBar()->isVisible() && scroll->verticalScrollBar()->isVisible(); }))
+            << "smaller than the controls need";
+    }
+}
+
+TEST_F(Form1Test, OpensAtItsDrawnPlaceUnlessItWouldLeaveTheScreen)
+{
+    start();
+    EXPECT_EQ(form->pos(), QPoint(319, 133));
+    const QRect room = form->screen()->availableGeometry();
+    form->setFont(QFont("DejaVu Sans", 24)); // a window too big to fit at 319, 133
+    ASSERT_GT(319 + form->width(), room.right() + 1);
+    EXPECT_TRUE(waitUntil([&] { return room.contains(form->frameGeometry()) || form->pos() == room.topLeft(); }))
+        << form->x() << "," << form->y() << " " << form->width() << "x" << form->height();
+}
+
+TEST_F(Form1Test, StatusBarSaysWhatThePortIsAndWhetherAModuleAnswers)
+{
+    start();
+    const auto status = [&] { return child<QLabel>("StatusText")->text().toStdString(); };
+    const auto choosePort = [&](int entry) {
+        child<QComboBox>("ComboBox1")->setCurrentIndex(entry);
+        form->ComboBox1Change();
+    };
+    EXPECT_EQ(status(), "Simulated printer ports");
     form->Timer1Timer();
-    for (const char* value : {"Label3", "Label7", "Label9"}) {
-        const QRect geometry = child<QLabel>(value)->geometry();
-        EXPECT_EQ(geometry.x() + geometry.width(), 120) << value << " keeps its right edge";
-    }
-    // tab order from the port choice through the three buttons
-    QWidget* focus = child<QWidget>("ComboBox1");
-    for (const char* next : {"Edit1", "Button1", "Button2", "Button3"}) {
-        focus = focus->nextInFocusChain();
-        while (focus->focusPolicy() == Qt::NoFocus)
-            focus = focus->nextInFocusChain();
-        EXPECT_EQ(focus->objectName(), next);
-    }
+    EXPECT_EQ(status(), "Simulated printer ports") << "the module at 132 answers";
+    child<QLineEdit>("Edit1")->setText("7");
+    form->Timer1Timer();
+    EXPECT_EQ(status(), "Simulated printer ports; no module answers");
+    child<QLineEdit>("Edit1")->setText("4");
+    EXPECT_EQ(status(), "Simulated printer ports") << "another address is not known to be silent";
+    form->Timer1Timer();
+    EXPECT_EQ(status(), "Simulated printer ports; no module answers") << "4 is on LPT2";
+    choosePort(1);
+    EXPECT_EQ(status(), "Simulated printer ports") << "a change of port shows at once";
+    form->Timer1Timer();
+    EXPECT_EQ(status(), "Simulated printer ports");
+    choosePort(0);
+    form->Timer1Timer();
+    trigger("Pause1");
+    EXPECT_EQ(status(), "Simulated printer ports") << "nothing is read while paused";
 }
 
 TEST_F(Form1Test, PortNameShownAndKeptAsLoaded)
@@ -295,7 +443,9 @@ TEST_F(Form1Test, UnwritableSettingsKeepTheWindowUntilTheyCanBeWritten)
     EXPECT_EQ(box.text, QString::fromStdString("Unable to write to " + settingsPath() + "."));
     EXPECT_EQ(box.title, "form_tests");
     EXPECT_EQ(box.icon, QMessageBox::Critical);
-    EXPECT_EQ(box.buttonCount, 1);
+    EXPECT_EQ(box.buttonCount, 2) << "OK and Close without saving";
+    EXPECT_TRUE(box.okIsDefault && box.okIsEscape) << "Enter and Escape keep the window";
+    EXPECT_EQ(box.format, Qt::PlainText);
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(child<QTimer>("Timer1")->isActive());
     ASSERT_NE(form->PortDriver, nullptr);
@@ -305,6 +455,109 @@ TEST_F(Form1Test, UnwritableSettingsKeepTheWindowUntilTheyCanBeWritten)
     trigger("Exit1");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->PortDriver, nullptr);
+}
+
+TEST_F(Form1Test, CloseWithoutSavingEndsWithoutWritingAnything)
+{
+    const std::string before = "[Setup]\nPort=LPT1\nAddress=132\n";
+    start(before);
+    child<QLineEdit>("Edit1")->setText("7");
+    ::chmod(settingsPath().c_str(), 0444);
+    BoxCloser closer([] { return true; }, "CloseWithoutSaving");
+    trigger("Exit1");
+    ASSERT_TRUE(closer.seen().shown);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(child<QTimer>("Timer1")->isActive());
+    EXPECT_EQ(form->PortDriver, nullptr);
+    EXPECT_FALSE(SimDriver::isOpen());
+    ::chmod(settingsPath().c_str(), 0644);
+    EXPECT_EQ(readFile(settingsPath()), before);
+    lpt1().clearRecord();
+    form->close();
+    EXPECT_TRUE(lpt1().record().empty()) << "a later close request reaches neither file nor port";
+    EXPECT_EQ(readFile(settingsPath()), before);
+}
+
+TEST_F(Form1Test, WithoutADriverTheWindowKeepsWorking)
+{
+    start("[Setup]\nAddress=9\n");
+    form->PortDriver.reset(); // what a FormCreate that raised before its driver step leaves
+    clock.advance(1500ms);
+    ASSERT_TRUE(waitUntil([&] { return label("Label3") != "Label3"; })) << "the ticks go on";
+    EXPECT_EQ(label("Label3"), "4294967295") << "reads give 0xFF";
+    EXPECT_EQ(label("Label9"), "1.5");
+    EXPECT_EQ(child<QLabel>("StatusText")->text(), "no module answers");
+    QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
+    EXPECT_FALSE(form->Stopwatch.Counting) << "Stop still holds the internal time";
+    BoxCloser closer;
+    trigger("Findaddress1");
+    EXPECT_EQ(closer.seen().text, "QX-580: module not found");
+    trigger("Exit1");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(readFile(settingsPath()), "[Setup]\nAddress=9\nPort=\n") << "the close still saves";
+}
+
+TEST_F(Form1Test, KeyboardReachesEveryControlAndPressesButtons)
+{
+    start("[Setup]\nAddress=255\n");
+    std::vector<std::string> stops;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
+        stops.push_back(form->focusWidget()->objectName().toStdString());
+    }
+    EXPECT_THAT(stops, ::testing::ElementsAre("Edit1", "Button1", "Button2", "Button3", "ComboBox1"))
+        << "no stop that shows nothing";
+
+    struct Case {
+        const char* button;
+        Qt::Key key;
+        int reg;
+    };
+    for (const Case& c : {Case{"Button1", Qt::Key_Return, 0}, Case{"Button2", Qt::Key_Enter, 255},
+                          Case{"Button3", Qt::Key_Space, 1}}) {
+        auto* button = child<QPushButton>(c.button);
+        button->setFocus();
+        lpt1().clearRecord();
+        QTest::keyClick(button, c.key);
+        EXPECT_THAT(decodeBus(lpt1().record(), 0x378), ::testing::ElementsAre(RegisterOp{RegisterOp::Kind::Write, c.reg, 0}))
+            << c.button;
+    }
+    EXPECT_EQ(child<QAction>("Helpindex1")->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(child<QAction>("Exit1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+TEST_F(Form1Test, EscapeClosesTheHelpWindow)
+{
+    start();
+    trigger("Helpindex1");
+    auto* viewer = form->findChild<QWidget*>("HelpViewer");
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    QTest::keyClick(viewer->findChild<QTextBrowser*>("HelpBrowser"), Qt::Key_Escape);
+    EXPECT_FALSE(viewer->isVisible());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Form1Test, ScreenReaderNamesComeFromTheCaptions)
+{
+    start();
+    struct Case {
+        const char* caption;
+        const char* control;
+    };
+    for (const Case& c : {Case{"Label1", "ComboBox1"}, Case{"Label2", "Edit1"}}) {
+        EXPECT_EQ(child<QLabel>(c.caption)->buddy(), child<QWidget>(c.control));
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(child<QWidget>(c.control));
+        ASSERT_NE(control, nullptr);
+        const auto labels = control->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1) << c.control << " is labelled by its caption";
+        EXPECT_EQ(labels.front().first->text(QAccessible::Name), label(c.caption));
+    }
+    clock.advance(7400ms);
+    form->Timer1Timer();
+    for (const auto& [value, name] : {std::pair{"Label3", "Counter: 740000"}, std::pair{"Label7", "Time [s]: 7.4"},
+                                      std::pair{"Label9", "Internal time [s]: 7.4"}})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(child<QLabel>(value))->text(QAccessible::Name), name);
+    EXPECT_FALSE(form->windowIcon().pixmap(32, 32).isNull()) << "the window icon from the resources";
 }
 
 TEST_F(Form1Test, HelpIndexFindsTheFileBesideTheProgramFromAnyDirectory)
@@ -358,6 +611,7 @@ TEST_F(Form1Test, FindAddressReportsInAnInformationBoxWhileTicksGoOn)
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.text, "QX-580: printer port: , address: 132 ");
     EXPECT_EQ(box.title, "Information");
+    EXPECT_EQ(box.format, Qt::PlainText) << "a port name from the settings file is not markup";
     EXPECT_EQ(box.icon, QMessageBox::Information);
     EXPECT_EQ(box.buttonCount, 1);
     EXPECT_TRUE(box.okIsDefault);

@@ -1,6 +1,8 @@
 // The private-profile layer: how values read, how a write touches only its line, and saves that never tear.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,4 +91,25 @@ TEST_F(PrivateProfileTest, SaveKeepsPermissionsAndWritesThroughALink)
     EXPECT_EQ(readFile(path), "[Setup]\nPort=b\n");
     // nothing left behind beside it
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST_F(PrivateProfileTest, SaveRemovesTempFilesOfKilledSavesOnly)
+{
+    writeFile(path, "[Setup]\nPort=a\n");
+    const std::string killed = path + ".save-Ab12Cd";     // left by a killed save
+    const std::string inProgress = path + ".save-Zz99Yy"; // of a save in progress, which holds its lock
+    const std::string users[] = {path + ".backup", path + ".save-Ab12Cd7", dir.file("other.ini.save-Ab12Cd")};
+    for (const std::string& name : {killed, inProgress})
+        writeFile(name, "[Setup]\nPort=half");
+    for (const std::string& name : users)
+        writeFile(name, "the user's own");
+    const int held = ::open(inProgress.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(writeProfileStrings({{"Setup", "Port", "b"}}, path));
+    ::close(held);
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(inProgress));
+    for (const std::string& name : users)
+        EXPECT_EQ(readFile(name), "the user's own") << name;
+    EXPECT_EQ(readFile(path), "[Setup]\nPort=b\n");
 }

@@ -1,6 +1,9 @@
 // Loading and saving the two settings, and saves that fail without harming the file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -26,6 +29,7 @@ protected:
         return address;
     }
 
+public:
     // The save's error text, or "" when it succeeded.
     static std::string saveError(const std::string& at, const std::string& port, std::uint8_t address)
     {
@@ -39,9 +43,12 @@ protected:
 
 };
 
-// Runs the save as the unprivileged user "nobody", where root would pass every permission check.
-std::string saveErrorAsNobody(const std::string& path)
+// Runs `body` as the unprivileged user "nobody" (with the supplementary `groups`) where the test runs as
+// root, who would pass every permission check; else in the test's own process. Gives what `body` gives.
+std::string asUnprivileged(const std::function<std::string()>& body, const std::vector<gid_t>& groups = {})
 {
+    if (::geteuid() != 0)
+        return body();
     int channel[2];
     if (::pipe(channel) != 0)
         return "no pipe";
@@ -49,14 +56,8 @@ std::string saveErrorAsNobody(const std::string& path)
     if (child == 0) {
         ::close(channel[0]);
         std::string result = "dropped no privileges";
-        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
-            try {
-                saveSettings(path, "LPT2", 4);
-                result = "";
-            } catch (const std::runtime_error& error) {
-                result = error.what();
-            }
-        }
+        if (::setgroups(groups.size(), groups.data()) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
+            result = body();
         (void)!::write(channel[1], result.data(), result.size());
         ::_exit(0);
     }
@@ -68,6 +69,59 @@ std::string saveErrorAsNobody(const std::string& path)
     ::close(channel[0]);
     ::waitpid(child, nullptr, 0);
     return result;
+}
+
+std::string saveErrorAsUnprivileged(const std::string& path, const std::vector<gid_t>& groups = {})
+{
+    return asUnprivileged([&] { return SettingsTest::saveError(path, "LPT2", 4); }, groups);
+}
+
+struct SaverRun {
+    int exitCode;
+    std::string errors;
+};
+
+// One save by the saver program, with `environment` added to its own (the preloaded fault shim reads it).
+SaverRun runSaver(const std::string& path, const std::vector<std::pair<std::string, std::string>>& environment)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {-1, "no pipe"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(channel[1], STDERR_FILENO);
+        ::close(channel[0]);
+        for (const auto& [name, value] : environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        ::setenv("LD_PRELOAD", FAULT_SHIM, 1);
+        // the sanitizer runtime of the asan build would refuse a library loaded before it
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0").c_str(), 1);
+        ::execl(SETTINGS_SAVER, SETTINGS_SAVER, path.c_str(), "1", "1", nullptr);
+        ::_exit(127);
+    }
+    ::close(channel[1]);
+    SaverRun run{-1, ""};
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        run.errors.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string utf16(const std::u16string& text, bool bigEndian)
+{
+    std::string bytes;
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
 }
 
 } // namespace
@@ -154,7 +208,7 @@ TEST_F(SettingsTest, DirectoryWithoutWritePermission)
     writeFile(path, old);
     ::chmod(path.c_str(), 0644);
     const bool root = ::geteuid() == 0;
-    const auto attempt = [&] { return root ? saveErrorAsNobody(path) : saveError(path, "LPT2", 4); };
+    const auto attempt = [&] { return saveErrorAsUnprivileged(path); };
     if (!root) { // the tester owns both: take the write bits away instead
         std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
         ::chmod(path.c_str(), 0444);
@@ -186,4 +240,156 @@ TEST_F(SettingsTest, FullFileSystemFailsAndLeavesTheFile)
     EXPECT_EQ(saveError(path, "LPT2", 4), "");
     EXPECT_EQ(readFile(path), "[Setup]\nPort=LPT2\nAddress=4\n");
     ::umount(dir.path().c_str());
+}
+
+TEST_F(SettingsTest, ReadErrorDuringASaveFailsAndLeavesTheFile)
+{
+    std::string old = "[Setup]\r\nPort=LPT1\r\nAddress=132\r\n[Notes]\r\n";
+    for (int i = 0; old.size() < 142808; ++i)
+        old += "note" + std::to_string(i) + "=" + std::string(40, 'n') + "\r\n";
+    writeFile(path, old);
+    const SaverRun run = runSaver(path, {{"QX_FAULT_READ_PATH", path}, {"QX_FAULT_READ_AFTER", "8192"}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "Unable to write to " + path + "\n");
+    EXPECT_EQ(readFile(path), old);
+}
+
+TEST_F(SettingsTest, SaveLeavesTheUmaskAloneAndANewFileFollowsIt)
+{
+    const mode_t before = ::umask(027);
+    const SaverRun run = runSaver(path, {{"QX_FAULT_NO_UMASK", "1"}});
+    ::umask(before);
+    EXPECT_EQ(run.exitCode, 0) << "86 means the save called umask; " << run.errors;
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(SettingsTest, OtherLineEndsAndEncodingsLoadAndKeepTheirForm)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string port;
+        int address;
+        std::string after; // once LPT2 and 7 are saved
+    };
+    const Case cases[] = {
+        {"lone CR after the section's last line", "[Setup]\r\nAddress=4\r", "", 4,
+         "[Setup]\r\nAddress=7\rPort=LPT2\r"},
+        {"lone CR after the section line", "[Setup]\r", "", 132, "[Setup]\rPort=LPT2\rAddress=7\r"},
+        {"CR-only file", "; mine\r[Setup]\rPort=LPT1\rAddress=4\r[X]\ra=1\r", "LPT1", 4,
+         "; mine\r[Setup]\rPort=LPT2\rAddress=7\r[X]\ra=1\r"},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF[Setup]\r\nPort=LPT1\r\nAddress=4\r\n", "LPT1", 4,
+         "\xEF\xBB\xBF[Setup]\r\nPort=LPT2\r\nAddress=7\r\n"},
+        {"UTF-16 little-endian", utf16(u"\uFEFF; Zähler 😀\r\n[Setup]\r\nPort=LPT1\r\nAddress=4\r\n", false), "LPT1",
+         4, utf16(u"\uFEFF; Zähler 😀\r\n[Setup]\r\nPort=LPT2\r\nAddress=7\r\n", false)},
+        {"UTF-16 big-endian with a value beyond ASCII", utf16(u"\uFEFF[Setup]\r\nPort=Zähler\r\n", true),
+         "Z\xC3\xA4hler", 132, utf16(u"\uFEFF[Setup]\r\nPort=LPT2\r\nAddress=7\r\n", true)},
+        {"UTF-16 without the section", utf16(u"\uFEFF; only a comment", false), "", 132,
+         utf16(u"\uFEFF; only a comment\n[Setup]\nPort=LPT2\nAddress=7\n", false)},
+    };
+    for (const Case& c : cases) {
+        writeFile(path, c.before);
+        std::string port;
+        std::uint8_t address = 0;
+        loadSettings(path, port, address);
+        EXPECT_EQ(port, c.port) << c.name;
+        EXPECT_EQ(address, c.address) << c.name;
+        saveSettings(path, "LPT2", 7);
+        EXPECT_EQ(readFile(path), c.after) << c.name;
+    }
+}
+
+TEST_F(SettingsTest, FolderThatCannotBeSyncedStillSaves)
+{
+    // mode 0300: files may be made and renamed in the folder, but it cannot be opened to be synced
+    writeFile(path, "[Setup]\nPort=LPT1\nAddress=132\n");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0300));
+    EXPECT_EQ(saveErrorAsUnprivileged(path), "");
+    EXPECT_EQ(readFile(path), "[Setup]\nPort=LPT2\nAddress=4\n");
+}
+
+TEST_F(SettingsTest, LinksAreFollowedAlsoWhenTheyDangle)
+{
+    struct Case {
+        const char* name;
+        std::string target; // as the link holds it
+        std::string created;
+    };
+    const Case cases[] = {
+        {"relative", "real.ini", dir.file("real.ini")},
+        {"absolute", dir.file("absolute.ini"), dir.file("absolute.ini")},
+        {"to a link that dangles", "next.ini", dir.file("final.ini")},
+    };
+    ::symlink("final.ini", dir.file("next.ini").c_str());
+    for (const Case& c : cases) {
+        std::filesystem::remove(path);
+        ASSERT_EQ(::symlink(c.target.c_str(), path.c_str()), 0);
+        EXPECT_EQ(saveError(path, "LPT2", 4), "") << c.name;
+        EXPECT_TRUE(std::filesystem::is_symlink(path)) << c.name;
+        EXPECT_EQ(readFile(c.created), "[Setup]\nPort=LPT2\nAddress=4\n") << c.name;
+    }
+}
+
+TEST_F(SettingsTest, LinkLoopFailsAndStays)
+{
+    ::symlink("b.ini", dir.file("a.ini").c_str());
+    ::symlink("a.ini", dir.file("b.ini").c_str());
+    ::symlink("a.ini", path.c_str());
+    std::string port = "before";
+    std::uint8_t address = 0;
+    loadSettings(path, port, address);
+    EXPECT_EQ(port, "before");
+    EXPECT_EQ(address, 132);
+    EXPECT_EQ(saveError(path, "LPT2", 4), "Unable to write to " + path);
+    for (const char* name : {"qx580.ini", "a.ini", "b.ini"})
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file(name))) << name;
+}
+
+TEST_F(SettingsTest, GroupSharedFileKeepsItsOwnerWhenAnotherUserSaves)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    constexpr gid_t Lab = 4242;
+    ASSERT_EQ(::chown(dir.path().c_str(), 0, Lab), 0);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0775));
+    writeFile(path, "[Setup]\nPort=LPT1\nAddress=132\n");
+    ASSERT_EQ(::chown(path.c_str(), 0, Lab), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+    EXPECT_EQ(saveErrorAsUnprivileged(path, {Lab}), "");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_gid, Lab);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_EQ(readFile(path), "[Setup]\nPort=LPT2\nAddress=4\n");
+}
+
+TEST_F(SettingsTest, FilesThatAreNotFilesReadAsMissingAndFailToSave)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"FIFO without a writer", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }},
+        {"link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(path);
+        c.make();
+        const auto type = std::filesystem::status(path).type();
+        std::string port = "before";
+        std::uint8_t address = 0;
+        loadSettings(path, port, address);
+        EXPECT_EQ(port, "before") << c.name;
+        EXPECT_EQ(address, 132) << c.name;
+        EXPECT_EQ(saveError(path, "LPT2", 4), "Unable to write to " + path) << c.name;
+        EXPECT_EQ(std::filesystem::status(path).type(), type) << c.name;
+    }
 }

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <functional>
+#include <linux/ppdev.h>
 #include <sstream>
+#include <sys/ioctl.h>
 
 #include "SimFixture.h"
 #include "SimKernel.h"
@@ -36,13 +38,6 @@ struct LineState {
     }
 };
 
-void addDemoModules(SimBench& bench)
-{
-    bench.addModule(bench.lpt1(), 132);
-    bench.addModule(bench.lpt2(), 0);
-    bench.addModule(bench.lpt2(), 4);
-}
-
 void writeProcEntry(const TempDir& proc, const std::string& device, int base)
 {
     std::filesystem::create_directories(proc.path() / device);
@@ -61,8 +56,7 @@ protected:
     // A bench of its own behind the fake kernel, its modules powered on now.
     void powerOnLinuxBench()
     {
-        linuxBench = std::make_unique<SimBench>(clock);
-        addDemoModules(*linuxBench);
+        linuxBench = SimDriver::demoBench(clock);
         kernel.devices["/dev/parport0"].port = &linuxBench->lpt1();
         kernel.devices["/dev/parport1"].port = &linuxBench->lpt2();
     }
@@ -89,8 +83,7 @@ protected:
     // mapping onto ppdev; the port's state after every call must be the same on both.
     void expectSameBus(const std::vector<PortAccess>& accesses, bool second)
     {
-        SimDriver::replaceBench(std::make_unique<SimBench>(clock));
-        addDemoModules(SimDriver::bench());
+        SimDriver::replaceBench(SimDriver::demoBench(clock));
         powerOnLinuxBench();
         OpenTVicPort();
         ASSERT_TRUE(ports().open());
@@ -115,6 +108,30 @@ protected:
             EXPECT_EQ(reference.modules()[m]->count(), viaLinux.modules()[m]->count());
             EXPECT_EQ(reference.modules()[m]->running(), viaLinux.modules()[m]->running());
         }
+    }
+
+    // Makes the accesses through the Linux mapping and gives the count that their four reads make.
+    std::uint32_t replayPoll(const std::vector<PortAccess>& poll)
+    {
+        std::uint32_t count = 0;
+        int shift = 0;
+        for (const PortAccess& access : poll) {
+            if (access.kind == PortAccess::Kind::Write) {
+                ports().write(access.address, access.value);
+            } else {
+                count |= std::uint32_t{ports().read(access.address)} << shift;
+                shift += 8;
+            }
+        }
+        return count;
+    }
+
+    // The lines written on the error stream since the last call.
+    std::string newLines()
+    {
+        const std::string text = errors.str();
+        errors.str("");
+        return text;
     }
 
     long lineCount() const
@@ -179,6 +196,7 @@ TEST_F(LinuxPortsTest, CloseTurnsTheDataLinesBackAndIsHarmlessRepeated)
 TEST_F(LinuxPortsTest, AddressesNoPortServesReadUndrivenAndIgnoreWrites)
 {
     kernel.devices.erase("/dev/parport1");
+    linuxBench->lpt2().setRecording(true);
     ASSERT_TRUE(ports().open());
     const std::size_t before = linuxBench->lpt2().record().size();
     ports().write(0x278, 5);
@@ -254,4 +272,117 @@ TEST_F(LinuxPortsTest, DirectIoWhereThePortMayBeReachedSoAtAPciCardsBase)
     EXPECT_EQ(direct.read(0x378), 0x77);
     direct.close();
     EXPECT_TRUE(linuxBench->lpt1().lines().pcDrivesData);
+}
+
+TEST_F(LinuxPortsTest, AFailingPortIsToldOncePerCauseAndOnceWhenItWorksAgain)
+{
+    ASSERT_TRUE(ports().open());
+    const auto poll = accessesOf("LPT1", [&](RegisterBus& bus) { pollCounter(bus, 132, stopwatch, clock); });
+    clock.advance(std::chrono::seconds(1));
+    const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
+    ASSERT_EQ(replayPoll(poll), count);
+
+    // The errno that every call on LPT1's device gives now; shared, as the kernel outlives this body.
+    const auto unplugged = std::make_shared<int>(0);
+    kernel.devices["/dev/parport0"].ioctlFault = [unplugged](unsigned long) { return *unplugged; };
+    const std::string gone = "LPT1: /dev/parport0: the port has gone (card removed or its driver unloaded); reads give 0xFF";
+    const std::string ioError = "LPT1: /dev/parport0: input/output error (card removed or faulty); reads give 0xFF";
+    struct Phase {
+        int error;
+        int polls;
+        std::uint32_t reads;
+        std::string told; // the one line this phase adds, without the "qx580 driver: " in front
+        std::string status;
+    };
+    const Phase phases[] = {
+        {ENODEV, 100, 0xFFFFFFFF, gone, gone},
+        {EIO, 10, 0xFFFFFFFF, ioError, ioError},
+        {ENODEV, 10, 0xFFFFFFFF, "", gone},
+        {0, 3, count, "LPT1: /dev/parport0 works again", "LPT1: /dev/parport0"},
+        {EIO, 5, 0xFFFFFFFF, ioError, ioError},
+        {0, 1, count, "LPT1: /dev/parport0 works again", "LPT1: /dev/parport0"},
+    };
+    for (std::size_t i = 0; i < std::size(phases); ++i) {
+        const Phase& phase = phases[i];
+        *unplugged = phase.error;
+        for (int n = 0; n < phase.polls; ++n)
+            ASSERT_EQ(replayPoll(poll), phase.reads) << "phase " << i << ", poll " << n;
+        EXPECT_EQ(newLines(), phase.told.empty() ? "" : "qx580 driver: " + phase.told + "\n") << "phase " << i;
+        EXPECT_EQ(ports().status(0x378), phase.status) << "phase " << i;
+        EXPECT_EQ(ports().status(0x278), "LPT2: /dev/parport1") << "phase " << i;
+    }
+    EXPECT_EQ(linuxBench->lpt1().contentionFaults(), 0);
+}
+
+TEST_F(LinuxPortsTest, CallsInterruptedBySignalsAreMadeAgain)
+{
+    kernel.interruptEveryCall = true; // the claim as well as every register access
+    clock.advance(std::chrono::microseconds(10) * 0x00C0FFEE);
+    expectSameBus(accessesOf("LPT2", [&](RegisterBus& bus) {
+                      pollCounter(bus, 4, stopwatch, clock);
+                      sendModuleCommand(ModuleCommand::Stop, bus, 0, stopwatch, clock);
+                  }),
+                  true);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(kernel.claimedDescriptors(), 2);
+    EXPECT_EQ(ports().status(0x378), "LPT1: /dev/parport0");
+}
+
+TEST_F(LinuxPortsTest, AFailedLineOrDirectionCallNeverLetsTheModuleAndThePcDriveAtOnce)
+{
+    struct Fault {
+        unsigned long request = 0;
+        int spared = 0;   // calls with this request that still work first, counted from the poll's start
+        int failures = 0; // then fail with EIO
+    };
+    struct Case {
+        const char* name;
+        Fault fault;
+        int faultedPolls;
+        std::uint32_t readsAsOnes; // the bits of the count that these polls read as 1
+    };
+    // A poll's first read: 0x04, 0x0C, a switch to input, 0x2E, 0x2A, the data read, 0x0C and a switch back.
+    const Case cases[] = {
+        {"one switch to input fails", {PPDATADIR, 0, 1}, 1, 0xFF}, // that byte reads 0xFF, the next switch works
+        {"every switch to input fails", {PPDATADIR, 0, 1000}, 2, 0xFFFFFFFF},
+        {"the end of a read strobe fails once", {PPWCONTROL, 4, 1}, 1, 0}, // the PC does not take the lines back
+    };
+    ASSERT_TRUE(ports().open());
+    const auto poll = accessesOf("LPT1", [&](RegisterBus& bus) { pollCounter(bus, 132, stopwatch, clock); });
+    const auto fault = std::make_shared<Fault>(); // shared, as the kernel outlives this body
+    kernel.devices["/dev/parport0"].ioctlFault = [fault](unsigned long request) {
+        if (request != fault->request || fault->spared-- > 0)
+            return 0;
+        return fault->failures-- > 0 ? EIO : 0;
+    };
+    for (const Case& c : cases) {
+        clock.advance(std::chrono::seconds(1));
+        replayPoll(poll); // the port rests with its data lines driven
+        newLines();
+        const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
+        ASSERT_NE(count & 0xFF, 0xFFu);
+        *fault = c.fault;
+        for (int n = 0; n < c.faultedPolls; ++n)
+            EXPECT_EQ(replayPoll(poll), count | c.readsAsOnes) << c.name << ", poll " << n;
+        *fault = {};
+        EXPECT_EQ(replayPoll(poll), count) << c.name << ": then the port works";
+        EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0: input/output error (card removed or faulty); reads "
+                              "give 0xFF\nqx580 driver: LPT1: /dev/parport0 works again\n")
+            << c.name;
+        EXPECT_EQ(linuxBench->lpt1().contentionFaults(), 0) << c.name;
+    }
+}
+
+TEST_F(LinuxPortsTest, DirectIoWithoutTheKernelsListingIsTold)
+{
+    kernel.devices.clear();
+    kernel.ioAllowed = true;
+    kernel.ioPorts[0x378] = &linuxBench->lpt1();
+    kernel.ioPorts[0x278] = &linuxBench->lpt2();
+    LinuxPorts direct(kernel, {"/nonexistent/parport", "/dev"}, errors);
+    ASSERT_TRUE(direct.open());
+    EXPECT_EQ(errors.str(), "qx580 driver: LPT1: no parport driver; direct I/O at 0x378\n"
+                            "qx580 driver: LPT2: no parport driver; direct I/O at 0x278\n");
+    EXPECT_EQ(direct.status(0x37A), "LPT1: no parport driver; direct I/O at 0x378");
+    EXPECT_EQ(direct.status(0x278), "LPT2: no parport driver; direct I/O at 0x278");
 }

@@ -66,3 +66,15 @@ TEST(ParportMap, NoParportDirectoryTriesTheFirstTwoDevices)
     EXPECT_EQ(nameOf(map.lpt2), "parport1");
     EXPECT_FALSE(map.lpt1->base);
 }
+
+TEST(ParportMap, AnEntryThatCannotBeExaminedIsPassedOverWithoutAThrow)
+{
+    TempDir proc;
+    entry(proc, "parport1", "632\n");
+    std::filesystem::create_symlink("parport0", proc.path() / "parport0"); // a loop: stat gives ELOOP
+    ParportMap map;
+    ASSERT_NO_THROW(map = mapParports(proc.path().string()));
+    EXPECT_TRUE(map.procListed);
+    EXPECT_EQ(nameOf(map.lpt1), "");
+    EXPECT_EQ(nameOf(map.lpt2), "parport1");
+}

@@ -157,6 +157,30 @@ TEST_F(ModuleModelTest, PcDrivingWhileModuleDrivesIsNotedAsContention)
     EXPECT_GT(port.contentionFaults(), 0);
 }
 
+TEST_F(ModuleModelTest, LineSequencesNoModuleCanTakeAreCountedAsRejected)
+{
+    const auto read = readSequence(Base + 1);
+    const auto write = writeSequence(Base + 0, 0);
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        int rejected;
+    } cases[] = {
+        {"whole read", read, 0},
+        {"whole write", write, 0},
+        {"read without an address step: old address, still a sound sequence", without(read, 0), 0},
+        {"read selecting with the data lines already input", without(read, 2), 1},
+        {"read strobing as it turns the cycle into a read", without(read, 3), 1},
+        {"write selecting and strobing at once", without(write, 2), 1},
+    };
+    for (const auto& c : cases) {
+        const int before = port.rejectedSequences();
+        run(port, c.steps);
+        EXPECT_EQ(port.rejectedSequences() - before, c.rejected) << c.name;
+        run(port, readSequence(201));
+    }
+}
+
 TEST(ModuleAddressWrap, ModuleAt254AnswersAtRegisters254To1)
 {
     SteppedClock clock;

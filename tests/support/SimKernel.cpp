@@ -14,8 +14,16 @@ int SimKernel::claimedDescriptors() const
     return claimed;
 }
 
+bool SimKernel::interrupted()
+{
+    justInterrupted_ = interruptEveryCall && !justInterrupted_;
+    return justInterrupted_;
+}
+
 int SimKernel::openDevice(const char* path)
 {
+    if (interrupted())
+        return -EINTR;
     const auto found = devices.find(path);
     if (found == devices.end())
         return -ENOENT;
@@ -38,6 +46,10 @@ int SimKernel::ioctl(int fd, unsigned long request, void* argument)
     if (found == open_.end())
         return -EBADF;
     Open& open = found->second;
+    if (interrupted())
+        return -EINTR;
+    if (const int error = open.device->ioctlFault ? open.device->ioctlFault(request) : 0)
+        return -error;
     VirtualPort& port = *open.device->port;
     auto* byte = static_cast<unsigned char*>(argument);
     switch (request) {

@@ -1,6 +1,7 @@
 // SimKernel: ppdev devices and direct I/O as the kernel offers them, on the simulated printer ports.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -14,6 +15,9 @@ public:
         int openError = 0;    // errno that open gives, 0 for none
         int claimError = 0;   // errno that PPCLAIM gives
         unsigned modes = 0x3; // PARPORT_MODE_PCSPP | PARPORT_MODE_TRISTATE
+        // The errno that an ioctl with this request gives now (0 for none): an unplugged card, a
+        // failing direction switch.
+        std::function<int(unsigned long request)> ioctlFault;
     };
 
     // ppdev device files by path, e.g. "/dev/parport0"
@@ -21,6 +25,8 @@ public:
     // ports that direct I/O reaches, by base address, once the process may use it
     std::map<std::uint16_t, VirtualPort*> ioPorts;
     bool ioAllowed = false;
+    // A signal that interrupts every call once before it is made.
+    bool interruptEveryCall = false;
     int openDescriptors() const { return static_cast<int>(open_.size()); }
     int claimedDescriptors() const;
 
@@ -39,8 +45,10 @@ private:
         std::uint8_t lines = 0;
     };
     void putControl(Open& open);
+    bool interrupted();
     VirtualPort* ioPortAt(std::uint16_t address, std::uint16_t& base);
 
     std::map<int, Open> open_;
     int nextFd_ = 3;
+    bool justInterrupted_ = false;
 };

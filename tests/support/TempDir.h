@@ -8,9 +8,9 @@
 
 class TempDir {
 public:
-    TempDir()
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qx580-test-XXXXXX").string();
+        std::string pattern = (base / "qx580-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempDir()

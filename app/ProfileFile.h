@@ -1,0 +1,25 @@
+// ProfileFile: reading a settings file and replacing its content so that neither a kill nor a second
+// instance leaves it torn, where the folder allows it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// The content of a regular file; nullopt when it is missing, is no regular file (a FIFO, a device, a
+// folder), or a read fails. Never blocks on what it opens.
+std::optional<std::string> readRegularFile(const std::string& path);
+
+// How a save makes its new file: unnamed until it is complete where the file system can, else under a
+// temporary name beside the file.
+enum class TempFile { Unnamed, Named };
+
+using ContentEdit = std::function<std::string(const std::string& old)>;
+
+// Sets the file's content to edit(old content), "" for old when the file does not exist. A link is
+// followed, also to a target that does not exist yet. The save holds an exclusive lock on the file
+// against other instances, keeps mode, owner and group, and replaces the file by a rename; where the
+// folder takes no new file, or the new file could not be given the owner and group, it writes the file
+// in place. It removes temporary files of killed saves. False when the file cannot be written; the
+// file is then as it was.
+bool rewriteFile(const std::string& path, const ContentEdit& edit, TempFile temp = TempFile::Unnamed);

@@ -1,0 +1,10 @@
+// PortState: the driver's line, with the poll's knowledge added.
+#include "measure/PortState.h"
+
+std::string PortState::text(const std::string& driverLine) const
+{
+    if (!silent_)
+        return driverLine;
+    constexpr const char* NoModule = "no module answers";
+    return driverLine.empty() ? NoModule : driverLine + "; " + NoModule;
+}

@@ -1,0 +1,20 @@
+// PortState: the one line the window shows about the port in use, from the driver's line and the last poll.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class PortState {
+public:
+    // Undriven data lines read 1, so a count of all 0xFF bytes means that no module answered.
+    void polled(std::uint32_t count) { silent_ = count == 0xFFFFFFFFu; }
+    // Another port or address, or no polling: the last poll says nothing about it.
+    void forget() { silent_ = false; }
+
+    // The driver's line on the port ("LPT1: /dev/parport0"), and "no module answers" while the last
+    // poll read nothing but 0xFF.
+    std::string text(const std::string& driverLine) const;
+
+private:
+    bool silent_ = false;
+};

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT OR GPL-2.0
+/* The QX-580 line model: address latch on nSelectIn, write and read strobes on nInit, count from elapsed time. */
+#include "qx580_model.h"
+
+#define QX580_COUNT_PERIOD_NS 10000u
+#define QX580_COUNT_BYTES 4u
+#define QX580_STOP_OFFSET 0u
+#define QX580_START_OFFSET 1u
+#define QX580_RESET_OFFSET 2u
+#define QX580_COMMAND_VALUE 0u
+
+enum qx580_strobe {
+	QX580_NO_STROBE,
+	QX580_WRITE_STROBE,
+	QX580_READ_STROBE,
+	QX580_BAD_STROBE,
+};
+
+static bool fell(bool before, bool after)
+{
+	return before && !after;
+}
+
+/*
+ * nInit falling while nSelectIn is low is a strobe. It is a write when nAutoFd stays high and the
+ * PC drives throughout, a read when nAutoFd was already low; anything else is a broken sequence.
+ */
+static enum qx580_strobe strobe_of(const struct qx580_lines *before,
+				   const struct qx580_lines *after)
+{
+	if (!fell(before->ninit, after->ninit) || after->nselectin)
+		return QX580_NO_STROBE;
+	if (before->nselectin)
+		return QX580_BAD_STROBE;
+	if (before->nautofd && after->nautofd && before->pc_drives_data &&
+	    after->pc_drives_data)
+		return QX580_WRITE_STROBE;
+	if (!before->nautofd && !after->nautofd)
+		return QX580_READ_STROBE;
+	return QX580_BAD_STROBE;
+}
+
+struct qx580_lines qx580_lines_from_control(uint8_t control)
+{
+	struct qx580_lines lines;
+
+	lines.nstrobe = (control & QX580_CONTROL_STROBE) == 0;
+	lines.nautofd = (control & QX580_CONTROL_AUTOFD) == 0;
+	lines.ninit = (control & QX580_CONTROL_INIT) != 0;
+	lines.nselectin = (control & QX580_CONTROL_SELECT) == 0;
+	lines.pc_drives_data = (control & QX580_CONTROL_REVERSE) == 0;
+	return lines;
+}
+
+static uint64_t now_ns(const struct qx580_module *module)
+{
+	return module->clock.now_ns(module->clock.context);
+}
+
+void qx580_module_init(struct qx580_module *module, uint8_t base,
+		       struct qx580_clock clock)
+{
+	module->clock = clock;
+	module->base = base;
+	module->latched = 0;
+	module->driving = false;
+	module->running = true;
+	module->count_at_mark = 0;
+	module->mark_ns = now_ns(module);
+}
+
+uint32_t qx580_module_count(const struct qx580_module *module)
+{
+	uint64_t ticks;
+
+	if (!module->running)
+		return module->count_at_mark;
+	ticks = (now_ns(module) - module->mark_ns) / QX580_COUNT_PERIOD_NS;
+	return (uint32_t)(module->count_at_mark + ticks);
+}
+
+/* The register offset of the latched address, or -1 when another module's. Addresses wrap at 256. */
+static int own_offset(const struct qx580_module *module)
+{
+	uint8_t offset = (uint8_t)(module->latched - module->base);
+
+	return offset < QX580_COUNT_BYTES ? offset : -1;
+}
+
+static void command(struct qx580_module *module, int offset)
+{
+	switch (offset) {
+	case QX580_STOP_OFFSET:
+		module->count_at_mark = qx580_module_count(module);
+		module->running = false;
+		break;
+	case QX580_START_OFFSET:
+		if (!module->running) {
+			module->mark_ns = now_ns(module);
+			module->running = true;
+		}
+		break;
+	case QX580_RESET_OFFSET:
+		module->count_at_mark = 0;
+		module->mark_ns = now_ns(module);
+		break;
+	default:
+		break; /* offset 3 takes no command */
+	}
+}
+
+void qx580_module_lines_changed(struct qx580_module *module,
+				const struct qx580_lines *before,
+				const struct qx580_lines *after, uint8_t data)
+{
+	enum qx580_strobe strobe = strobe_of(before, after);
+
+	/* The address is taken only while the PC drives the lines. */
+	if (fell(before->nselectin, after->nselectin) && after->pc_drives_data)
+		module->latched = data;
+
+	if (strobe == QX580_WRITE_STROBE && own_offset(module) >= 0 &&
+	    data == QX580_COMMAND_VALUE)
+		command(module, own_offset(module));
+
+	/* A read strobe makes the module drive until any of the three lines rises. */
+	if (strobe == QX580_READ_STROBE && own_offset(module) >= 0)
+		module->driving = true;
+	if (after->nselectin || after->nautofd || after->ninit)
+		module->driving = false;
+}
+
+bool qx580_module_driven(const struct qx580_module *module, uint8_t *byte)
+{
+	if (!module->driving)
+		return false;
+	*byte = (uint8_t)(qx580_module_count(module) >> (8 * own_offset(module)));
+	return true;
+}
+
+void qx580_bus_init(struct qx580_bus *bus, struct qx580_module **modules,
+		    size_t module_count)
+{
+	bus->data_latch = 0;
+	bus->control = 0;
+	bus->lines = qx580_lines_from_control(0);
+	bus->modules = modules;
+	bus->module_count = module_count;
+	bus->accesses = 0;
+	bus->contention_faults = 0;
+	bus->rejected_sequences = 0;
+}
+
+uint8_t qx580_bus_data_lines(const struct qx580_bus *bus)
+{
+	uint8_t levels = QX580_UNDRIVEN;
+	uint8_t byte;
+	size_t i;
+
+	if (bus->lines.pc_drives_data)
+		return bus->data_latch;
+	for (i = 0; i < bus->module_count; i++)
+		if (qx580_module_driven(bus->modules[i], &byte))
+			levels &= byte; /* open collector: a driven 0 wins */
+	return levels;
+}
+
+static void check_contention(struct qx580_bus *bus)
+{
+	size_t drivers = bus->lines.pc_drives_data ? 1 : 0;
+	uint8_t byte;
+	size_t i;
+
+	for (i = 0; i < bus->module_count; i++)
+		if (qx580_module_driven(bus->modules[i], &byte))
+			drivers++;
+	if (drivers > 1)
+		bus->contention_faults++;
+}
+
+void qx580_bus_write_data(struct qx580_bus *bus, uint8_t value)
+{
+	bus->accesses++;
+	/* New data under a low nSelectIn is not latched: the address is taken on the edge only. */
+	bus->data_latch = value;
+	check_contention(bus);
+}
+
+void qx580_bus_write_control(struct qx580_bus *bus, uint8_t control)
+{
+	struct qx580_lines before = bus->lines;
+	uint8_t data;
+	size_t i;
+
+	bus->accesses++;
+	bus->control = control;
+	bus->lines = qx580_lines_from_control(control);
+	if (strobe_of(&before, &bus->lines) == QX580_BAD_STROBE ||
+	    (fell(before.nselectin, bus->lines.nselectin) &&
+	     !bus->lines.pc_drives_data))
+		bus->rejected_sequences++;
+	data = qx580_bus_data_lines(bus);
+	for (i = 0; i < bus->module_count; i++)
+		qx580_module_lines_changed(bus->modules[i], &before,
+					   &bus->lines, data);
+	check_contention(bus);
+}
+
+uint8_t qx580_bus_read_data(struct qx580_bus *bus)
+{
+	bus->accesses++;
+	return qx580_bus_data_lines(bus);
+}

@@ -1,0 +1,96 @@
+/* SPDX-License-Identifier: MIT OR GPL-2.0 */
+/* The QX-580 line model: the module's edge rules and the printer port bus it sits on, in plain C. */
+#ifndef QX580_MODEL_H
+#define QX580_MODEL_H
+
+#ifdef __KERNEL__
+#include <linux/types.h>
+#else
+#include <stdbool.h>
+#include <stdint.h>
+#include <stddef.h>
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Control register bits; the port inverts strobe, autofd and selectin, not init. */
+#define QX580_CONTROL_STROBE 0x01
+#define QX580_CONTROL_AUTOFD 0x02
+#define QX580_CONTROL_INIT 0x04
+#define QX580_CONTROL_SELECT 0x08
+#define QX580_CONTROL_LINES 0x0f
+#define QX580_CONTROL_REVERSE 0x20
+#define QX580_UNDRIVEN 0xff
+
+/* The levels of the control lines, and whether the PC drives D0-D7. */
+struct qx580_lines {
+	bool nstrobe;
+	bool nautofd;
+	bool ninit;
+	bool nselectin;
+	bool pc_drives_data;
+};
+
+struct qx580_lines qx580_lines_from_control(uint8_t control);
+
+/* The host's time base: nanoseconds since any fixed origin, never going back. */
+struct qx580_clock {
+	uint64_t (*now_ns)(const void *context);
+	const void *context;
+};
+
+struct qx580_module {
+	struct qx580_clock clock;
+	uint8_t base;
+	uint8_t latched;
+	bool driving;
+	bool running;
+	uint32_t count_at_mark;
+	uint64_t mark_ns;
+};
+
+/* Powers on running, counting from 0. */
+void qx580_module_init(struct qx580_module *module, uint8_t base,
+		       struct qx580_clock clock);
+/* 100 000 a second while running, 32 bits, wrapping. */
+uint32_t qx580_module_count(const struct qx580_module *module);
+/* The lines changed from before to after; data is what stands on D0-D7 now. */
+void qx580_module_lines_changed(struct qx580_module *module,
+				const struct qx580_lines *before,
+				const struct qx580_lines *after, uint8_t data);
+/* True, with the byte, while the module drives the data lines. */
+bool qx580_module_driven(const struct qx580_module *module, uint8_t *byte);
+
+/* One printer port's registers and lines, and the modules wired to it. */
+struct qx580_bus {
+	uint8_t data_latch;
+	uint8_t control;
+	struct qx580_lines lines;
+	struct qx580_module **modules;
+	size_t module_count;
+	/* Register accesses made through the functions below. */
+	unsigned long accesses;
+	/* Moments at which the PC and a module, or two modules, drove the data lines at once. */
+	unsigned long contention_faults;
+	/* Strobes that were neither a read nor a write, and addresses offered on undriven lines. */
+	unsigned long rejected_sequences;
+};
+
+/* Powers on with control 0; the modules array stays the caller's. */
+void qx580_bus_init(struct qx580_bus *bus, struct qx580_module **modules,
+		    size_t module_count);
+void qx580_bus_write_data(struct qx580_bus *bus, uint8_t value);
+/* Takes the whole register: bits 0-3 set the lines, bit 5 the direction. */
+void qx580_bus_write_control(struct qx580_bus *bus, uint8_t control);
+/* What a read of the data register gives now. */
+uint8_t qx580_bus_read_data(struct qx580_bus *bus);
+/* What stands on D0-D7: the PC's latch while it drives, else the wired-AND of the modules. */
+uint8_t qx580_bus_data_lines(const struct qx580_bus *bus);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

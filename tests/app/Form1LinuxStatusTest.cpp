@@ -1,0 +1,103 @@
+// The window's status bar on the Linux driver library, whose kernel is the fake one over simulated ports.
+#include <gmock/gmock.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <cerrno>
+#include <sstream>
+
+#include "SimKernel.h"
+#include "SimKernelDriver.h"
+#include "SteppedClock.h"
+#include "TempDir.h"
+#include "app/Form1.h"
+#include "driver/linux/LinuxPorts.h"
+#include "sim/SimBench.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+class Form1LinuxStatusTest : public ::testing::Test {
+protected:
+    Form1LinuxStatusTest()
+    {
+        for (const auto& [device, base] : {std::pair{"parport0", 0x378}, std::pair{"parport1", 0x278}}) {
+            std::filesystem::create_directories(proc.path() / device);
+            writeFile((proc.path() / device / "base-addr").string(), std::to_string(base) + "\n");
+        }
+        bench.addModule(bench.lpt1(), 132);
+        bench.addModule(bench.lpt2(), 132);
+        kernel.devices["/dev/parport0"].port = &bench.lpt1();
+        kernel.devices["/dev/parport1"].port = &bench.lpt2();
+        SimKernelDriver::use(&ports);
+    }
+    ~Form1LinuxStatusTest() override
+    {
+        form.reset();
+        SimKernelDriver::use(nullptr);
+    }
+
+    std::string status() const { return form->findChild<QLabel*>("StatusText")->text().toStdString(); }
+    void choosePort(int entry)
+    {
+        form->findChild<QComboBox*>("ComboBox1")->setCurrentIndex(entry);
+        form->ComboBox1Change();
+    }
+
+    TempDir dir;
+    TempDir proc;
+    SteppedClock clock;
+    SimBench bench{clock};
+    SimKernel kernel;
+    std::ostringstream errors;
+    LinuxPorts ports{kernel, {proc.path().string(), "/dev"}, errors};
+    std::unique_ptr<TForm1> form;
+};
+
+} // namespace
+
+TEST_F(Form1LinuxStatusTest, ShowsTheDriversCauseAndFollowsTheChosenPort)
+{
+    struct Case {
+        const char* name;
+        int openError;
+        int claimError;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"not in group lp", EACCES, 0, "permission denied; add your user to the group lp"},
+        {"ppdev not loaded", ENOENT, 0, "modprobe parport_pc ppdev"},
+        {"port busy", 0, EBUSY, "held by another driver"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.reset();
+        errors.str("");
+        kernel.devices["/dev/parport0"].openError = c.openError;
+        kernel.devices["/dev/parport0"].claimError = c.claimError;
+        form = std::make_unique<TForm1>(dir.directory(), clock);
+        form->show();
+
+        const std::string line = status();
+        EXPECT_THAT(errors.str(), HasSubstr(line)) << "the same cause as on standard error";
+        EXPECT_THAT(line, HasSubstr("LPT1: /dev/parport0"));
+        EXPECT_THAT(line, HasSubstr(c.cause));
+        form->Timer1Timer();
+        EXPECT_EQ(status(), line + "; no module answers");
+        auto* text = form->findChild<QLabel*>("StatusText");
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the long line wraps and shows whole";
+        auto* scroll = form->findChild<QScrollArea*>("ClientArea");
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible())
+            << "and leaves the controls their room";
+
+        choosePort(1);
+        EXPECT_EQ(status(), "LPT2: /dev/parport1");
+        form->Timer1Timer();
+        EXPECT_EQ(status(), "LPT2: /dev/parport1") << "the module at 132 answers on LPT2";
+        choosePort(0);
+        EXPECT_EQ(status(), line);
+    }
+}

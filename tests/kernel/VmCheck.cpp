@@ -1,0 +1,270 @@
+// qx580-vm-check: the driver library as built, run inside the test VM against the kernel's own ppdev.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "SimKernel.h"
+#include "driver/linux/LinuxPorts.h"
+#include "measure/CounterPoll.h"
+#include "measure/ModuleCommands.h"
+#include "measure/ModuleSearch.h"
+#include "measure/Stopwatch.h"
+#include "measure/WallClock.h"
+#include "port/PrinterPortBus.h"
+#include "port/VicPort.h"
+#include "sim/SimBench.h"
+
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+constexpr std::uint8_t Counted = 132; // the module whose count the checks follow
+constexpr double CountsPerSecond = 100000.0;
+const char* const CountersFile = "/sys/kernel/debug/qx580/counters";
+
+int failures = 0;
+
+void check(const std::string& name, bool ok, const std::string& detail)
+{
+    std::cout << "CHECK " << name << ": " << (ok ? "ok" : "FAIL") << " - " << detail << std::endl;
+    failures += ok ? 0 : 1;
+}
+
+std::string hexByte(unsigned value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
+    return text;
+}
+
+// Standard error goes to a memory file while this lives, so that the driver's lines can be inspected.
+class StderrCapture {
+public:
+    StderrCapture() : file_(memfd_create("stderr", 0)), saved_(dup(STDERR_FILENO)) { dup2(file_, STDERR_FILENO); }
+    ~StderrCapture()
+    {
+        dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        ::close(file_);
+    }
+    std::string text() const
+    {
+        std::string all;
+        char buffer[512];
+        ssize_t got;
+        while ((got = pread(file_, buffer, sizeof buffer, static_cast<off_t>(all.size()))) > 0)
+            all.append(buffer, static_cast<std::size_t>(got));
+        return all;
+    }
+
+private:
+    int file_;
+    int saved_;
+};
+
+std::vector<std::string> linesWith(const std::string& text, const std::string& part)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+std::map<std::string, unsigned long> modelCounters()
+{
+    std::map<std::string, unsigned long> counters;
+    std::ifstream file(CountersFile);
+    std::string name;
+    unsigned long value = 0;
+    while (file >> name >> value)
+        counters[name] = value;
+    return counters;
+}
+
+double monotonicSeconds()
+{
+    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Session {
+    TVicPort driver;
+    std::string portName;
+    PrinterPortBus bus{driver, portName};
+    SystemWallClock wallClock;
+    TStopwatch stopwatch;
+
+    explicit Session(std::string port) : portName(std::move(port)) {}
+    void send(ModuleCommand command) { sendModuleCommand(command, bus, Counted, stopwatch, wallClock); }
+    // Read while stopped, so that no carry can fall between the four byte reads.
+    std::uint32_t count() { return readCount(bus, Counted); }
+};
+
+// Opens the library with standard error captured; returns what it wrote there.
+std::string openCapturingErrors(TVicPort& driver)
+{
+    StderrCapture capture;
+    driver.OpenDriver();
+    std::cerr.flush();
+    return capture.text();
+}
+
+void checkModelPort()
+{
+    Session lpt2("LPT2");
+    const std::string errors = openCapturingErrors(lpt2.driver);
+    const std::string status = lpt2.driver.PortStatusText(0x278);
+    check("lpt2-open", linesWith(errors, "LPT2").empty() && status == "LPT2: /dev/parport1",
+          "status \"" + status + "\", standard error \"" + errors + "\"");
+
+    const auto before = modelCounters();
+    const std::string found = searchModules(lpt2.bus, lpt2.portName);
+    check("lpt2-search", found == "QX-580: printer port: LPT2, address: 0 4 132 ", found);
+
+    // The search leaves every module stopped at 0: time one second of counting between Start and Stop.
+    const double startedAt = monotonicSeconds();
+    lpt2.send(ModuleCommand::Start);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    lpt2.send(ModuleCommand::Stop);
+    const double counted = monotonicSeconds() - startedAt;
+    const std::uint32_t afterSecond = lpt2.count();
+    const double rate = afterSecond / counted;
+    check("lpt2-rate", rate > 0.99 * CountsPerSecond && rate < 1.01 * CountsPerSecond,
+          std::to_string(afterSecond) + " counts in " + std::to_string(counted) + " s of guest time, " +
+              std::to_string(rate) + " a second");
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::uint32_t stillStopped = lpt2.count();
+    check("lpt2-stop", stillStopped == afterSecond,
+          "stopped at " + std::to_string(afterSecond) + ", 100 ms later " + std::to_string(stillStopped));
+
+    lpt2.send(ModuleCommand::Start);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const CounterReadout poll = pollCounter(lpt2.bus, Counted, lpt2.stopwatch, lpt2.wallClock);
+    lpt2.send(ModuleCommand::Stop);
+    const std::uint32_t restarted = lpt2.count();
+    check("lpt2-start", restarted > afterSecond + 5000 && restarted < afterSecond + 100000,
+          "Start went on from " + std::to_string(afterSecond) + " to " + std::to_string(restarted) +
+              ", the poll between showed " + poll.countText);
+
+    lpt2.send(ModuleCommand::Reset);
+    const std::uint32_t reset = lpt2.count();
+    check("lpt2-reset", reset == 0, "count after Reset while stopped " + std::to_string(reset));
+
+    const auto after = modelCounters();
+    const auto delta = [&](const char* name) { return after.at(name) - before.at(name); };
+    check("lpt2-bus-clean",
+          delta("accesses") > 0 && delta("contention_faults") == 0 && delta("rejected_sequences") == 0,
+          std::to_string(delta("accesses")) + " accesses, " + std::to_string(delta("contention_faults")) +
+              " contention faults, " + std::to_string(delta("rejected_sequences")) + " rejected sequences");
+}
+
+void checkEmulatedPort()
+{
+    Session lpt1("LPT1");
+    StderrCapture capture;
+    lpt1.driver.OpenDriver();
+    const std::string status = lpt1.driver.PortStatusText(0x378);
+    // Driven by the PC the data lines read back its latch; turned to input, nothing drives them.
+    lpt1.driver.WriteByte(0x378, 0x5A);
+    const unsigned forward = lpt1.driver.ReadByte(0x378);
+    const unsigned reversed = readModuleRegister(lpt1.driver, lpt1.portName, Counted);
+    lpt1.driver.WriteByte(0x378, 0xA5);
+    const unsigned forwardAgain = lpt1.driver.ReadByte(0x378);
+    const std::string found = searchModules(lpt1.bus, lpt1.portName);
+    std::cerr.flush();
+    const std::string errors = capture.text();
+    check("lpt1-claim", status == "LPT1: /dev/parport0" && errors.empty(),
+          "status \"" + status + "\", standard error \"" + errors + "\"");
+    check("lpt1-direction", forward == 0x5A && reversed == 0xFF && forwardAgain == 0xA5,
+          "driven " + hexByte(forward) + ", as input " + hexByte(reversed) + ", driven again " + hexByte(forwardAgain));
+    check("lpt1-search", found == "QX-580: module not found", found);
+}
+
+// One cause that leaves the port unreached: its one line, then reads of 0xFF.
+void checkUnreachable(const std::string& name, const std::string& port, const std::string& cure)
+{
+    Session session(port);
+    const std::string errors = openCapturingErrors(session.driver);
+    const auto lines = linesWith(errors, port + ":");
+    check(name + "-line", lines.size() == 1 && lines[0].find(cure) != std::string::npos,
+          lines.size() == 1 ? lines[0] : "standard error \"" + errors + "\"");
+    const std::uint16_t data = printerPortRegisters(port).data;
+    const unsigned plain = session.driver.ReadByte(data);
+    const unsigned sequence = readModuleRegister(session.driver, port, Counted);
+    const std::string found = searchModules(session.bus, port);
+    check(name + "-reads", plain == 0xFF && sequence == 0xFF && found == "QX-580: module not found",
+          "data register " + hexByte(plain) + ", count register " + hexByte(sequence) + ", search \"" + found + "\"");
+}
+
+// Nanoseconds per access, a write and a read of the data register taking turns. The VM shares the
+// host's cores with other work, so the fastest of a few batches stands for the access itself.
+template <typename Write, typename Read>
+double nsPerAccess(Write write, Read read)
+{
+    constexpr int Batches = 5;
+    constexpr int Rounds = 1000;
+    double fastest = 0;
+    for (int batch = 0; batch < Batches; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int round = 0; round < Rounds; ++round) {
+            write(static_cast<std::uint8_t>(round));
+            read();
+        }
+        const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+        const double perAccess = spent.count() / (2 * Rounds);
+        fastest = batch == 0 ? perAccess : std::min(fastest, perAccess);
+    }
+    return fastest;
+}
+
+void measureAccessCost()
+{
+    TVicPort driver;
+    driver.OpenDriver();
+    const double real = nsPerAccess([&](std::uint8_t value) { driver.WriteByte(0x278, value); },
+                                    [&] { return driver.ReadByte(0x278); });
+
+    SteadySimClock clock;
+    SimBench bench(clock);
+    bench.lpt2().setRecording(false);
+    SimKernel kernel;
+    kernel.devices["/dev/parport1"].port = &bench.lpt2();
+    std::ostringstream quiet;
+    LinuxPorts fake(kernel, {"/nonexistent", "/dev"}, quiet);
+    fake.open();
+    const double simulated = nsPerAccess([&](std::uint8_t value) { fake.write(0x278, value); },
+                                         [&] { return fake.read(0x278); });
+    std::cout << "FIGURE access-cost: one access " << real / 1000 << " us through ppdev, " << simulated / 1000
+              << " us through the fake kernel, ratio " << real / simulated << std::endl;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string what = argc > 1 ? argv[1] : "";
+    if (what == "model-port")
+        checkModelPort();
+    else if (what == "emulated-port")
+        checkEmulatedPort();
+    else if (what == "unreachable" && argc == 5)
+        checkUnreachable(argv[2], argv[3], argv[4]);
+    else if (what == "access-cost")
+        measureAccessCost();
+    else {
+        std::cerr << "usage: qx580-vm-check model-port | emulated-port | access-cost | unreachable NAME PORT CURE\n";
+        return 2;
+    }
+    return failures == 0 ? 0 : 1;
+}

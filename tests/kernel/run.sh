@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The virtual-machine test: the driver library as built, on Linux's own parport, parport_pc and ppdev in
+# QEMU, with QX-580 modules modelled by a kernel driver at 0x278 and QEMU's own port at 0x378.
+# Usage: tests/kernel/run.sh [BUILD_DIR]   (default build/, the dev preset; it builds what it needs)
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(realpath -m "${1:-$source_dir/build}")
+work=$build/kernel-vm
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/qx580-kernel
+limit=${QX_VM_SECONDS:-170}
+
+if ! qemu-system-x86_64 -version >/dev/null 2>&1; then
+  echo "kernel VM test skipped: qemu-system-x86_64 cannot run on this machine"
+  exit 0
+fi
+
+# The Debian kernel that linux-image-amd64 points to now, unpacked into the cache, never installed.
+kernel_abi() {
+  apt-cache depends linux-image-amd64 2>/dev/null |
+    awk '$1 == "Depends:" && $2 ~ /^linux-image-[0-9]/ { sub("linux-image-", "", $2); print $2; exit }'
+}
+abi=$(kernel_abi)
+if [ -z "$abi" ]; then
+  apt-get update -qq
+  abi=$(kernel_abi)
+fi
+[ -n "$abi" ] || { echo "kernel VM test: the package lists name no linux-image-amd64"; exit 1; }
+kernel_root=$cache/$abi/root
+if [ ! -e "$cache/$abi/unpacked" ]; then
+  packages=("linux-image-$abi" "linux-headers-$abi")
+  packages+=($(apt-cache depends "linux-headers-$abi" |
+    awk '$1 == "Depends:" && $2 ~ /^linux-(headers|kbuild)-/ { print $2 }'))
+  rm -rf "${cache:?}/$abi"
+  mkdir -p "$cache/$abi/debs" "$kernel_root"
+  echo "kernel VM test: downloading ${packages[*]}"
+  (cd "$cache/$abi/debs" && apt-get download -qq -o APT::Sandbox::User=root "${packages[@]}")
+  for deb in "$cache/$abi/debs"/*.deb; do
+    dpkg-deb -x "$deb" "$kernel_root"
+  done
+  rm -rf "$cache/$abi/debs"
+  touch "$cache/$abi/unpacked"
+fi
+modules_dir=$kernel_root/lib/modules/$abi
+
+# The project's programs as built.
+[ -f "$build/build.ninja" ] || cmake --preset dev -S "$source_dir" >/dev/null
+nice -n 10 cmake --build "$build" --target qx580 qx580port-linux qx580-vm-check >/dev/null
+
+# The model driver, built out of tree beside the line model that the simulator compiles too.
+module_build=$work/module
+rm -rf "$work"
+mkdir -p "$module_build"
+cp "$source_dir"/kernel/Kbuild "$source_dir"/kernel/qx580_port.c "$source_dir"/sim/qx580_model.[ch] "$module_build"
+headers=$kernel_root/usr/src/linux-headers-$abi
+common=$(ls -d "$kernel_root"/usr/src/linux-headers-*-common | head -n 1)
+nice -n 10 make -s -C "$headers" -f "$common/Makefile" M="$module_build" modules 2>&1 | grep -v "Skipping BTF" || true
+[ -f "$module_build/qx580.ko" ] || { echo "kernel VM test: the model driver did not build"; exit 1; }
+vermagic() { strings -a "$1" | grep -m 1 '^vermagic='; }
+if [ "$(vermagic "$module_build/qx580.ko")" != "$(vermagic "$modules_dir/kernel/drivers/parport/parport.ko")" ]; then
+  echo "kernel VM test: the model driver's $(vermagic "$module_build/qx580.ko") does not match the kernel's"
+  exit 1
+fi
+
+# The initramfs: busybox, the kernel modules, the programs and every shared library they load.
+stage=$work/initramfs
+mkdir -p "$stage"/{bin,dev,proc,sys,tmp,etc,lib/modules/qx580,opt/qx580}
+cp /bin/busybox "$stage/bin/busybox"
+cp "$source_dir/tests/kernel/guest-init.sh" "$stage/init"
+
+add_module() {
+  local name=$1 file dependency
+  [ -e "$stage/lib/modules/qx580/$name.ko" ] && return
+  file=$(find "$modules_dir" -name "$name.ko" -o -name "$name.ko.xz" | head -n 1)
+  case $file in
+    *.xz) xz -dc "$file" >"$stage/lib/modules/qx580/$name.ko" ;; # busybox insmod takes plain modules
+    *) cp "$file" "$stage/lib/modules/qx580/" ;;
+  esac
+  for dependency in $(strings -a "$stage/lib/modules/qx580/$name.ko" | sed -n 's/^depends=//p' | tr ',' ' '); do
+    add_module "$dependency"
+  done
+}
+for module in parport parport_pc ppdev lp; do
+  add_module "$module"
+done
+cp "$module_build/qx580.ko" "$stage/lib/modules/qx580/"
+
+add_with_libraries() {
+  local file=$1 target=$2 library
+  mkdir -p "$stage$(dirname "$target")"
+  cp -L "$file" "$stage$target"
+  for library in $(ldd "$file" | awk '$2 == "=>" && $3 ~ /^\// { print $3 } $1 ~ /^\// { print $1 }'); do
+    [ -e "$stage$library" ] || { mkdir -p "$stage$(dirname "$library")" && cp -L "$library" "$stage$library"; }
+  done
+}
+add_with_libraries "$build/qx580" /opt/qx580/qx580
+add_with_libraries "$build/tests/qx580-vm-check" /opt/qx580/qx580-vm-check
+cp "$build/qx580.hlp" "$stage/opt/qx580/"
+platforms=/usr/lib/$(gcc -print-multiarch)/qt6/plugins/platforms
+add_with_libraries "$platforms/libqoffscreen.so" "$platforms/libqoffscreen.so"
+mkdir -p "$stage/usr/share/fonts/truetype/dejavu"
+cp -r /etc/fonts "$stage/etc/"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$stage/usr/share/fonts/truetype/dejavu/"
+# operator is in the group lp, as a user of the printer port is; guest is not.
+printf 'root:x:0:0:root:/tmp:/bin/sh\noperator:x:1000:100::/tmp:/bin/sh\nguest:x:1001:100::/tmp:/bin/sh\n' >"$stage/etc/passwd"
+printf 'root:x:0:\nlp:x:7:operator\nusers:x:100:\n' >"$stage/etc/group"
+(cd "$stage" && find . | cpio -o -H newc --quiet) >"$work/initramfs.cpio"
+
+echo "kernel VM test: booting Linux $abi under QEMU (software emulation, at most ${limit} s)"
+console=$work/console.log
+started=$(date +%s)
+status=0
+timeout -k 5 "$limit" nice -n 10 qemu-system-x86_64 -machine pc -accel tcg -m 1024 -smp 1 \
+  -nographic -no-reboot -net none -monitor none -serial "file:$console" -parallel null \
+  -kernel "$kernel_root/boot/vmlinuz-$abi" -initrd "$work/initramfs.cpio" \
+  -append "console=ttyS0 panic=-1 quiet loglevel=3" </dev/null || status=$?
+
+results=$(tr -d "\r" <"$console" | grep -a -o -E "(CHECK|FIGURE) .*" || true)
+echo "$results"
+failed=0
+for name in setup lpt2-open lpt2-search lpt2-rate lpt2-stop lpt2-start lpt2-reset lpt2-bus-clean \
+  lpt1-claim lpt1-direction lpt1-search qx580-close qx580-settings qx580-stderr qx580-bus \
+  lp-holds-line lp-holds-reads no-group-line no-group-reads no-bidi-line no-bidi-reads \
+  no-ppdev-line no-ppdev-reads; do
+  if ! grep -q "^CHECK $name: ok" <<<"$results"; then
+    grep -q "^CHECK $name:" <<<"$results" || echo "CHECK $name: FAIL - never reported"
+    failed=1
+  fi
+done
+if grep -q "^CHECK .*: FAIL" <<<"$results" || ! grep -a -q '^QX-DONE' "$console"; then
+  failed=1
+fi
+if ! grep -a -q '^QX-DONE' "$console"; then
+  echo "kernel VM test: the VM did not finish (QEMU status $status); the console's last lines:"
+  tail -n 30 "$console"
+fi
+echo "kernel VM test: $(( $(date +%s) - started )) s in the VM, $([ $failed = 0 ] && echo passed || echo FAILED)"
+exit $failed
