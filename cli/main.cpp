@@ -1,6 +1,7 @@
 // The qx580ctl entry: the real clock, the real rhythm and the plot program beside this one.
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <unistd.h>
@@ -31,7 +32,9 @@ int execPlot(const std::string& directory, const CtlOptions& options)
 int main(int argc, char* argv[])
 {
     const SystemWallClock clock;
-    const std::string directory = programDirectory();
+    // without /proc, the directory that the shell started this program from
+    const std::string directory =
+        programDirectory(std::filesystem::absolute(argv[0]).parent_path().string() + "/");
     const CtlContext context{directory,
                              clock,
                              [] { return std::make_unique<SignalPace>(); },

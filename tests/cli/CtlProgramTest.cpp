@@ -76,6 +76,24 @@ TEST_P(StopSignal, EndsWatchWithEveryRowWrittenAndTheSummary)
 INSTANTIATE_TEST_SUITE_P(IntAndTerm, StopSignal, ::testing::Values(SIGINT, SIGTERM),
                          [](const auto& info) { return info.param == SIGINT ? "ctrl_c" : "sigterm"; });
 
+// The simulated crystal from the option and from the environment, as qx580-sim takes it too. A module
+// half again as fast stands far beyond any scheduling noise of a second's watch.
+TEST(SimulatedCrystal, RunsAsFastAsItsOptionOrVariableSays)
+{
+    TempDir dir;
+    EXPECT_EQ(runToEnd({"watch", "--sim-ppm", "500000", "--duration", "1s", "--csv", dir.file("log.csv")}, dir), 0);
+    const std::string summary = readFile(dir.file("out"));
+    const auto at = summary.find("module clock +");
+    ASSERT_NE(at, std::string::npos) << summary;
+    EXPECT_NEAR(std::stod(summary.substr(at + 14)), 500000, 100000) << summary;
+
+    setenv("QX580_SIM_PPM", "fast", 1);
+    EXPECT_EQ(runToEnd({"read"}, dir), 0);
+    unsetenv("QX580_SIM_PPM");
+    EXPECT_EQ(readFile(dir.file("err")),
+              "qx580 simulated driver: QX580_SIM_PPM=fast is not a rate error in ppm; the crystal runs true\n");
+}
+
 // A minute at 10 readings a second, the module 50 ppm fast, the PC clock a second back after 30 s.
 std::string recordFixture()
 {
