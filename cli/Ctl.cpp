@@ -10,6 +10,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "app/ProgramDirectory.h"
 #include "app/Settings.h"
 #include "cli/ConsistentCount.h"
 #include "cli/Pace.h"
@@ -160,7 +161,7 @@ int runCtl(const std::vector<std::string>& arguments, const CtlContext& context)
 
     Target target{"", 0};
     if (!options.port || !options.address) {
-        const std::string path = settingsFilePath(context.programDirectory);
+        const std::string path = settingsFilePath(settingsDirectory(context.programDirectory));
         if (const auto reason = unreadableReason(path)) {
             context.err << "qx580ctl: cannot read the settings file " << path << ": " << *reason << "\n";
             return 2;

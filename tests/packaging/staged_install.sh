@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder (DESTDIR) and runs the staged qx580-sim as an installed copy:
 # it finds its driver library beside it, tells its version, and its window keeps the settings in the
-# user's ~/.config/qx580/ when it is closed.
+# user's ~/.config/qx580/ when it is closed; the staged qx580ctl-sim reads them there.
 # Usage: staged_install.sh BUILD STAGE BINDIR VERSION (BINDIR: the configured full bin folder)
 set -euo pipefail
 
@@ -49,4 +49,9 @@ settings="$home/.config/qx580/qx580.ini"
 expected=$'[Setup]\nPort=\nAddress=132'
 [ "$(cat "$settings" 2>/dev/null)" = "$expected" ] || { echo "no settings in $settings:"; find "$home"; exit 1; }
 [ ! -e "$stage$bindir/qx580.ini" ] || { echo "the installed copy wrote beside itself"; exit 1; }
-echo "staged copy ran and saved to ~/.config/qx580/qx580.ini"
+
+printf '[Setup]\nPort=LPT2\nAddress=4\n' >"$settings"
+found=$(timeout 10 "$stage$bindir/qx580ctl-sim" find 2>&1) || { echo "staged qx580ctl-sim find failed: $found"; exit 1; }
+[ "$found" = $'0\n4' ] || { echo "staged qx580ctl-sim did not take LPT2 from $settings: $found"; exit 1; }
+[ -x "$stage$bindir/qx580ctl-plot" ] || { echo "qx580ctl's plot program is not installed beside it"; exit 1; }
+echo "staged copy ran and saved to ~/.config/qx580/qx580.ini, and qx580ctl-sim read it there"
