@@ -7,12 +7,13 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target port_bench window_bench tick_intervals sim_memory >/dev/null
+cmake --build --preset release --target port_bench window_bench watch_bench tick_intervals sim_memory settings_bench >/dev/null
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 build-release/bench/port_bench --benchmark_format=csv 2>/dev/null >"$results"
 QT_QPA_PLATFORM=offscreen build-release/bench/window_bench --benchmark_format=csv 2>/dev/null | tail -n +2 >>"$results"
+build-release/bench/watch_bench --benchmark_format=csv 2>/dev/null | tail -n +2 >>"$results"
 
 awk -F, '
   BEGIN {
@@ -26,6 +27,7 @@ awk -F, '
     title["PollTickWithoutWidgets"] = "one poll tick without widgets"; bus["PollTickWithoutWidgets"] = 28
     title["PollTickWithWidgets"] = "one poll tick with the real widgets (offscreen)"; bus["PollTickWithWidgets"] = 28
     title["ModuleSearchWithoutDialog"] = "one whole module search"; bus["ModuleSearchWithoutDialog"] = 2520
+    title["WatchReadingAt10ms/iterations:5/manual_time"] = "processor time of one qx580ctl watch reading at 10 ms"; bus["WatchReadingAt10ms/iterations:5/manual_time"] = 28
     printf "| %-58s | %12s | %14s | %13s |\n", "work", "time", "real bus time", "share of bus"
     printf "|%s|%s|%s|%s|\n", "------------------------------------------------------------", "-------------:", "---------------:", "--------------:"
   }
@@ -46,3 +48,7 @@ build-release/bench/sim_memory 2>/dev/null
 echo
 # One port access through the kernel's real ppdev in the test VM, beside one through the fake kernel there.
 tests/kernel/run.sh build-release | sed -n 's/^FIGURE access-cost: /in the kernel VM, release build: /p'
+
+echo
+# Loading and saving settings files of 1 and 100 MB of blank lines: time, and peak heap per file byte.
+build-release/bench/settings_bench 2>/dev/null

@@ -38,7 +38,8 @@ CommandLineOutcome readCommandLine(const std::vector<std::string>& arguments, st
             return exitWith(0,
                             "Usage: " + name + " [--help | --version]\n"
                             "Timer QX-580: reads a QX-580 counter/timer module on a printer port and shows its count.\n"
-                            "The port and the module address are kept in qx580.ini beside the program.\n",
+                            "The port and the module address are kept in qx580.ini beside the program, or in\n"
+                            "~/.config/qx580/ for a copy installed from the package.\n",
                             "");
         if (argument == "--version")
             return exitWith(0, name + " " + Version + "\n", "");

@@ -21,6 +21,7 @@
 #include "app/ErrorBox.h"
 #include "app/HelpViewer.h"
 #include "app/IntegerText.h"
+#include "app/ProgramDirectory.h"
 #include "app/Settings.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleCommands.h"
@@ -100,6 +101,7 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
     setWindowIcon(QIcon(":/qx580.svg"));
     setFont(windowFont());
     createControls();
+    createStatusBar();
     createMenu();
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -163,6 +165,15 @@ void TForm1::createControls()
     for (const auto& [value, caption] : {std::pair{Label3, Label5}, std::pair{Label7, Label4}, std::pair{Label9, Label8}})
         value->setAccessiblePrefix(valuePrefix(caption->text()));
 
+    setTabOrder(ComboBox1, Edit1);
+    setTabOrder(Edit1, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button3);
+    ComboBox1->setFocus();
+}
+
+void TForm1::createStatusBar()
+{
     // A long cause wraps rather than widening the window or being cut off.
     StatusText = new QLabel(statusBar());
     StatusText->setObjectName("StatusText");
@@ -171,12 +182,6 @@ void TForm1::createControls()
     StatusText->setMinimumWidth(1); // the window's width decides where it wraps
     statusBar()->addWidget(StatusText, 1);
     statusBar()->setSizeGripEnabled(false);
-
-    setTabOrder(ComboBox1, Edit1);
-    setTabOrder(Edit1, Button1);
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, Button3);
-    ComboBox1->setFocus();
 }
 
 void TForm1::createMenu()
@@ -240,9 +245,15 @@ std::uint8_t TForm1::ReadPort(std::uint8_t registerAddress)
     return PortDriver ? readModuleRegister(*PortDriver, PortName, registerAddress) : Undriven;
 }
 
-void TForm1::LoadSettings() { loadSettings(settingsFilePath(programDirectory_), PortName, ModuleAddress); }
+void TForm1::LoadSettings()
+{
+    loadSettings(settingsFilePath(settingsDirectory(programDirectory_)), PortName, ModuleAddress);
+}
 
-void TForm1::SaveSettings() { saveSettings(settingsFilePath(programDirectory_), PortName, ModuleAddress); }
+void TForm1::SaveSettings()
+{
+    saveSettings(settingsFilePath(settingsDirectory(programDirectory_)), PortName, ModuleAddress);
+}
 
 void TForm1::FormCreate()
 {
@@ -441,7 +452,7 @@ void TForm1::Helpindex1Click()
 {
     if (!Viewer)
         Viewer = new HelpViewer(this);
-    Viewer->showContents(QString::fromStdString(programDirectory_ + "qx580.hlp"));
+    Viewer->showContents(QString::fromStdString(helpDirectory(programDirectory_) + "qx580.hlp"));
 }
 
 void TForm1::Findaddress1Click()

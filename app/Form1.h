@@ -27,7 +27,8 @@ class WallClock;
 class TForm1 final : public QMainWindow, public RegisterBus {
     Q_OBJECT
 public:
-    // `programDirectory` (with its separator) holds the settings and help files; the stopwatch runs on `clock`.
+    // `programDirectory` (with its separator) is the executable's, which places the settings and help files;
+    // the stopwatch runs on `clock`.
     TForm1(std::string programDirectory, const WallClock& clock, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -67,6 +68,7 @@ protected:
 
 private:
     void createControls();
+    void createStatusBar();
     void createMenu();
     void connectHandlers();
     // Runs a handler; an error that escapes it ends it and is shown in the error box.

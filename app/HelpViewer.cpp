@@ -1,6 +1,8 @@
 // HelpViewer: a QTextBrowser in a window of its own that does not keep the program alive.
 #include "app/HelpViewer.h"
 
+#include "Version.h"
+
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -11,7 +13,7 @@
 HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this))
 {
     setObjectName("HelpViewer");
-    setWindowTitle(tr("Timer QX-580 Help"));
+    setWindowTitle(tr("Timer QX-580 %1 Help").arg(QString::fromLatin1(Version)));
     setAttribute(Qt::WA_QuitOnClose, false);
     browser_->setObjectName("HelpBrowser");
     browser_->setOpenExternalLinks(true);

@@ -8,7 +8,8 @@
 #include "app/PrivateProfile.h"
 
 // Reads reach the file at once. Writes are collected and reach it together in UpdateFile, so that a
-// save interrupted at any moment leaves either the old settings or the new ones, whole.
+// save interrupted at any moment leaves either the old settings or the new ones, whole (but for the
+// in-place save of a folder that takes no new file, which a kill can tear).
 class TIniFile {
 public:
     explicit TIniFile(std::string path) : path_(std::move(path)) {}

@@ -276,8 +276,9 @@ bool writeInPlace(int fd, const std::string& old, const std::string& content)
     const auto oldSize = static_cast<off_t>(old.size());
     const auto newSize = static_cast<off_t>(content.size());
     const auto restore = [&] {
+        // best effort: the save has failed whatever these give
         (void)pwriteAll(fd, old.data(), old.size(), 0);
-        (void)::ftruncate(fd, oldSize);
+        [[maybe_unused]] const int truncated = ::ftruncate(fd, oldSize);
         return false;
     };
     if (newSize > oldSize && retried([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, newSize); }) != 0) {

@@ -1,7 +1,37 @@
-// ProgramDirectory: from the kernel's own record of the running executable.
+// ProgramDirectory: from the kernel's own record of the running executable, and the install layout.
 #include "app/ProgramDirectory.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// Set by the build from the configured install folders; absolute, so a match covers whole folder names.
+const std::string InstalledBin = QX_INSTALL_BINDIR "/";
+const std::string InstalledHelp = QX_INSTALL_DATADIR "/qx580/";
+
+// What precedes the configured bin folder in `programDirectory`: empty for the prefix itself, the staging
+// root for a staged copy; nothing for a copy that is not installed.
+std::optional<std::string> installRoot(const std::string& programDirectory)
+{
+    if (!programDirectory.ends_with(InstalledBin))
+        return std::nullopt;
+    return programDirectory.substr(0, programDirectory.size() - InstalledBin.size());
+}
+
+std::string homeDirectory()
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/')
+        return home;
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+} // namespace
 
 std::string programDirectory(const std::string& fallback, const char* selfLink)
 {
@@ -10,4 +40,35 @@ std::string programDirectory(const std::string& fallback, const char* selfLink)
     if (error || executable.empty())
         return fallback;
     return executable.parent_path().string() + "/";
+}
+
+std::string installedProgramDirectory() { return InstalledBin; }
+
+std::string settingsDirectory(const std::string& programDirectory)
+{
+    if (!installRoot(programDirectory))
+        return programDirectory;
+    // without any home folder the save fails beside the executable, with its usual error
+    const std::string user = userSettingsDirectory();
+    return user.empty() ? programDirectory : user;
+}
+
+std::string helpDirectory(const std::string& programDirectory)
+{
+    const auto root = installRoot(programDirectory);
+    return root ? *root + InstalledHelp : programDirectory;
+}
+
+std::string userSettingsDirectory()
+{
+    // a relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::path base;
+    if (configHome && *configHome == '/')
+        base = configHome;
+    else if (const std::string home = homeDirectory(); home.starts_with('/'))
+        base = std::filesystem::path(home) / ".config";
+    else
+        return "";
+    return (base / "qx580").string() + "/";
 }

@@ -1,6 +1,9 @@
 // Settings: section "Setup", keys "Port" and "Address".
 #include "app/Settings.h"
 
+#include <filesystem>
+#include <sys/stat.h>
+
 #include "app/IniFile.h"
 
 namespace {
@@ -8,6 +11,17 @@ const std::string Section = "Setup";
 const std::string PortKey = "Port";
 const std::string AddressKey = "Address";
 constexpr std::int32_t DefaultAddress = 132;
+
+// The user's configuration folder may not exist before the first save. Folders are made private, as
+// configuration folders are; one that cannot be made shows as the write error of the save.
+void createMissingDirectories(const std::filesystem::path& directory)
+{
+    std::error_code ignored;
+    if (directory.empty() || std::filesystem::exists(directory, ignored))
+        return;
+    createMissingDirectories(directory.parent_path());
+    ::mkdir(directory.c_str(), 0700);
+}
 } // namespace
 
 std::string settingsFilePath(const std::string& programDirectory) { return programDirectory + "qx580.ini"; }
@@ -22,6 +36,7 @@ void loadSettings(const std::string& path, std::string& portName, std::uint8_t& 
 
 void saveSettings(const std::string& path, const std::string& portName, std::uint8_t moduleAddress)
 {
+    createMissingDirectories(std::filesystem::path(path).parent_path());
     TIniFile ini(path);
     ini.WriteString(Section, PortKey, portName);
     ini.WriteInteger(Section, AddressKey, moduleAddress);

@@ -10,6 +10,6 @@ std::string settingsFilePath(const std::string& programDirectory);
 // Never fails: a missing file, section or key, or an address that is not integer text, gives the
 // defaults, which are the port name held before and 132.
 void loadSettings(const std::string& path, std::string& portName, std::uint8_t& moduleAddress);
-// Both keys reach the file together, "Port" first in a new file; raises the write error, with
-// nothing written, when the file cannot be written.
+// Both keys reach the file together, "Port" first in a new file, its missing folders created; raises the
+// write error, with nothing written, when the file cannot be written.
 void saveSettings(const std::string& path, const std::string& portName, std::uint8_t moduleAddress);

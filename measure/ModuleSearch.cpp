@@ -25,9 +25,9 @@ std::string firstCharacters(std::string text, std::size_t limit)
 }
 } // namespace
 
-std::string searchModules(RegisterBus& bus, const std::string& portName)
+std::vector<std::uint8_t> findModuleAddresses(RegisterBus& bus)
 {
-    std::string found;
+    std::vector<std::uint8_t> found;
     for (int candidate = 0; candidate < CandidateEnd; candidate += CandidateStep) {
         const auto base = static_cast<std::uint8_t>(candidate);
         bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::StopOffset),
@@ -35,8 +35,16 @@ std::string searchModules(RegisterBus& bus, const std::string& portName)
         bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::ResetOffset),
                     ModuleRegisters::CommandValue);
         if (readCount(bus, base) == 0)
-            found += std::to_string(candidate) + " ";
+            found.push_back(base);
     }
+    return found;
+}
+
+std::string searchModules(RegisterBus& bus, const std::string& portName)
+{
+    std::string found;
+    for (const std::uint8_t base : findModuleAddresses(bus))
+        found += std::to_string(base) + " ";
     std::string message = found.empty() ? "QX-580: module not found"
                                         : "QX-580: printer port: " + portName + ", address: " + found;
     return firstCharacters(message, ModuleSearch::MessageLimit);

@@ -1,22 +1,47 @@
 // The driver library of the demo program: the four port functions on simulated printer ports.
 #include "driver/sim/SimDriver.h"
 
+#include <cstdlib>
+#include <iostream>
+
 #include "port/PortLib.h"
 #include "port/StatusCopy.h"
+#include "sim/CrystalClock.h"
 
 namespace {
 
+// The demo modules' crystal error in ppm, from the environment; 0 when unset or not a number.
+double crystalPpm()
+{
+    const char* text = std::getenv(CrystalClock::PpmVariable);
+    if (!text || !*text)
+        return 0.0;
+    char* end = nullptr;
+    const double ppm = std::strtod(text, &end);
+    if (*end != '\0' || !(ppm > -1e6 && ppm < 1e6)) {
+        std::cerr << "qx580 simulated driver: " << CrystalClock::PpmVariable << "=" << text
+                  << " is not a rate error in ppm; the crystal runs true" << std::endl;
+        return 0.0;
+    }
+    return ppm;
+}
+
 struct DriverState {
     SteadySimClock realClock;
+    std::unique_ptr<CrystalClock> crystal;
     std::unique_ptr<SimBench> bench;
     bool open = false;
+    SimClock::Duration busTime{0};
+    std::function<void(SimClock::Duration)> spendBusTime;
 };
 
 DriverState& state()
 {
     static DriverState driver;
-    if (!driver.bench)
-        driver.bench = SimDriver::demoBench(driver.realClock);
+    if (!driver.bench) {
+        driver.crystal = std::make_unique<CrystalClock>(driver.realClock, crystalPpm());
+        driver.bench = SimDriver::demoBench(*driver.crystal);
+    }
     return driver;
 }
 
@@ -24,6 +49,8 @@ DriverState& state()
 VirtualPort* reachablePort(std::uint16_t address)
 {
     DriverState& driver = state();
+    if (driver.spendBusTime)
+        driver.spendBusTime(driver.busTime);
     return driver.open ? driver.bench->portAt(address) : nullptr;
 }
 
@@ -49,6 +76,13 @@ void replaceBench(std::unique_ptr<SimBench> bench)
 {
     state().bench = std::move(bench);
     state().open = false;
+    state().spendBusTime = nullptr;
+}
+
+void spendOnEachAccess(SimClock::Duration busTime, std::function<void(SimClock::Duration)> spend)
+{
+    state().busTime = busTime;
+    state().spendBusTime = std::move(spend);
 }
 
 bool isOpen() { return state().open; }

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QFrame>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 #include "app/AutoSizeLabel.h"
 
@@ -62,7 +64,10 @@ TEST(AutoSizeLabel, SameWidthAndPixelsAsAPlainLabel)
                 auto* label = new AutoSizeLabel("Label9", laidOut, alignment, ours.frame);
                 label->setCaption(caption);
 
-                const int width = QFontMetrics(label->font()).horizontalAdvance(caption);
+                // as the label measures any text: its advance rounded up, or the laid-out line's width
+                const int width =
+                    std::max(static_cast<int>(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(caption))),
+                             QFontMetrics(label->font()).size(Qt::TextSingleLine, caption).width());
                 const int left = alignment & Qt::AlignRight ? laidOut.right() + 1 - width : laidOut.left();
                 EXPECT_EQ(label->geometry(), QRect(left, laidOut.y(), width, laidOut.height()))
                     << text << (bold ? " bold" : "");

@@ -26,6 +26,7 @@
 #include "BusDecoder.h"
 #include "SteppedClock.h"
 #include "TempDir.h"
+#include "Version.h"
 #include "app/Form1.h"
 #include "driver/sim/SimDriver.h"
 #include "port/VicPort.h"
@@ -522,8 +523,17 @@ TEST_F(Form1Test, KeyboardReachesEveryControlAndPressesButtons)
         EXPECT_THAT(decodeBus(lpt1().record(), 0x378), ::testing::ElementsAre(RegisterOp{RegisterOp::Kind::Write, c.reg, 0}))
             << c.button;
     }
-    EXPECT_EQ(child<QAction>("Helpindex1")->shortcut(), QKeySequence(Qt::Key_F1));
-    EXPECT_EQ(child<QAction>("Exit1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    form->activateWindow(); // shortcuts reach the active window only
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    auto* viewer = form->findChild<QWidget*>("HelpViewer");
+    ASSERT_TRUE(viewer && viewer->isVisible()) << "F1 opens the help";
+    viewer->close();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form->isVisible()) << "Ctrl+Q is Exit";
+    EXPECT_EQ(readFile(settingsPath()), "[Setup]\nAddress=255\nPort=\n");
 }
 
 TEST_F(Form1Test, EscapeClosesTheHelpWindow)
@@ -532,6 +542,7 @@ TEST_F(Form1Test, EscapeClosesTheHelpWindow)
     trigger("Helpindex1");
     auto* viewer = form->findChild<QWidget*>("HelpViewer");
     ASSERT_TRUE(viewer && viewer->isVisible());
+    EXPECT_EQ(viewer->windowTitle(), QString("Timer QX-580 %1 Help").arg(Version)) << "the title names the version";
     QTest::keyClick(viewer->findChild<QTextBrowser*>("HelpBrowser"), Qt::Key_Escape);
     EXPECT_FALSE(viewer->isVisible());
     EXPECT_TRUE(form->isVisible());

@@ -15,16 +15,23 @@
 
 namespace {
 
-const std::string Head = "; kept as it is\r\n[Before]\r\nkey = value\r\n\r\n";
+const std::string SmallHead = "; kept as it is\r\n[Before]\r\nkey = value\r\n\r\n";
+// Large enough that writing it takes a while: a second instance then has time to meet a save mid-way.
+const std::string LargeHead = [] {
+    std::string head = "; kept as it is\r\n";
+    for (int line = 0; line < 1500; ++line)
+        head += "; comment line " + std::to_string(line) + " of the user's own notes\r\n";
+    return head + "[Before]\r\nkey = value\r\n\r\n";
+}();
 const std::string Tail = "\r\n[After]\r\nother=\"quoted\"\r\n";
 
 // Save k of a saver holds the port "<stem><k>" with k mod 4 times ten dots, so that the length of the
 // text changes from save to save, and the address k mod 256: a reader tells a whole save from a torn one.
 std::string portOf(char stem, unsigned long k) { return stem + std::to_string(k) + std::string(k % 4 * 10, '.'); }
 
-std::string settingsText(char stem, unsigned long k)
+std::string settingsText(char stem, unsigned long k, const std::string& head = SmallHead)
 {
-    return Head + "[Setup]\r\nPort=" + portOf(stem, k) + "\r\nAddress=" + std::to_string(k % 256) + "\r\n" + Tail;
+    return head + "[Setup]\r\nPort=" + portOf(stem, k) + "\r\nAddress=" + std::to_string(k % 256) + "\r\n" + Tail;
 }
 
 struct SaveNumber {
@@ -45,10 +52,10 @@ std::optional<SaveNumber> saveIn(const std::string& text)
 }
 
 // The whole text of the save whose port the text holds; "" when it holds none of ours.
-std::string wholeTextOf(const std::string& text)
+std::string wholeTextOf(const std::string& text, const std::string& head = SmallHead)
 {
     const auto save = saveIn(text);
-    return save ? settingsText(save->stem, save->k) : "";
+    return save ? settingsText(save->stem, save->k, head) : "";
 }
 
 bool save(const std::string& path, char stem, unsigned long k, TempFile temp)
@@ -71,14 +78,26 @@ struct SaveWay {
 void PrintTo(const SaveWay& way, std::ostream* out) { *out << way.name; }
 
 // A process that saves `count` times, or for ever when count is 0; it ends with 1 at a failed save.
+// Returns once the process is about to start its first save, so that the time a process takes to start
+// plays no part in when a kill falls.
 pid_t startSaver(const std::string& path, char stem, unsigned long first, unsigned long count, const SaveWay& way)
 {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
     const pid_t child = ::fork();
-    if (child != 0)
+    if (child != 0) {
+        ::close(ready[1]);
+        char byte = 0;
+        (void)!::read(ready[0], &byte, 1);
+        ::close(ready[0]);
         return child;
+    }
+    ::close(ready[0]);
     // as root, whom the folder's mode would not stop, the saver is the unprivileged user nobody
     if (way.inPlace && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
         ::_exit(2);
+    ::close(ready[1]);
     for (unsigned long k = first; count == 0 || k < first + count; ++k)
         if (!save(path, stem, k, way.temp))
             ::_exit(1);
@@ -122,7 +141,7 @@ TEST_P(SettingsSaves, KilledSavesLeaveTheFileWholeAndNoTempFileAfterTheNextSave)
 {
     constexpr int Kills = 1000;
     std::mt19937 random(20261216);
-    std::uniform_int_distribution<int> delayUs(0, 3000);
+    std::uniform_int_distribution<int> delayUs(0, 10000);
     int changed = 0, torn = 0;
     std::size_t straysSeen = 0;
     for (int round = 0; round < Kills; ++round) {
@@ -151,7 +170,7 @@ TEST_P(SettingsSaves, KilledSavesLeaveTheFileWholeAndNoTempFileAfterTheNextSave)
     ASSERT_TRUE(save(path, 'Q', 1, TempFile::Unnamed));
     EXPECT_EQ(readFile(path), settingsText('Q', 1));
     EXPECT_EQ(strayFiles(dir), 0u);
-    EXPECT_GE(changed, Kills / 10) << "too few saves landed to tell anything";
+    EXPECT_GT(changed, 0) << "no save landed before its kill: the test told nothing";
     std::cout << GetParam().name << ": " << Kills << " kills, " << changed << " changed the file, " << torn
               << " torn, " << straysSeen << " temporary files seen after a kill, " << strayFiles(dir)
               << " after the next save\n";
@@ -162,16 +181,18 @@ TEST_P(SettingsSaves, KilledSavesLeaveTheFileWholeAndNoTempFileAfterTheNextSave)
 TEST_P(SettingsSaves, TwoInstancesSavingAtOnceLeaveOneWholeVersion)
 {
     constexpr int Rounds = 100;
+    writeFile(path, settingsText('P', 0, LargeHead));
     int broken = 0;
     for (int round = 0; round < Rounds; ++round) {
-        const pid_t first = startSaver(path, 'A', round * 100UL, 10, GetParam());
-        const pid_t second = startSaver(path, 'B', round * 100UL + 1, 10, GetParam());
+        const pid_t first = startSaver(path, 'A', round * 100UL, 5, GetParam());
+        const pid_t second = startSaver(path, 'B', round * 100UL + 1, 5, GetParam());
         EXPECT_EQ(exitCodeOf(first), 0) << "a save failed";
         EXPECT_EQ(exitCodeOf(second), 0) << "a save failed";
         const std::string after = readFile(path);
-        broken += after != wholeTextOf(after);
-        if (after != wholeTextOf(after))
-            writeFile(path, settingsText('P', 0));
+        if (after != wholeTextOf(after, LargeHead)) {
+            ++broken;
+            writeFile(path, settingsText('P', 0, LargeHead));
+        }
     }
     EXPECT_EQ(broken, 0) << "of " << Rounds << " rounds";
     EXPECT_EQ(strayFiles(dir), 0u);

@@ -153,6 +153,23 @@ TEST_F(SettingsTest, NoFileGivesTheDefaultsAndASaveCreatesIt)
     EXPECT_EQ(readFile(path), "[Setup]\nPort=\nAddress=132\n");
 }
 
+TEST_F(SettingsTest, FirstSaveCreatesTheMissingFoldersPrivate)
+{
+    const std::string nested = dir.file("config/qx580/qx580.ini");
+    EXPECT_EQ(saveError(nested, "LPT2", 4), "");
+    EXPECT_EQ(readFile(nested), "[Setup]\nPort=LPT2\nAddress=4\n");
+    for (const char* folder : {"config", "config/qx580"})
+        EXPECT_EQ(std::filesystem::status(dir.file(folder)).permissions(), std::filesystem::perms::owner_all) << folder;
+}
+
+TEST_F(SettingsTest, FolderThatCannotBeMadeGivesTheWriteError)
+{
+    writeFile(dir.file("config"), "a file where the folder should be");
+    const std::string nested = dir.file("config/qx580/qx580.ini");
+    EXPECT_EQ(saveError(nested, "LPT2", 4), "Unable to write to " + nested);
+    EXPECT_EQ(readFile(dir.file("config")), "a file where the folder should be");
+}
+
 TEST_F(SettingsTest, PortIsKeptAsLoadedAndLongOnesAreCut)
 {
     for (const std::string& value : {std::string("LPT2"), std::string("lpt2"), std::string("LPT 2")}) {

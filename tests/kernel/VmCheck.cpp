@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -131,17 +131,23 @@ void checkModelPort()
     const std::string found = searchModules(lpt2.bus, lpt2.portName);
     check("lpt2-search", found == "QX-580: printer port: LPT2, address: 0 4 132 ", found);
 
-    // The search leaves every module stopped at 0: time one second of counting between Start and Stop.
-    const double startedAt = monotonicSeconds();
+    // The search leaves every module stopped at 0: count about a second between Start and Stop. Each
+    // command takes a moment that the VM may stretch, so the count must lie between what the shortest
+    // and the longest span that the two commands allow give.
+    const double beforeStart = monotonicSeconds();
     lpt2.send(ModuleCommand::Start);
+    const double afterStart = monotonicSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double beforeStop = monotonicSeconds();
     lpt2.send(ModuleCommand::Stop);
-    const double counted = monotonicSeconds() - startedAt;
+    const double afterStop = monotonicSeconds();
     const std::uint32_t afterSecond = lpt2.count();
-    const double rate = afterSecond / counted;
-    check("lpt2-rate", rate > 0.99 * CountsPerSecond && rate < 1.01 * CountsPerSecond,
-          std::to_string(afterSecond) + " counts in " + std::to_string(counted) + " s of guest time, " +
-              std::to_string(rate) + " a second");
+    const double fewest = (beforeStop - afterStart) * CountsPerSecond - 1;
+    const double most = (afterStop - beforeStart) * CountsPerSecond + 1;
+    check("lpt2-rate", afterSecond >= fewest && afterSecond <= most,
+          std::to_string(afterSecond) + " counts, between " + std::to_string(std::lround(fewest)) + " and " +
+              std::to_string(std::lround(most)) +
+              " for 100 000 a second of guest time");
 
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::uint32_t stillStopped = lpt2.count();
@@ -207,34 +213,24 @@ void checkUnreachable(const std::string& name, const std::string& port, const st
           "data register " + hexByte(plain) + ", count register " + hexByte(sequence) + ", search \"" + found + "\"");
 }
 
-// Nanoseconds per access, a write and a read of the data register taking turns. The VM shares the
-// host's cores with other work, so the fastest of a few batches stands for the access itself.
+// Nanoseconds per access in one batch, a write and a read of the data register taking turns.
 template <typename Write, typename Read>
 double nsPerAccess(Write write, Read read)
 {
-    constexpr int Batches = 5;
-    constexpr int Rounds = 1000;
-    double fastest = 0;
-    for (int batch = 0; batch < Batches; ++batch) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int round = 0; round < Rounds; ++round) {
-            write(static_cast<std::uint8_t>(round));
-            read();
-        }
-        const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-        const double perAccess = spent.count() / (2 * Rounds);
-        fastest = batch == 0 ? perAccess : std::min(fastest, perAccess);
+    constexpr int Rounds = 250;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < Rounds; ++round) {
+        write(static_cast<std::uint8_t>(round));
+        read();
     }
-    return fastest;
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / (2 * Rounds);
 }
 
 void measureAccessCost()
 {
     TVicPort driver;
     driver.OpenDriver();
-    const double real = nsPerAccess([&](std::uint8_t value) { driver.WriteByte(0x278, value); },
-                                    [&] { return driver.ReadByte(0x278); });
-
     SteadySimClock clock;
     SimBench bench(clock);
     bench.lpt2().setRecording(false);
@@ -243,8 +239,18 @@ void measureAccessCost()
     std::ostringstream quiet;
     LinuxPorts fake(kernel, {"/nonexistent", "/dev"}, quiet);
     fake.open();
-    const double simulated = nsPerAccess([&](std::uint8_t value) { fake.write(0x278, value); },
-                                         [&] { return fake.read(0x278); });
+
+    // The VM shares the host's cores with other work: the two take turns in short batches, and the
+    // fastest batch of each stands for the access itself.
+    constexpr int Batches = 20;
+    double real = 1e12;
+    double simulated = 1e12;
+    for (int batch = 0; batch < Batches; ++batch) {
+        real = std::min(real, nsPerAccess([&](std::uint8_t value) { driver.WriteByte(0x278, value); },
+                                          [&] { return driver.ReadByte(0x278); }));
+        simulated = std::min(simulated, nsPerAccess([&](std::uint8_t value) { fake.write(0x278, value); },
+                                                    [&] { return fake.read(0x278); }));
+    }
     std::cout << "FIGURE access-cost: one access " << real / 1000 << " us through ppdev, " << simulated / 1000
               << " us through the fake kernel, ratio " << real / simulated << std::endl;
 }

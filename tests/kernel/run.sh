@@ -6,7 +6,7 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-$source_dir/build}")
 work=$build/kernel-vm
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/qx580-kernel
+cache=${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/qx580-kernel
 limit=${QX_VM_SECONDS:-170}
 
 if ! qemu-system-x86_64 -version >/dev/null 2>&1; then
@@ -15,30 +15,36 @@ if ! qemu-system-x86_64 -version >/dev/null 2>&1; then
 fi
 
 # The Debian kernel that linux-image-amd64 points to now, unpacked into the cache, never installed.
+sudo=()
+[ "$(id -u)" -eq 0 ] && download_options=(-o APT::Sandbox::User=root) || { sudo=(sudo); download_options=(); }
 kernel_abi() {
   apt-cache depends linux-image-amd64 2>/dev/null |
     awk '$1 == "Depends:" && $2 ~ /^linux-image-[0-9]/ { sub("linux-image-", "", $2); print $2; exit }'
 }
-abi=$(kernel_abi)
-if [ -z "$abi" ]; then
-  apt-get update -qq
-  abi=$(kernel_abi)
-fi
-[ -n "$abi" ] || { echo "kernel VM test: the package lists name no linux-image-amd64"; exit 1; }
-kernel_root=$cache/$abi/root
-if [ ! -e "$cache/$abi/unpacked" ]; then
+fetch_kernel() {
+  local packages deb
   packages=("linux-image-$abi" "linux-headers-$abi")
   packages+=($(apt-cache depends "linux-headers-$abi" |
     awk '$1 == "Depends:" && $2 ~ /^linux-(headers|kbuild)-/ { print $2 }'))
   rm -rf "${cache:?}/$abi"
   mkdir -p "$cache/$abi/debs" "$kernel_root"
   echo "kernel VM test: downloading ${packages[*]}"
-  (cd "$cache/$abi/debs" && apt-get download -qq -o APT::Sandbox::User=root "${packages[@]}")
+  (cd "$cache/$abi/debs" && apt-get download -qq "${download_options[@]}" "${packages[@]}") || return 1
   for deb in "$cache/$abi/debs"/*.deb; do
     dpkg-deb -x "$deb" "$kernel_root"
   done
   rm -rf "$cache/$abi/debs"
   touch "$cache/$abi/unpacked"
+}
+abi=$(kernel_abi)
+kernel_root=$cache/$abi/root
+if [ -z "$abi" ] || { [ ! -e "$cache/$abi/unpacked" ] && ! fetch_kernel; }; then
+  # Old package lists name a kernel the archive no longer has, or none at all.
+  "${sudo[@]}" apt-get update -qq
+  abi=$(kernel_abi)
+  kernel_root=$cache/$abi/root
+  [ -n "$abi" ] || { echo "kernel VM test: the package lists name no linux-image-amd64"; exit 1; }
+  [ -e "$cache/$abi/unpacked" ] || fetch_kernel
 fi
 modules_dir=$kernel_root/lib/modules/$abi
 
@@ -64,6 +70,7 @@ fi
 # The initramfs: busybox, the kernel modules, the programs and every shared library they load.
 stage=$work/initramfs
 mkdir -p "$stage"/{bin,dev,proc,sys,tmp,etc,lib/modules/qx580,opt/qx580}
+ldd /bin/busybox >/dev/null 2>&1 && { echo "kernel VM test: /bin/busybox is not the static one (busybox-static)"; exit 1; }
 cp /bin/busybox "$stage/bin/busybox"
 cp "$source_dir/tests/kernel/guest-init.sh" "$stage/init"
 

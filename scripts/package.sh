@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes the Debian package build-package/qx580_<version>_<arch>.deb with CPack, from a release build for
+# the prefix /usr with Debian's hardening flags. With --check it then runs lintian on the package, and
+# desktop-file-validate and appstreamcli validate on the files it holds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+check=false
+case "${1:-}" in
+  --check) check=true ;;
+  "") ;;
+  *) echo "usage: scripts/package.sh [--check]" >&2; exit 2 ;;
+esac
+
+scripts/install-deps.sh
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+cmake --preset package >/dev/null \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags"
+cmake --build --preset package
+rm -f build-package/*.deb
+(cd build-package && cpack -G DEB >/dev/null)
+deb=$(ls build-package/*.deb)
+echo "made $deb"
+$check || exit 0
+
+contents=$(mktemp -d)
+trap 'rm -rf "$contents"' EXIT
+dpkg-deb -x "$deb" "$contents"
+tests/packaging/validate_files.sh "$contents/usr"
+lintian --fail-on error "$deb"
+echo "the package passes lintian, desktop-file-validate and appstreamcli validate"

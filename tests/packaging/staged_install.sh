@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs the build into a staging folder (DESTDIR) and runs the staged qx580-sim as an installed copy:
+# it finds its driver library beside it, tells its version, and its window keeps the settings in the
+# user's ~/.config/qx580/ when it is closed; the staged qx580ctl-sim reads them there.
+# Usage: staged_install.sh BUILD STAGE BINDIR VERSION (BINDIR: the configured full bin folder)
+set -euo pipefail
+
+build=$1 stage=$2 bindir=$3 version=$4
+rm -rf "$stage"
+DESTDIR="$stage" cmake --install "$build" >/dev/null
+program="$stage$bindir/qx580-sim"
+
+home=$(mktemp -d)
+trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$home"' EXIT
+unset XDG_CONFIG_HOME LD_LIBRARY_PATH
+export HOME="$home" QT_QPA_PLATFORM=offscreen
+cd /   # the program must find its files by its own place, not here
+
+driver=$(ldd "$program" | awk '/libqx580port-sim/ {print $3}')
+[[ $driver == "$stage"/* ]] || { echo "the staged program loads its driver from '$driver'"; exit 1; }
+
+status=0
+output=$(timeout 10 "$program" --version 2>&1) || status=$?
+[ "$status" -eq 0 ] && [ "$output" = "qx580-sim $version" ] \
+  || { echo "--version ended with $status and printed: $output"; exit 1; }
+
+"$program" &
+pid=$!
+# Ready for a close request once it catches SIGINT (bit 1 of the caught-signal mask).
+caught() { local mask; mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null) && (( 0x$mask & 2 )); }
+for _ in $(seq 1 400); do
+  caught && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+caught || { echo "the staged window did not come up"; exit 1; }
+kill -INT "$pid"
+for _ in $(seq 1 200); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$pid" 2>/dev/null && { echo "the staged window is still open after SIGINT"; exit 1; }
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || { echo "the staged window ended with $status"; exit 1; }
+
+settings="$home/.config/qx580/qx580.ini"
+expected=$'[Setup]\nPort=\nAddress=132'
+[ "$(cat "$settings" 2>/dev/null)" = "$expected" ] || { echo "no settings in $settings:"; find "$home"; exit 1; }
+[ ! -e "$stage$bindir/qx580.ini" ] || { echo "the installed copy wrote beside itself"; exit 1; }
+
+printf '[Setup]\nPort=LPT2\nAddress=4\n' >"$settings"
+found=$(timeout 10 "$stage$bindir/qx580ctl-sim" find 2>&1) || { echo "staged qx580ctl-sim find failed: $found"; exit 1; }
+[ "$found" = $'0\n4' ] || { echo "staged qx580ctl-sim did not take LPT2 from $settings: $found"; exit 1; }
+[ -x "$stage$bindir/qx580ctl-plot" ] || { echo "qx580ctl's plot program is not installed beside it"; exit 1; }
+echo "staged copy ran and saved to ~/.config/qx580/qx580.ini, and qx580ctl-sim read it there"
