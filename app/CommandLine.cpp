@@ -1,6 +1,8 @@
 // CommandLine: --help, --version, unknown arguments and the missing display.
 #include "app/CommandLine.h"
 
+#include <algorithm>
+
 #include "Version.h"
 
 namespace {
@@ -10,16 +12,31 @@ bool isSet(const char* value) { return value && *value; }
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // A platform named in QT_QPA_PLATFORM needs its own kind of display; offscreen and the like need none.
-bool displayFound(const DisplayEnvironment& environment)
+bool platformFindsDisplay(std::string_view platform, const DisplayEnvironment& environment)
 {
-    const std::string_view platform = isSet(environment.qpaPlatform) ? environment.qpaPlatform : "";
-    if (platform.empty())
-        return isSet(environment.xDisplay) || isSet(environment.waylandDisplay);
     if (startsWith(platform, "xcb"))
         return isSet(environment.xDisplay);
     if (startsWith(platform, "wayland"))
         return isSet(environment.waylandDisplay);
     return true;
+}
+
+// Qt tries the platforms of a list such as "wayland;xcb" in turn, so one that finds its display will do.
+bool displayFound(const DisplayEnvironment& environment)
+{
+    std::string_view platforms = isSet(environment.qpaPlatform) ? environment.qpaPlatform : "";
+    bool named = false;
+    while (!platforms.empty()) {
+        const std::size_t end = std::min(platforms.find(';'), platforms.size());
+        const std::string_view platform = platforms.substr(0, end);
+        platforms.remove_prefix(std::min(end + 1, platforms.size()));
+        if (platform.empty())
+            continue;
+        named = true;
+        if (platformFindsDisplay(platform, environment))
+            return true;
+    }
+    return !named && (isSet(environment.xDisplay) || isSet(environment.waylandDisplay));
 }
 
 CommandLineOutcome exitWith(int code, std::string output, std::string error)

@@ -94,14 +94,15 @@ bool stillNamed(const std::string& path, int fd)
            named.st_ino == open.st_ino;
 }
 
+// The errno of a lock that the file system cannot give at all; a save there goes on without locks.
+bool locksUnsupported() { return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL; }
+
 // Another instance holds the lock only for the milliseconds of its save; one that hangs must not hang
 // this one for good. A file system without locks saves without.
 bool lockExclusive(int fd)
 {
     for (int attempt = 0; attempt < 500; ++attempt) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || locksUnsupported())
             return true;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
@@ -185,8 +186,15 @@ std::optional<std::pair<Descriptor, std::string>> namedTemp(const std::filesyste
             continue;
         if (!fd)
             return std::nullopt;
+        // a file that cannot be locked is of no use, and must not stay behind as a leftover
+        if (retried([&] { return ::flock(fd.get(), LOCK_EX); }) != 0 && !locksUnsupported()) {
+            const int error = errno;
+            ::unlink(name.c_str());
+            errno = error;
+            return std::nullopt;
+        }
         // a concurrent clean-up may have taken it between the open and the lock
-        if (retried([&] { return ::flock(fd.get(), LOCK_EX); }) == 0 && stillNamed(name, fd.get()))
+        if (stillNamed(name, fd.get()))
             return std::pair(std::move(fd), std::move(name));
     }
     errno = EEXIST;
@@ -196,7 +204,7 @@ std::optional<std::pair<Descriptor, std::string>> namedTemp(const std::filesyste
 // Gives an unnamed file a temporary name; false where the file system or a missing /proc refuses it.
 bool linkTemp(int fd, const std::filesystem::path& target, std::string& name)
 {
-    if (::flock(fd, LOCK_EX) != 0)
+    if (::flock(fd, LOCK_EX) != 0 && !locksUnsupported())
         return false;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {

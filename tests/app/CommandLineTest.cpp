@@ -47,6 +47,9 @@ TEST(CommandLine, WithoutADisplayOneLineInsteadOfQtsAbort)
         {{nullptr, nullptr, nullptr}, false},      {{nullptr, "", ""}, false},
         {{"offscreen", nullptr, nullptr}, true},   {{"xcb", nullptr, "wayland-0"}, false},
         {{"wayland", ":0", nullptr}, false},       {{"", ":1", nullptr}, true},
+        // Qt tries the platforms of a list in turn
+        {{"wayland;xcb", ":0", nullptr}, true},    {{"xcb;wayland", nullptr, "wayland-0"}, true},
+        {{"wayland;xcb", nullptr, nullptr}, false}, {{"xcb;offscreen", nullptr, nullptr}, true},
     };
     for (const Case& c : cases) {
         const CommandLineOutcome outcome = readCommandLine({}, "qx580", c.environment);

@@ -282,6 +282,23 @@ TEST_F(SettingsTest, SaveLeavesTheUmaskAloneAndANewFileFollowsIt)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+TEST_F(SettingsTest, FileSystemWithoutLocksSavesAndLeavesNoTempFile)
+{
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "existing file" : "new file");
+        std::filesystem::remove(path);
+        if (existing)
+            writeFile(path, "[Setup]\nPort=LPT1\nAddress=4\n");
+        const SaverRun run = runSaver(path, {{"QX_FAULT_NO_LOCKS", "1"}});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(readFile(path), "[Setup]\nPort=P1\nAddress=1\n");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"qx580.ini"});
+    }
+}
+
 TEST_F(SettingsTest, OtherLineEndsAndEncodingsLoadAndKeepTheirForm)
 {
     struct Case {

@@ -1,8 +1,10 @@
 // FaultShim: preloaded into a saver to fail the reads of one file past an offset, as a bad sector would
-// (QX_FAULT_READ_PATH, QX_FAULT_READ_AFTER), and to end the process at any umask call (QX_FAULT_NO_UMASK).
+// (QX_FAULT_READ_PATH, QX_FAULT_READ_AFTER), to end the process at any umask call (QX_FAULT_NO_UMASK), and
+// to refuse every lock as a file system without locks does (QX_FAULT_NO_LOCKS).
 #include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,4 +44,14 @@ extern "C" mode_t umask(mode_t mask)
     if (std::getenv("QX_FAULT_NO_UMASK"))
         ::_exit(86);
     return real(mask);
+}
+
+extern "C" int flock(int fd, int operation)
+{
+    static const auto real = next<int (*)(int, int)>("flock");
+    if (std::getenv("QX_FAULT_NO_LOCKS")) {
+        errno = ENOLCK; // as NFS gives when its lock service cannot be reached
+        return -1;
+    }
+    return real(fd, operation);
 }
