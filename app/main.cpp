@@ -15,15 +15,14 @@ int main(int argc, char* argv[])
     const CommandLineOutcome outcome =
         readCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc}, path.substr(path.find_last_of('/') + 1),
                         {std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")});
-    // stdio rather than iostreams: their start-up alone keeps half a megabyte of the C++ library resident
+    // stdio rather than iostreams: their start-up alone keeps a quarter megabyte of the C++ library resident
     std::fputs(outcome.standardOutput.c_str(), stdout);
     std::fputs(outcome.standardError.c_str(), stderr);
     if (!outcome.openWindow)
         return outcome.exitCode;
 
     // Under X the window sends its few changed pixels a tick over the connection itself: through shared
-    // memory each repaint costs a round trip to the server and two thread wakeups more, which made up
-    // most of the idle cost.
+    // memory each repaint waits for a round trip to the server, which wakes two threads more a tick.
     qputenv("QT_XCB_NO_MITSHM", "1");
     int qtArgc = 1; // every argument has been read above; Qt gets none of its own
     QApplication application(qtArgc, argv);
