@@ -23,7 +23,8 @@ int main(int argc, char* argv[])
 
     // Under X the window sends its few changed pixels a tick over the connection itself: through shared
     // memory each repaint waits for a round trip to the server, which wakes two threads more a tick.
-    qputenv("QT_XCB_NO_MITSHM", "1");
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     int qtArgc = 1; // every argument has been read above; Qt gets none of its own
     QApplication application(qtArgc, argv);
     const SystemWallClock clock;
