@@ -96,7 +96,11 @@ add_with_libraries() {
   mkdir -p "$stage$(dirname "$target")"
   cp -L "$file" "$stage$target"
   for library in $(ldd "$file" | awk '$2 == "=>" && $3 ~ /^\// { print $3 } $1 ~ /^\// { print $1 }'); do
-    [ -e "$stage$library" ] || { mkdir -p "$stage$(dirname "$library")" && cp -L "$library" "$stage$library"; }
+    # The build's own libraries go where the loader looks when the build's runpath is not there: the
+    # clone may sit under /tmp, which the guest mounts afresh.
+    local place=$library
+    [[ $library == "$build"/* ]] && place=/usr/lib/$(basename "$library")
+    [ -e "$stage$place" ] || { mkdir -p "$stage$(dirname "$place")" && cp -L "$library" "$stage$place"; }
   done
 }
 add_with_libraries "$build/qx580" /opt/qx580/qx580
