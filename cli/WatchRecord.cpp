@@ -102,15 +102,15 @@ std::string csvHeader() { return "utc,count,ticks,module_s,pc_s,offset_ms,note\n
 
 std::string csvRow(const RecordRow& row)
 {
-    std::string line = utcText(row.utc) + "," + std::to_string(row.count) + ",";
-    if (row.ticks)
-        line += std::to_string(*row.ticks) + "," + moduleSecondsText(*row.ticks);
-    else
-        line += ",";
-    line += "," + fixed(row.pcSeconds, 6) + ",";
-    if (row.offsetMs)
-        line += fixed(*row.offsetMs, 3);
-    line += "," + row.note + "\n"; // no note holds a comma or a quote
+    // appended piece by piece: g++ 12 warns falsely (-Wrestrict) about "," + a temporary string
+    std::string line = utcText(row.utc);
+    for (const std::string& field : {std::to_string(row.count), row.ticks ? std::to_string(*row.ticks) : "",
+                                     row.ticks ? moduleSecondsText(*row.ticks) : "", fixed(row.pcSeconds, 6),
+                                     row.offsetMs ? fixed(*row.offsetMs, 3) : "", row.note}) {
+        line += ',';
+        line += field; // no note holds a comma or a quote
+    }
+    line += '\n';
     return line;
 }
 
