@@ -60,8 +60,7 @@ int readOnce(RegisterBus& bus, TVicPort& driver, const Target& target, const Ctl
     WatchRecord record;
     const RecordRow row = record.add(reader.readTimed(context.clock));
     if (!row.answered) {
-        context.err << "qx580ctl: no module answers at address " << int(target.address)  << " "
-                    << whereLine(driver, target) << "\n";
+        context.err << noAnswerLine(target.address, whereLine(driver, target)) << "\n";
         return 1;
     }
     if (!row.ticks) {

@@ -19,6 +19,11 @@ void writeSummary(const WatchRecord& record, const ConsistentCount& reader, std:
 
 } // namespace
 
+std::string noAnswerLine(std::uint8_t address, const std::string& whereLine)
+{
+    return std::string("qx580ctl: ") + NoModuleAnswers + " at address " + std::to_string(address) + " " + whereLine;
+}
+
 int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
              WatchStreams streams)
 {
@@ -40,8 +45,7 @@ int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSe
             streams.reports << row.note << " at " << utcText(row.utc) << ": the readings across it are left out of the fit"
                             << std::endl;
         if (!row.answered && !settings.keepGoing) {
-            streams.errors << "qx580ctl: no module answers at address " << int(settings.address) << " "
-                           << settings.whereLine << std::endl;
+            streams.errors << noAnswerLine(settings.address, settings.whereLine) << std::endl;
             status = 1;
             break;
         }

@@ -30,6 +30,9 @@ struct WatchStreams {
     std::ostream& errors;
 };
 
+// "qx580ctl: no module answers at address 4 on LPT2 (...)": the line that ends a command without an answer.
+std::string noAnswerLine(std::uint8_t address, const std::string& whereLine);
+
 // Returns the exit status: 0 at the end of the duration or on a stop request, 1 when no module
 // answered and `keepGoing` is off. Every row is flushed as it is written.
 int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,

@@ -38,8 +38,8 @@ RecordRow WatchRecord::add(const TimedReading& reading)
     row.count = reading.count;
     row.pcSeconds = secondsSinceFirst(reading.utc);
 
-    // All four bytes 0xFF is what undriven lines read: nobody answered, and it is no wrap either.
-    if (reading.count == 0xFFFF'FFFFu) {
+    // Nobody answered, and it is no wrap either.
+    if (reading.count == ModuleRegisters::UnansweredCount) {
         row.answered = false;
         row.note = RecordNote::NoAnswer;
         ++unanswered_;

@@ -9,6 +9,7 @@
 #include "cli/ConsistentCount.h"
 #include "measure/ClockRateFit.h"
 #include "measure/CountUnwrap.h"
+#include "measure/PortState.h"
 
 struct RecordRow {
     std::chrono::system_clock::time_point utc;
@@ -25,7 +26,7 @@ struct RecordRow {
 };
 
 namespace RecordNote {
-inline constexpr const char* NoAnswer = "no module answers";
+inline constexpr const char* NoAnswer = NoModuleAnswers;
 inline constexpr const char* Inconsistent = "torn reading, left out";
 // Followed by the step, "+3600.000 s".
 inline constexpr const char* PcJump = "PC clock jump of ";

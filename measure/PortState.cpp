@@ -5,6 +5,5 @@ std::string PortState::text(const std::string& driverLine) const
 {
     if (!silent_)
         return driverLine;
-    constexpr const char* NoModule = "no module answers";
-    return driverLine.empty() ? NoModule : driverLine + "; " + NoModule;
+    return driverLine.empty() ? NoModuleAnswers : driverLine + "; " + NoModuleAnswers;
 }

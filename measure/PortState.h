@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "port/ModuleRegisters.h"
+
+// What the window's status bar and qx580ctl's record say while every count byte reads 0xFF.
+inline constexpr const char* NoModuleAnswers = "no module answers";
+
 class PortState {
 public:
-    // Undriven data lines read 1, so a count of all 0xFF bytes means that no module answered.
-    void polled(std::uint32_t count) { silent_ = count == 0xFFFFFFFFu; }
+    void polled(std::uint32_t count) { silent_ = count == ModuleRegisters::UnansweredCount; }
     // Another port or address, or no polling: the last poll says nothing about it.
     void forget() { silent_ = false; }
 

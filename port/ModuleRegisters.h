@@ -12,6 +12,8 @@ inline constexpr std::uint8_t StopOffset = 0;
 inline constexpr std::uint8_t StartOffset = 1;
 inline constexpr std::uint8_t ResetOffset = 2;
 inline constexpr std::uint8_t CommandValue = 0;
+// Undriven data lines read 1, so four 0xFF bytes are what the bus gives when no module answers.
+inline constexpr std::uint32_t UnansweredCount = 0xFFFFFFFFu;
 
 // The 8-bit sum wraps from 255 to 0, so no higher bits reach the port.
 constexpr std::uint8_t registerAddress(std::uint8_t base, std::uint8_t offset)
