@@ -27,10 +27,12 @@
 
 namespace {
 
-// A missing file gives the window's defaults; one that is there but cannot be read is an error.
+// A missing file gives the window's defaults; one that is there but cannot be read is an error. Opened
+// without blocking: a FIFO in its place would otherwise wait for a writer for good; the settings layer
+// then reads it, like anything but a regular file, as missing.
 std::optional<std::string> unreadableReason(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? std::nullopt : std::optional<std::string>(std::strerror(errno));
     char byte;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "BusDecoder.h"
 #include "CtlFixture.h"
@@ -108,6 +109,14 @@ TEST_F(CtlCommands, WithoutSettingsFileTheWindowsDefaults)
     bench().addModule(lpt1(), 132);
     EXPECT_EQ(run({"read"}), 0) << err.str();
     EXPECT_FALSE(std::filesystem::exists(directory.file("qx580.ini")));
+}
+
+TEST_F(CtlCommands, FifoInPlaceOfTheSettingsFileReadsAsMissing)
+{
+    bench().addModule(lpt1(), 132);
+    ASSERT_EQ(::mkfifo(directory.file("qx580.ini").c_str(), 0600), 0);
+    EXPECT_EQ(run({"read"}), 0) << err.str(); // and does not wait for a writer
+    EXPECT_FALSE(lpt1().record().empty());
 }
 
 TEST_F(CtlCommands, UnreadableSettingsFileIsStatusTwo)
