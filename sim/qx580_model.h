@@ -24,6 +24,9 @@ extern "C" {
 #define QX580_CONTROL_REVERSE 0x20
 #define QX580_UNDRIVEN 0xff
 
+/* A module answers at its base address and the three after it, wrapping at 256. */
+#define QX580_MODULE_REGISTERS 4u
+
 /* The levels of the control lines, and whether the PC drives D0-D7. */
 struct qx580_lines {
 	bool nstrobe;
