@@ -55,8 +55,10 @@ fetch_kernel() {
     dpkg-deb -x "$deb" "$kernel_root" || return 1
   done
   local needed
-  for needed in "boot/vmlinuz-$abi" "usr/src/linux-headers-$abi/Makefile" "lib/modules/$abi/modules.order"; do
-    [ -f "$kernel_root/$needed" ] || { echo "kernel VM test: the packages of Linux $abi hold no $needed"; return 1; }
+  for needed in "boot/vmlinuz-$abi" "lib/modules/$abi/modules.order" "usr/src/linux-headers-$abi/Makefile" \
+    "usr/src/linux-headers-*-common/Makefile"; do
+    compgen -G "$kernel_root/$needed" >/dev/null ||
+      { echo "kernel VM test: the packages of Linux $abi hold no $needed"; return 1; }
   done
   rm -rf "$cache/$abi/debs" && touch "$cache/$abi/unpacked"
 }
