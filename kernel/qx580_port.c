@@ -37,7 +37,7 @@
  * parport_pc's registers through a private_data that this port does not have.
  */
 #if !IS_ENABLED(CONFIG_PARPORT_NOT_PC)
-#error "needs CONFIG_PARPORT_NOT_PC: only then do the parport calls go through the port's operations"
+#error "needs CONFIG_PARPORT_NOT_PC, under which the parport calls use the port's operations"
 #endif
 
 #include "qx580_model.h"
@@ -338,7 +338,10 @@ static void delete_pulled_out(bool all)
 	}
 }
 
-/* Nothing reaches the parent through the port once it is out; without memory to wait, it goes at once. */
+/*
+ * Nothing reaches the parent through the port once it is out. Without the memory to wait on the
+ * list, the port goes at once.
+ */
 static void pull_out(void)
 {
 	struct pulled_out_port *entry;
