@@ -12,7 +12,7 @@
 #include <linux/seq_file.h>
 #include <linux/spinlock.h>
 
-#include "qx580_model.h"
+#include "sim/qx580_model.h"
 
 #define QX580_MAX_MODULES 8
 
