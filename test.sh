@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test twice: in the dev build and in the build with the
-# address and undefined-behaviour sanitizers, where any sanitizer report fails. Then the fuzz targets.
+# address and undefined-behaviour sanitizers, where any sanitizer report fails. Then the fuzz targets,
+# and the programs once more at -O2, where some warnings show only, as the package builds them.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,3 +24,6 @@ if grep -E -q "ERROR: (Address|Leak)Sanitizer|runtime error:" build-asan/Testing
 fi
 
 scripts/fuzz.sh
+
+cmake --preset package >/dev/null
+cmake --build --preset package

@@ -20,13 +20,13 @@
 #include "app/AutoSizeLabel.h"
 #include "app/ErrorBox.h"
 #include "app/HelpViewer.h"
-#include "app/IntegerText.h"
-#include "app/ProgramDirectory.h"
-#include "app/Settings.h"
+#include "settings/IntegerText.h"
+#include "settings/ProgramDirectory.h"
+#include "settings/Settings.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleCommands.h"
 #include "measure/ModuleSearch.h"
-#include "measure/Polling.h"
+#include "app/Polling.h"
 #include "measure/WallClock.h"
 #include "port/PrinterPort.h"
 #include "port/VicPort.h"
@@ -232,18 +232,9 @@ void TForm1::handle(void (TForm1::*handler)())
     }
 }
 
-// Without a driver (FormCreate raised before it was made) the bus behaves as an unreachable port does.
-void TForm1::SetPort(std::uint8_t registerAddress, std::uint8_t value)
-{
-    if (PortDriver)
-        writeModuleRegister(*PortDriver, PortName, registerAddress, value);
-}
+void TForm1::SetPort(std::uint8_t registerAddress, std::uint8_t value) { Bus.SetPort(registerAddress, value); }
 
-std::uint8_t TForm1::ReadPort(std::uint8_t registerAddress)
-{
-    constexpr std::uint8_t Undriven = 0xFF;
-    return PortDriver ? readModuleRegister(*PortDriver, PortName, registerAddress) : Undriven;
-}
+std::uint8_t TForm1::ReadPort(std::uint8_t registerAddress) { return Bus.ReadPort(registerAddress); }
 
 void TForm1::LoadSettings()
 {
@@ -259,6 +250,7 @@ void TForm1::FormCreate()
 {
     LoadSettings();
     PortDriver = std::make_unique<TVicPort>();
+    Bus.useDriver(PortDriver.get());
     PortDriver->OpenDriver(); // a failed open is carried on with; reads then give what the driver gives
     ComboBox1->setCurrentIndex(0);
     if (PortName == "LPT2")
@@ -269,7 +261,9 @@ void TForm1::FormCreate()
 
 void TForm1::FormClose()
 {
-    SaveSettings(); // a failed save raises here and abandons the close, driver and polling intact
+    // A failed save raises here and abandons the close, driver and polling intact. The save waits on this
+    // thread for another instance's save of the same file, 5 s at the most (settings/ProfileFile.cpp).
+    SaveSettings();
     shutDown();
 }
 
@@ -278,6 +272,7 @@ void TForm1::shutDown()
     Timer1->stop();
     if (PortDriver)
         PortDriver->CloseDriver();
+    Bus.useDriver(nullptr);
     PortDriver.reset();
     shutDown_ = true;
 }

@@ -9,7 +9,7 @@
 #include "app/FormLayout.h"
 #include "measure/PortState.h"
 #include "measure/Stopwatch.h"
-#include "port/RegisterBus.h"
+#include "port/PrinterPortBus.h"
 
 class AutoSizeLabel;
 class HelpViewer;
@@ -38,7 +38,8 @@ public:
     std::uint8_t ModuleAddress = 0;
     TStopwatch Stopwatch;
 
-    // The module bus on the port that PortName picks at this call.
+    // The module bus on the port that PortName picks at this call, through PortDriver while it exists; the
+    // same bus as every other program's.
     void SetPort(std::uint8_t registerAddress, std::uint8_t value) override;
     std::uint8_t ReadPort(std::uint8_t registerAddress) override;
 
@@ -85,6 +86,7 @@ private:
     void fitOuterSize();
     void keepOnScreen();
 
+    PrinterPortBus Bus{PortName}; // over PortDriver from FormCreate to shut-down
     const std::string programDirectory_;
     const WallClock& clock_;
     FormLayout layout_;

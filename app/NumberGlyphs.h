@@ -12,10 +12,10 @@ class QRect;
 class NumberGlyphs {
 public:
     NumberGlyphs() = default;
-    // Takes the font's glyphs; usable() stays false where its digits kern or differ from shaped text.
+    // Takes the font's glyphs; covers() stays false for every text where its digits kern or differ from
+    // shaped text.
     explicit NumberGlyphs(const QFont& font);
 
-    bool usable() const { return usable_; }
     // Whether `text` is made only of the characters held here, so that width() and draw() serve it.
     bool covers(const QString& text) const;
     // The advance of the whole text, as QFontMetricsF::horizontalAdvance gives it.

@@ -6,7 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/Form1.h"
 #include "app/InterruptClose.h"
-#include "app/ProgramDirectory.h"
+#include "settings/ProgramDirectory.h"
 #include "measure/WallClock.h"
 
 int main(int argc, char* argv[])

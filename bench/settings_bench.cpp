@@ -6,7 +6,7 @@
 #include <new>
 
 #include "TempDir.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 #include "cli/Ctl.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -10,9 +9,9 @@
 #include <optional>
 #include <unistd.h>
 
-#include "app/ProgramDirectory.h"
-#include "app/Settings.h"
-#include "cli/ConsistentCount.h"
+#include "settings/ProgramDirectory.h"
+#include "settings/Settings.h"
+#include "measure/ConsistentCount.h"
 #include "cli/Pace.h"
 #include "cli/Watch.h"
 #include "cli/WatchRecord.h"
@@ -21,9 +20,9 @@
 #include "measure/Stopwatch.h"
 #include "measure/WallClock.h"
 #include "port/PrinterPort.h"
+#include "port/PortLib.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
-#include "sim/CrystalClock.h"
 
 namespace {
 
@@ -122,8 +121,8 @@ int send(ModuleCommand command, RegisterBus& bus, const Target& target, const Ct
 
 int runOnModule(const CtlOptions& options, const Target& target, const CtlContext& context)
 {
-    if (options.simPpm) // the simulated driver library reads it when it first builds its bench
-        ::setenv(CrystalClock::PpmVariable, std::to_string(*options.simPpm).c_str(), 1);
+    if (options.simPpm && SimBenchCrystalPpm) // only the simulated driver library has a crystal to set
+        SimBenchCrystalPpm(*options.simPpm);
     TVicPort driver;
     driver.OpenDriver(); // as the window does: a failed open shows in the answers and the driver's line
     PrinterPortBus bus(driver, target.portName);

@@ -6,7 +6,7 @@
 #include <charconv>
 
 #include "Version.h"
-#include "app/IntegerText.h"
+#include "settings/IntegerText.h"
 #include "cli/DurationText.h"
 
 namespace {

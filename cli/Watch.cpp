@@ -1,7 +1,7 @@
 // Watch: the reading loop; ticks that fall due while a reading runs late are not made up.
 #include "cli/Watch.h"
 
-#include "cli/ConsistentCount.h"
+#include "measure/ConsistentCount.h"
 #include "cli/Pace.h"
 #include "cli/WatchRecord.h"
 #include "measure/WallClock.h"

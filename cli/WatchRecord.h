@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/ConsistentCount.h"
+#include "measure/ConsistentCount.h"
 #include "measure/ClockRateFit.h"
 #include "measure/CountUnwrap.h"
 #include "measure/PortState.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "app/ProgramDirectory.h"
+#include "settings/ProgramDirectory.h"
 #include "cli/Ctl.h"
 #include "cli/SignalPace.h"
 #include "measure/WallClock.h"

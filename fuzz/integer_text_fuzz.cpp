@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/IntegerText.h"
+#include "settings/IntegerText.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/PrivateProfile.h"
-#include "app/ProfileText.h"
+#include "settings/PrivateProfile.h"
+#include "settings/ProfileText.h"
 
 namespace {
 

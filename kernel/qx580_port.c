@@ -40,7 +40,7 @@
 #error "needs CONFIG_PARPORT_NOT_PC, under which the parport calls use the port's operations"
 #endif
 
-#include "qx580_model.h"
+#include "sim/qx580_model.h"
 
 #define QX580_MAX_MODULES 8
 
@@ -258,8 +258,8 @@ static bool addresses_valid(void)
 			return false;
 		}
 		for (j = 0; j < i; j++) {
-			if ((u8)(addresses[i] - addresses[j]) < QX580_MODULE_REGISTERS ||
-			    (u8)(addresses[j] - addresses[i]) < QX580_MODULE_REGISTERS) {
+			if ((u8)(addresses[i] - addresses[j]) < QX580_COUNT_BYTES ||
+			    (u8)(addresses[j] - addresses[i]) < QX580_COUNT_BYTES) {
 				pr_err("modules at %d and %d overlap: each takes four addresses\n",
 				       addresses[j], addresses[i]);
 				return false;

@@ -13,8 +13,22 @@ std::uint32_t ReadPort(std::uint16_t portAddress);
 // Puts the value on the port address.
 void WritePort(std::uint16_t portAddress, std::uint8_t value);
 
-// Optional, beside the four: the state of the printer port that serves the address as one short line
-// ("LPT1: /dev/parport0"). Copies at most size - 1 bytes of it and a NUL into text and returns the length
-// of the whole line. Weak, so that a library without it leaves it null and still serves.
+// Optional, beside the four, each weak, so that a library without it leaves it null and still serves.
+
+// The state of the printer port that serves the address as one short line ("LPT1: /dev/parport0").
+// Copies at most size - 1 bytes of it and a NUL into text and returns the length of the whole line.
 __attribute__((weak)) std::int32_t PortStatus(std::uint16_t portAddress, char* text, std::int32_t size);
+
+// The bracket of one bus sequence (one module register written or read) on the port that serves the
+// address. A library that shares its ports with other programs holds the port from the first to the
+// second, so that no other program's accesses fall between those of the sequence.
+__attribute__((weak)) void PortSequenceBegin(std::uint16_t portAddress);
+__attribute__((weak)) void PortSequenceEnd(std::uint16_t portAddress);
+
+// The simulated library's bench of printer ports and modules, which no other library has.
+// The rate error in ppm of the modules' crystal for a bench that this process makes or power-cycles;
+// called before OpenTVicPort.
+__attribute__((weak)) void SimBenchCrystalPpm(double ppm);
+// Powers the bench off and on: every module counts from 0 again, as at its first power-on.
+__attribute__((weak)) void SimBenchPowerCycle();
 }

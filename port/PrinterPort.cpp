@@ -24,19 +24,23 @@ void writeModuleRegister(TVicPort& driver, std::string_view portName, std::uint8
                          std::uint8_t value)
 {
     const PrinterPortRegisters port = printerPortRegisters(portName);
+    driver.BeginSequence(port.data);
     latchAddress(driver, port, registerAddress);
     driver.WriteByte(port.data, value);
     driver.WriteByte(port.control, ControlValue::WriteStrobe);
     driver.WriteByte(port.control, ControlValue::SelectLow);
+    driver.EndSequence(port.data);
 }
 
 std::uint8_t readModuleRegister(TVicPort& driver, std::string_view portName, std::uint8_t registerAddress)
 {
     const PrinterPortRegisters port = printerPortRegisters(portName);
+    driver.BeginSequence(port.data);
     latchAddress(driver, port, registerAddress);
     driver.WriteByte(port.control, ControlValue::ReadArm);
     driver.WriteByte(port.control, ControlValue::ReadStrobe);
     const std::uint8_t value = driver.ReadByte(port.data);
     driver.WriteByte(port.control, ControlValue::SelectLow);
+    driver.EndSequence(port.data);
     return value;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "port/qx580_bus.h"
+
 class TVicPort;
 
 struct PrinterPortRegisters {
@@ -11,18 +13,22 @@ struct PrinterPortRegisters {
     std::uint16_t control;
 };
 
-// Control register values. Bit 0 drives nStrobe, bit 1 nAutoFd, bit 3 nSelectIn (all three inverted by the
-// port), bit 2 nInit, bit 5 turns the data lines into inputs.
+// The control register values of the sequences, by the lines they set: nStrobe stays high throughout.
 namespace ControlValue {
-inline constexpr std::uint8_t AllHigh = 0x04;
-inline constexpr std::uint8_t SelectLow = 0x0C;
-inline constexpr std::uint8_t WriteStrobe = 0x08;
-inline constexpr std::uint8_t ReadArm = 0x2E;
-inline constexpr std::uint8_t ReadStrobe = 0x2A;
+// 0x04: every line high, the data lines driven
+inline constexpr std::uint8_t AllHigh = QX580_CONTROL_INIT;
+// 0x0C: nSelectIn low
+inline constexpr std::uint8_t SelectLow = QX580_CONTROL_INIT | QX580_CONTROL_SELECT;
+// 0x08: nInit low too
+inline constexpr std::uint8_t WriteStrobe = QX580_CONTROL_SELECT;
+// 0x2E: the data lines turned to input, nAutoFd low
+inline constexpr std::uint8_t ReadArm = QX580_CONTROL_REVERSE | QX580_CONTROL_SELECT | QX580_CONTROL_INIT | QX580_CONTROL_AUTOFD;
+// 0x2A: nInit low while nAutoFd is
+inline constexpr std::uint8_t ReadStrobe = QX580_CONTROL_REVERSE | QX580_CONTROL_SELECT | QX580_CONTROL_AUTOFD;
 } // namespace ControlValue
 
-inline constexpr PrinterPortRegisters Lpt1Registers{0x378, 0x37A};
-inline constexpr PrinterPortRegisters Lpt2Registers{0x278, 0x27A};
+inline constexpr PrinterPortRegisters Lpt1Registers{QX580_LPT1_BASE, QX580_LPT1_BASE + QX580_CONTROL_OFFSET};
+inline constexpr PrinterPortRegisters Lpt2Registers{QX580_LPT2_BASE, QX580_LPT2_BASE + QX580_CONTROL_OFFSET};
 
 // Exactly "LPT2" (case and length matter) picks the second port; every other name, the empty one too, the first.
 PrinterPortRegisters printerPortRegisters(std::string_view portName);

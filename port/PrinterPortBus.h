@@ -8,18 +8,23 @@
 
 class PrinterPortBus final : public RegisterBus {
 public:
-    PrinterPortBus(TVicPort& driver, const std::string& portName) : driver_(driver), portName_(portName) {}
+    PrinterPortBus(TVicPort& driver, const std::string& portName) : driver_(&driver), portName_(portName) {}
+    // Without a driver, until one is given, the bus is an unreachable port's: reads give undriven lines
+    // and writes go nowhere.
+    explicit PrinterPortBus(const std::string& portName) : portName_(portName) {}
+    void useDriver(TVicPort* driver) { driver_ = driver; }
 
     void SetPort(std::uint8_t registerAddress, std::uint8_t value) override
     {
-        writeModuleRegister(driver_, portName_, registerAddress, value);
+        if (driver_)
+            writeModuleRegister(*driver_, portName_, registerAddress, value);
     }
     std::uint8_t ReadPort(std::uint8_t registerAddress) override
     {
-        return readModuleRegister(driver_, portName_, registerAddress);
+        return driver_ ? readModuleRegister(*driver_, portName_, registerAddress) : QX580_UNDRIVEN;
     }
 
 private:
-    TVicPort& driver_;
+    TVicPort* driver_ = nullptr;
     const std::string& portName_;
 };

@@ -27,6 +27,18 @@ std::uint8_t TVicPort::ReadByte(std::uint16_t portAddress)
 
 void TVicPort::WriteByte(std::uint16_t portAddress, std::uint8_t value) { WritePort(portAddress, value); }
 
+void TVicPort::BeginSequence(std::uint16_t portAddress)
+{
+    if (PortSequenceBegin)
+        PortSequenceBegin(portAddress);
+}
+
+void TVicPort::EndSequence(std::uint16_t portAddress)
+{
+    if (PortSequenceEnd)
+        PortSequenceEnd(portAddress);
+}
+
 std::string TVicPort::PortStatusText(std::uint16_t portAddress)
 {
     if (!PortStatus)

@@ -11,7 +11,7 @@ public:
     TVicPort(const TVicPort&) = delete;
     TVicPort& operator=(const TVicPort&) = delete;
     // Closes the library whatever Opened holds, so a failed or never-made open is closed too.
-    virtual ~TVicPort();
+    ~TVicPort();
 
     // Reaches the library only while not open; returns Opened.
     bool OpenDriver();
@@ -22,6 +22,9 @@ public:
     void WriteByte(std::uint16_t portAddress, std::uint8_t value);
     // The library's line about the port that serves the address; empty when the library has no such query.
     std::string PortStatusText(std::uint16_t portAddress);
+    // Around each bus sequence on the port that serves the address; nothing where the library has no bracket.
+    void BeginSequence(std::uint16_t portAddress);
+    void EndSequence(std::uint16_t portAddress);
 
     bool Opened = false;
 };

@@ -18,7 +18,6 @@ public:
         const auto extra = static_cast<Duration::rep>(static_cast<long double>(since.count()) * ppm_ / 1e6L);
         return origin_ + since + Duration(extra);
     }
-    double ppm() const { return ppm_; }
 
 private:
     const SimClock& source_;

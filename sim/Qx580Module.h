@@ -16,7 +16,6 @@ public:
     Qx580Module(const Qx580Module&) = delete;
     Qx580Module& operator=(const Qx580Module&) = delete;
 
-    std::uint8_t baseAddress() const { return core_.base; }
     // The count at this moment: 100 000 a second while running, 32 bits, wrapping.
     std::uint32_t count() const { return qx580_module_count(&core_); }
     bool running() const { return core_.running; }

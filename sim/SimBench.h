@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "sim/SimClock.h"
 #include "sim/VirtualPort.h"
@@ -21,6 +20,6 @@ public:
 
 private:
     const SimClock& clock_;
-    VirtualPort lpt1_{0x378};
-    VirtualPort lpt2_{0x278};
+    VirtualPort lpt1_{QX580_LPT1_BASE};
+    VirtualPort lpt2_{QX580_LPT2_BASE};
 };

@@ -1,11 +1,6 @@
 // VirtualPort: the C line model's bus at a port address, with the access record.
 #include "sim/VirtualPort.h"
 
-namespace {
-constexpr std::uint16_t DataOffset = 0;
-constexpr std::uint16_t ControlOffset = 2;
-} // namespace
-
 VirtualPort::VirtualPort(std::uint16_t base) : base_(base) { qx580_bus_init(&bus_, nullptr, 0); }
 
 Qx580Module& VirtualPort::attach(std::unique_ptr<Qx580Module> module)
@@ -21,15 +16,15 @@ void VirtualPort::write(std::uint16_t address, std::uint8_t value)
 {
     if (recording_)
         record_.push_back({address, value, PortAccess::Kind::Write});
-    if (address == base_ + DataOffset)
+    if (address == base_ + QX580_DATA_OFFSET)
         qx580_bus_write_data(&bus_, value);
-    else if (address == base_ + ControlOffset)
+    else if (address == base_ + QX580_CONTROL_OFFSET)
         qx580_bus_write_control(&bus_, value);
 }
 
 std::uint8_t VirtualPort::read(std::uint16_t address)
 {
-    const std::uint8_t value = address == base_ + DataOffset ? qx580_bus_read_data(&bus_) : QX580_UNDRIVEN;
+    const std::uint8_t value = address == base_ + QX580_DATA_OFFSET ? qx580_bus_read_data(&bus_) : QX580_UNDRIVEN;
     if (recording_)
         record_.push_back({address, value, PortAccess::Kind::Read});
     return value;

@@ -24,7 +24,7 @@ public:
     explicit VirtualPort(std::uint16_t base);
 
     std::uint16_t base() const { return base_; }
-    bool serves(std::uint16_t address) const { return address >= base_ && address <= base_ + 2; }
+    bool serves(std::uint16_t address) const { return address >= base_ && address < base_ + QX580_PORT_REGISTERS; }
 
     void write(std::uint16_t address, std::uint8_t value);
     std::uint8_t read(std::uint16_t address);

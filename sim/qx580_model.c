@@ -2,12 +2,6 @@
 /* The QX-580 line model: address latch on nSelectIn, strobes on nInit, count from elapsed time. */
 #include "qx580_model.h"
 
-#define QX580_COUNT_PERIOD_NS 10000u
-#define QX580_STOP_OFFSET 0u
-#define QX580_START_OFFSET 1u
-#define QX580_RESET_OFFSET 2u
-#define QX580_COMMAND_VALUE 0u
-
 enum qx580_strobe {
 	QX580_NO_STROBE,
 	QX580_WRITE_STROBE,
@@ -83,7 +77,7 @@ static int own_offset(const struct qx580_module *module)
 {
 	uint8_t offset = (uint8_t)(module->latched - module->base);
 
-	return offset < QX580_MODULE_REGISTERS ? offset : -1;
+	return offset < QX580_COUNT_BYTES ? offset : -1;
 }
 
 static void command(struct qx580_module *module, int offset)

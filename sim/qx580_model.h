@@ -11,21 +11,11 @@
 #include <stddef.h>
 #endif
 
+#include "port/qx580_bus.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* Control register bits; the port inverts strobe, autofd and selectin, not init. */
-#define QX580_CONTROL_STROBE 0x01
-#define QX580_CONTROL_AUTOFD 0x02
-#define QX580_CONTROL_INIT 0x04
-#define QX580_CONTROL_SELECT 0x08
-#define QX580_CONTROL_LINES 0x0f
-#define QX580_CONTROL_REVERSE 0x20
-#define QX580_UNDRIVEN 0xff
-
-/* A module answers at its base address and the three after it, wrapping at 256. */
-#define QX580_MODULE_REGISTERS 4u
 
 /* The levels of the control lines, and whether the PC drives D0-D7. */
 struct qx580_lines {

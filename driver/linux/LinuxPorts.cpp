@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr std::uint16_t DataOffset = 0;
-constexpr std::uint16_t StatusOffset = 1;
-constexpr std::uint16_t ControlOffset = 2;
-constexpr std::uint8_t DataInputBit = 0x20;
-constexpr std::uint8_t ControlLineBits = 0x0F;
-constexpr std::uint8_t Undriven = 0xFF;
+constexpr std::uint16_t DataOffset = QX580_DATA_OFFSET;
+constexpr std::uint16_t StatusOffset = QX580_STATUS_OFFSET;
+constexpr std::uint16_t ControlOffset = QX580_CONTROL_OFFSET;
+constexpr std::uint8_t DataInputBit = QX580_CONTROL_REVERSE;
+constexpr std::uint8_t ControlLineBits = QX580_CONTROL_LINES;
+constexpr std::uint8_t Undriven = QX580_UNDRIVEN;
 // A call that signals keep interrupting counts as failed after this many tries.
 constexpr int InterruptedTries = 16;
 

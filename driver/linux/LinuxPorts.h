@@ -10,6 +10,7 @@
 
 #include "driver/linux/KernelCalls.h"
 #include "driver/linux/ParportMap.h"
+#include "port/qx580_bus.h"
 
 class LinuxPorts {
 public:
@@ -68,6 +69,6 @@ private:
     KernelCalls& kernel_;
     Paths paths_;
     std::ostream& errors_;
-    Port lpt1_{"LPT1", 0x378};
-    Port lpt2_{"LPT2", 0x278};
+    Port lpt1_{"LPT1", QX580_LPT1_BASE};
+    Port lpt2_{"LPT2", QX580_LPT2_BASE};
 };

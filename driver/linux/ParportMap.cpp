@@ -5,10 +5,9 @@
 #include <fstream>
 #include <map>
 
-namespace {
+#include "port/qx580_bus.h"
 
-constexpr std::uint16_t Lpt1Base = 0x378;
-constexpr std::uint16_t Lpt2Base = 0x278;
+namespace {
 
 std::optional<std::uint16_t> baseAddress(const std::filesystem::path& device)
 {
@@ -53,8 +52,8 @@ ParportMap mapParports(const std::string& procRoot)
         return ParportDevice{name, std::nullopt};
     };
 
-    map.lpt1 = atBase(Lpt1Base);
-    map.lpt2 = atBase(Lpt2Base);
+    map.lpt1 = atBase(QX580_LPT1_BASE);
+    map.lpt2 = atBase(QX580_LPT2_BASE);
     if (!map.lpt1 && !(map.lpt2 && map.lpt2->name == "parport0"))
         map.lpt1 = byName("parport0");
     if (!map.lpt2 && !(map.lpt1 && map.lpt1->name == "parport1"))

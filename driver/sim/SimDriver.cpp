@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "port/PortLib.h"
 #include "port/StatusCopy.h"
@@ -28,6 +29,8 @@ double crystalPpm()
 
 struct DriverState {
     SteadySimClock realClock;
+    // The crystal's error that the program chose, else the environment's.
+    std::optional<double> chosenPpm;
     std::unique_ptr<CrystalClock> crystal;
     std::unique_ptr<SimBench> bench;
     bool open = false;
@@ -35,13 +38,25 @@ struct DriverState {
     std::function<void(SimClock::Duration)> spendBusTime;
 };
 
-DriverState& state()
+// The demo bench powered on afresh, its modules counting from 0.
+void powerOn(DriverState& driver)
+{
+    driver.bench.reset(); // before the crystal that its modules count on
+    driver.crystal = std::make_unique<CrystalClock>(driver.realClock, driver.chosenPpm.value_or(crystalPpm()));
+    driver.bench = SimDriver::demoBench(*driver.crystal);
+}
+
+DriverState& unpoweredState()
 {
     static DriverState driver;
-    if (!driver.bench) {
-        driver.crystal = std::make_unique<CrystalClock>(driver.realClock, crystalPpm());
-        driver.bench = SimDriver::demoBench(*driver.crystal);
-    }
+    return driver;
+}
+
+DriverState& state()
+{
+    DriverState& driver = unpoweredState();
+    if (!driver.bench)
+        powerOn(driver);
     return driver;
 }
 
@@ -115,5 +130,9 @@ std::int32_t PortStatus(std::uint16_t, char* text, std::int32_t size)
 {
     return copyStatus("Simulated printer ports", text, size);
 }
+
+void SimBenchCrystalPpm(double ppm) { unpoweredState().chosenPpm = ppm; }
+
+void SimBenchPowerCycle() { powerOn(state()); }
 
 } // extern "C"

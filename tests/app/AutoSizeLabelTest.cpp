@@ -64,16 +64,15 @@ TEST(AutoSizeLabel, SameWidthAndPixelsAsAPlainLabel)
                 auto* label = new AutoSizeLabel("Label9", laidOut, alignment, ours.frame);
                 label->setCaption(caption);
 
-                // as the label measures any text: its advance rounded up, or the laid-out line's width
-                const int width =
-                    std::max(static_cast<int>(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(caption))),
-                             QFontMetrics(label->font()).size(Qt::TextSingleLine, caption).width());
+                Panel plain(windowFont(bold));
+                auto* reference = new QLabel(caption, plain.frame);
+                // as wide as a plain label sizes itself for the text, from the drawn edge; an empty text
+                // takes no room, where a plain label keeps some
+                const int width = caption.isEmpty() ? 0 : reference->sizeHint().width();
                 const int left = alignment & Qt::AlignRight ? laidOut.right() + 1 - width : laidOut.left();
                 EXPECT_EQ(label->geometry(), QRect(left, laidOut.y(), width, laidOut.height()))
                     << text << (bold ? " bold" : "");
 
-                Panel plain(windowFont(bold));
-                auto* reference = new QLabel(caption, plain.frame);
                 reference->setAlignment(alignment | Qt::AlignVCenter);
                 reference->setGeometry(label->geometry());
                 EXPECT_EQ(ours.image(), plain.image()) << text << (bold ? " bold" : "") << " aligned " << alignment;

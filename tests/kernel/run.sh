@@ -90,7 +90,10 @@ nice -n 10 cmake --build "$build" --target qx580 qx580port-linux qx580-vm-check 
 module_build=$work/module
 rm -rf "$work"
 mkdir -p "$module_build"
-cp "$source_dir"/kernel/Kbuild "$source_dir"/kernel/qx580_port.c "$source_dir"/sim/qx580_model.[ch] "$module_build"
+mkdir -p "$module_build/sim" "$module_build/port"
+cp "$source_dir"/kernel/Kbuild "$source_dir"/kernel/qx580_port.c "$module_build"
+cp "$source_dir"/sim/qx580_model.[ch] "$module_build/sim"
+cp "$source_dir"/port/qx580_bus.h "$module_build/port"
 headers=$kernel_root/usr/src/linux-headers-$abi
 common=$(ls -d "$kernel_root"/usr/src/linux-headers-*-common | head -n 1)
 nice -n 10 make -s -C "$headers" -f "$common/Makefile" M="$module_build" modules 2>&1 | grep -v "Skipping BTF" || true

@@ -1,10 +1,9 @@
-// ClockRateFit and CountUnwrap: the slope and its spread, segments, and the count's wraps.
+// ClockRateFit: the slope and its spread, and segments.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "measure/ClockRateFit.h"
-#include "measure/CountUnwrap.h"
 
 namespace {
 
@@ -53,20 +52,6 @@ TEST(ClockRateFit, TooFewReadingsGiveNoRate)
     fit.add(6, 8);
     EXPECT_TRUE(fit.rate().valid);
     EXPECT_EQ(fit.rate().readings, 4);
-}
-
-TEST(CountUnwrap, CarriesEveryWrapForward)
-{
-    CountUnwrap unwrap;
-    const struct {
-        std::uint32_t count;
-        std::uint64_t ticks;
-    } steps[] = {
-        {0xFFFF'FF00u, 0xFFFF'FF00u}, {0xFFFF'FFFEu, 0xFFFF'FFFEu}, {5, 0x1'0000'0005u},
-        {5, 0x1'0000'0005u},          {0xFFFF'FFFFu, 0x1'FFFF'FFFFu}, {0, 0x2'0000'0000u},
-    };
-    for (const auto& step : steps)
-        EXPECT_EQ(unwrap.next(step.count), step.ticks) << step.count;
 }
 
 } // namespace

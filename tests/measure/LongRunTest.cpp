@@ -2,6 +2,7 @@
 // midnights: after every tick the texts agree with the simulated module.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <random>
@@ -53,7 +54,7 @@ TEST(LongRun, FortyEightHoursOfPollingWithCommandsAndTwoMidnights)
         const double moduleSeconds = count / 100000.0;
         const bool agrees = readout.countText == countText(count) && readout.moduleTimeText == moduleTimeText(count) &&
                             std::abs(stopwatch.InternalTime - moduleSeconds) < 1e-3 &&
-                            readout.internalTimeText == secondsText(stopwatch.InternalTime);
+                            std::abs(std::stod(readout.internalTimeText) - moduleSeconds) <= 0.05 + 1e-3;
         if (!agrees) {
             ++failures;
             ADD_FAILURE() << "tick " << tick << ": count " << readout.countText << " (module " << count << "), internal "

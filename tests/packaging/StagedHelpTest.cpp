@@ -9,7 +9,7 @@
 #include "SteppedClock.h"
 #include "TempDir.h"
 #include "app/Form1.h"
-#include "app/ProgramDirectory.h"
+#include "settings/ProgramDirectory.h"
 #include "driver/sim/SimDriver.h"
 
 TEST(StagedHelpTest, HelpIndexFindsTheInstalledHelpFile)

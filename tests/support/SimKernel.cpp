@@ -37,7 +37,8 @@ void SimKernel::putControl(Open& open)
 {
     // the port's control register as ppdev leaves it: the four lines, and bit 5 for the direction
     VirtualPort& port = *open.device->port;
-    port.write(port.base() + 2, static_cast<std::uint8_t>((open.reverse ? 0x20 : 0) | (open.lines & 0x0F)));
+    port.write(port.base() + QX580_CONTROL_OFFSET,
+               static_cast<std::uint8_t>((open.reverse ? QX580_CONTROL_REVERSE : 0) | (open.lines & QX580_CONTROL_LINES)));
 }
 
 int SimKernel::ioctl(int fd, unsigned long request, void* argument)
@@ -77,10 +78,10 @@ int SimKernel::ioctl(int fd, unsigned long request, void* argument)
         *byte = port.read(port.base());
         return 0;
     case PPRSTATUS:
-        *byte = port.read(port.base() + 1);
+        *byte = port.read(port.base() + QX580_STATUS_OFFSET);
         return 0;
     case PPWCONTROL:
-        open.lines = *byte & 0x0F;
+        open.lines = *byte & QX580_CONTROL_LINES;
         putControl(open);
         return 0;
     case PPDATADIR:
@@ -102,7 +103,7 @@ int SimKernel::ioperm(std::uint16_t from, int, bool)
 VirtualPort* SimKernel::ioPortAt(std::uint16_t address, std::uint16_t& base)
 {
     for (auto& [at, port] : ioPorts)
-        if (address >= at && address <= at + 2) {
+        if (address >= at && address < at + QX580_PORT_REGISTERS) {
             base = at;
             return port;
         }

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 int main(int argc, char* argv[])
 {

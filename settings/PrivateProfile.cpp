@@ -1,11 +1,11 @@
 // PrivateProfile: line-level parsing that keeps every byte it does not own, over the file's own encoding.
-#include "app/PrivateProfile.h"
+#include "settings/PrivateProfile.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "app/ProfileFile.h"
-#include "app/ProfileText.h"
+#include "settings/ProfileFile.h"
+#include "settings/ProfileText.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "TempDir.h"
-#include "app/ProgramDirectory.h"
+#include "settings/ProgramDirectory.h"
 
 TEST(ProgramDirectory, FromTheLinkElseTheFallback)
 {

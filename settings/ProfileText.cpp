@@ -1,5 +1,5 @@
 // ProfileText: byte-order marks, UTF-16 in either byte order, and a lossless way back.
-#include "app/ProfileText.h"
+#include "settings/ProfileText.h"
 
 #include <cstdint>
 #include <string_view>

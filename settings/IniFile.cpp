@@ -1,9 +1,9 @@
 // TIniFile: the private-profile layer with integer text on top and the write error.
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <stdexcept>
 
-#include "app/IntegerText.h"
+#include "settings/IntegerText.h"
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const

@@ -1,7 +1,8 @@
 // ProfileFile: non-blocking reads of regular files only, and a locked save by rename or, where it must, in place.
-#include "app/ProfileFile.h"
+#include "settings/ProfileFile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -11,6 +12,19 @@
 #include <utility>
 
 namespace {
+
+// Another instance holds a settings file's lock only for the milliseconds of its save. One that hangs is
+// waited for at most LockTries x LockPause, 5 s: the window saves at close, on its own thread, and must
+// not hang there for good.
+constexpr int LockTries = 500;
+constexpr std::chrono::microseconds LockPause = std::chrono::milliseconds(10);
+// The kernel's own bound on symbolic links in one path lookup (ELOOP after 40).
+constexpr int MaxLinkHops = 40;
+// A temporary name is one of 62^6: a hundred clashes in a row mean something other than chance.
+constexpr int TempNameTries = 100;
+// A save starts again only when another instance's save replaced the file meanwhile; a hundred in a row
+// means saves without end, not a race.
+constexpr int ReplacedTries = 100;
 
 // One open file descriptor, closed with its owner; a lock taken on it ends with it.
 class Descriptor {
@@ -97,16 +111,15 @@ bool stillNamed(const std::string& path, int fd)
 // The errno of a lock that the file system cannot give at all; a save there goes on without locks.
 bool locksUnsupported() { return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL; }
 
-// Another instance holds the lock only for the milliseconds of its save; one that hangs must not hang
-// this one for good. A file system without locks saves without.
+// Waits for another instance's save, a bounded time; a file system without locks saves without.
 bool lockExclusive(int fd)
 {
-    for (int attempt = 0; attempt < 500; ++attempt) {
+    for (int attempt = 0; attempt < LockTries; ++attempt) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || locksUnsupported())
             return true;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
-        ::usleep(10000);
+        ::usleep(static_cast<useconds_t>(LockPause.count()));
     }
     return false;
 }
@@ -121,7 +134,7 @@ bool mayWrite(const std::string& path, const struct stat& info)
 std::optional<std::filesystem::path> savedFile(const std::filesystem::path& path)
 {
     std::filesystem::path at = path;
-    for (int hop = 0; hop < 40; ++hop) {
+    for (int hop = 0; hop < MaxLinkHops; ++hop) {
         std::error_code error;
         if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error)))
             return at;
@@ -179,7 +192,7 @@ bool noSpace() { return errno == ENOSPC || errno == EDQUOT; }
 // A temporary file under a name of its own, locked before anyone else may lock it; nullopt with errno set.
 std::optional<std::pair<Descriptor, std::string>> namedTemp(const std::filesystem::path& target)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < TempNameTries; ++attempt) {
         std::string name = tempName(target);
         Descriptor fd(retried([&] { return ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666); }));
         if (!fd && errno == EEXIST)
@@ -207,7 +220,7 @@ bool linkTemp(int fd, const std::filesystem::path& target, std::string& name)
     if (::flock(fd, LOCK_EX) != 0 && !locksUnsupported())
         return false;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < TempNameTries; ++attempt) {
         name = tempName(target);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
             ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
@@ -233,47 +246,78 @@ Outcome takeOver(int fd, const struct stat* existing)
     return ::fchmod(fd, existing->st_mode & 07777) == 0 ? Outcome::Saved : Outcome::Failed;
 }
 
+std::string folderOf(const std::filesystem::path& target)
+{
+    return target.parent_path().empty() ? "." : target.parent_path().string();
+}
+
+// The whole content in the temporary file, synced, with the owner and mode of the file it replaces.
+Outcome fill(int fd, const std::string& content, const struct stat* existing)
+{
+    if (const Outcome owned = takeOver(fd, existing); owned != Outcome::Saved)
+        return owned;
+    return pwriteAll(fd, content.data(), content.size(), 0) && ::fsync(fd) == 0 ? Outcome::Saved : Outcome::Failed;
+}
+
+// The complete temporary file takes the target's name; it is removed if it cannot.
+Outcome renameOver(const std::string& name, const std::filesystem::path& target)
+{
+    if (::rename(name.c_str(), target.c_str()) != 0) {
+        ::unlink(name.c_str());
+        return Outcome::Failed;
+    }
+    // The rename has landed, so the save has: a folder that cannot be synced (no read permission) is
+    // no reason to report it failed.
+    if (const Descriptor directory(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); directory)
+        (void)::fsync(directory.get());
+    return Outcome::Saved;
+}
+
+// Through a file that has no name until it is complete, so that a killed save leaves nothing behind;
+// nullopt where the file system gives no such file or cannot name it, so that a named one serves.
+std::optional<Outcome> replaceThroughUnnamed(const std::filesystem::path& target, const std::string& content,
+                                             const struct stat* existing)
+{
+    const std::string folder = folderOf(target);
+    const Descriptor fd(retried([&] { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); }));
+    if (!fd) {
+        if (errno == EACCES || errno == EPERM || errno == EROFS)
+            return Outcome::WriteInPlace;
+        if (noSpace())
+            return Outcome::Failed;
+        return std::nullopt;
+    }
+    if (const Outcome filled = fill(fd.get(), content, existing); filled != Outcome::Saved)
+        return filled;
+    std::string name;
+    if (!linkTemp(fd.get(), target, name))
+        return std::nullopt;
+    return renameOver(name, target);
+}
+
+// Through a temporary file under a name of its own from the start, locked so that no clean-up takes it.
+Outcome replaceThroughNamed(const std::filesystem::path& target, const std::string& content,
+                            const struct stat* existing)
+{
+    const auto named = namedTemp(target);
+    if (!named)
+        return noSpace() ? Outcome::Failed : Outcome::WriteInPlace;
+    const auto& [fd, name] = *named;
+    if (const Outcome filled = fill(fd.get(), content, existing); filled != Outcome::Saved) {
+        ::unlink(name.c_str());
+        return filled;
+    }
+    return renameOver(name, target);
+}
+
 // Writes the whole content to a new file beside the target and renames it over the target.
 Outcome replaceByRename(const std::filesystem::path& target, const std::string& content,
                         const struct stat* existing, TempFile temp)
 {
-    const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
-    Descriptor fd;
-    std::string name; // empty while the file has no name
     if (temp == TempFile::Unnamed)
-        fd = Descriptor(retried([&] { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); }));
-    if (!fd) {
-        if (temp == TempFile::Unnamed && (errno == EACCES || errno == EPERM || errno == EROFS))
-            return Outcome::WriteInPlace;
-        if (temp == TempFile::Unnamed && noSpace())
-            return Outcome::Failed;
-        auto named = namedTemp(target);
-        if (!named)
-            return noSpace() ? Outcome::Failed : Outcome::WriteInPlace;
-        fd = std::move(named->first);
-        name = std::move(named->second);
-    }
-    const auto discard = [&](Outcome outcome) {
-        if (!name.empty())
-            ::unlink(name.c_str());
-        return outcome;
-    };
-    if (const Outcome owned = takeOver(fd.get(), existing); owned != Outcome::Saved)
-        return discard(owned);
-    if (!pwriteAll(fd.get(), content.data(), content.size(), 0) || ::fsync(fd.get()) != 0)
-        return discard(Outcome::Failed);
-    if (name.empty() && !linkTemp(fd.get(), target, name)) {
-        name.clear();
-        return temp == TempFile::Unnamed ? replaceByRename(target, content, existing, TempFile::Named)
-                                         : Outcome::Failed;
-    }
-    if (::rename(name.c_str(), target.c_str()) != 0)
-        return discard(Outcome::Failed);
-    // The rename has landed, so the save has: a folder that cannot be synced (no read permission) is
-    // no reason to report it failed.
-    if (const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); directory)
-        (void)::fsync(directory.get());
-    return Outcome::Saved;
+        if (const auto outcome = replaceThroughUnnamed(target, content, existing))
+            return *outcome;
+    return replaceThroughNamed(target, content, existing);
 }
 
 // The only way to save where the folder takes no new file. Space is reserved before the first byte
@@ -319,7 +363,7 @@ bool rewriteFile(const std::string& path, const ContentEdit& edit, TempFile temp
     const auto target = savedFile(path);
     if (!target)
         return false;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < ReplacedTries; ++attempt) {
         struct stat info {};
         if (::stat(target->c_str(), &info) != 0) {
             if (errno != ENOENT)

@@ -1,10 +1,10 @@
 // Settings: section "Setup", keys "Port" and "Address".
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 
 namespace {
 const std::string Section = "Setup";

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "TempDir.h"
-#include "app/PrivateProfile.h"
-#include "app/ProfileFile.h"
+#include "settings/PrivateProfile.h"
+#include "settings/ProfileFile.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // ConsistentCount: pairs of whole readings until one pair agrees.
-#include "cli/ConsistentCount.h"
+#include "measure/ConsistentCount.h"
 
 #include "measure/CounterPoll.h"
 #include "measure/WallClock.h"

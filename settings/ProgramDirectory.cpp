@@ -1,5 +1,5 @@
 // ProgramDirectory: from the kernel's own record of the running executable, and the install layout.
-#include "app/ProgramDirectory.h"
+#include "settings/ProgramDirectory.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "app/IntegerText.h"
+#include "settings/IntegerText.h"
 
 TEST(IntegerText, AcceptedTexts)
 {

@@ -1,5 +1,5 @@
 // IntegerText: a strict hand-written parser, so that no library's leniency leaks into the grammar.
-#include "app/IntegerText.h"
+#include "settings/IntegerText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/PrivateProfile.h"
+#include "settings/PrivateProfile.h"
 
 // Reads reach the file at once. Writes are collected and reach it together in UpdateFile, so that a
 // save interrupted at any moment leaves either the old settings or the new ones, whole (but for the

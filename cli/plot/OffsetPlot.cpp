@@ -1,5 +1,5 @@
 // OffsetPlot: a QChart in a scene of its own, rendered into a QImage or an SVG generator.
-#include "cli/OffsetPlot.h"
+#include "cli/plot/OffsetPlot.h"
 
 #include <QChart>
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "TempDir.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "TempDir.h"
-#include "app/PrivateProfile.h"
+#include "settings/PrivateProfile.h"
 
 namespace {
 

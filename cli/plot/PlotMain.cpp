@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <iostream>
 
-#include "app/IntegerText.h"
-#include "cli/OffsetPlot.h"
+#include "settings/IntegerText.h"
+#include "cli/plot/OffsetPlot.h"
 #include "cli/RecordFile.h"
 
 int main(int argc, char* argv[])
