@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT OR GPL-2.0 */
-/* The QX-580 bus on a PC printer port: the port's registers and control bits, and the module's. */
+/* The QX-580 bus on a PC printer port: port registers, control bits, the module's register map. */
 #ifndef QX580_BUS_H
 #define QX580_BUS_H
 
