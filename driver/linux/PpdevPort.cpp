@@ -17,6 +17,9 @@ constexpr int InterruptedTries = 16;
 // Another program's bus sequence holds the port for microseconds; a claim that waits longer than this
 // waits for a print job or a program that keeps the port, and is given up.
 constexpr auto ClaimWait = std::chrono::milliseconds(20);
+// The programs of this library hold the port's lock for one sequence only, but a busy machine may
+// hold such a program up in the middle of one for a few scheduler slices: they are waited for longer.
+constexpr auto LockWait = std::chrono::milliseconds(100);
 // Once a claim was given up, the sequences that follow give up at once for this long, so that a
 // window's tick waits once and not at each of its four reads, nor a search at each of its 378.
 constexpr auto LeftAlone = std::chrono::milliseconds(200);
@@ -90,7 +93,7 @@ bool PpdevPort::claim()
     for (int tries = 0; tries < InterruptedTries; ++tries) {
         if (fd_ < 0 && !reopen())
             return false;
-        const int result = kernel_.claim(fd_, ClaimWait);
+        const int result = kernel_.claim(fd_, LockWait, ClaimWait);
         if (result == 0) {
             claimed_ = true;
             probed_ = false;
@@ -126,7 +129,7 @@ void PpdevPort::release()
     if (!probed_)
         probe(); // a sequence of writes alone, so that a removal shows before the next one
     if (claimed_) {
-        portCall(PPRELEASE, nullptr);
+        tracked(PPRELEASE, [&] { return kernel_.release(fd_); });
         claimed_ = false;
     }
 }
@@ -147,7 +150,7 @@ void PpdevPort::goneNow()
     teller_.failing(PortCauses::gone(device_));
     if (fd_ >= 0) {
         if (claimed_)
-            retried([&] { return kernel_.ioctl(fd_, PPRELEASE, nullptr); });
+            kernel_.release(fd_);
         dropDescriptor();
     }
 }
@@ -207,20 +210,25 @@ void PpdevPort::close()
     if (fd_ < 0)
         return;
     // The data lines are left driven, as the next user of the port expects them.
-    if (dataInput_.value_or(false) && (claimed_ || kernel_.claim(fd_, ClaimWait) == 0)) {
+    if (dataInput_.value_or(false) && (claimed_ || kernel_.claim(fd_, LockWait, ClaimWait) == 0)) {
         claimed_ = true;
         setDirection(false);
     }
     if (claimed_)
-        retried([&] { return kernel_.ioctl(fd_, PPRELEASE, nullptr); });
+        kernel_.release(fd_);
     dropDescriptor();
 }
 
 int PpdevPort::portCall(unsigned long request, void* argument)
 {
+    return tracked(request, [&] { return kernel_.ioctl(fd_, request, argument); });
+}
+
+template <class Call> int PpdevPort::tracked(unsigned long request, Call call)
+{
     if (gone_ || fd_ < 0)
         return -ENODEV;
-    const int result = retried([&] { return kernel_.ioctl(fd_, request, argument); });
+    const int result = retried(call);
     if (result == -ENODEV)
         goneNow();
     else if (result < 0)

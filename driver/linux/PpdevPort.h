@@ -50,6 +50,7 @@ private:
     bool setDirection(bool input);
     // One ioctl on the open port, made again when a signal interrupts it; failures and recovery are told.
     int portCall(unsigned long request, void* argument);
+    template <class Call> int tracked(unsigned long request, Call call);
     void failed(unsigned long request, const std::string& cause);
     void worked(unsigned long request);
 

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <linux/ppdev.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -96,14 +97,41 @@ int SystemKernelCalls::ioctl(int fd, unsigned long request, void* argument)
     return ::ioctl(fd, request, argument) == 0 ? 0 : -errno;
 }
 
-int SystemKernelCalls::claim(int fd, std::chrono::milliseconds wait)
+namespace {
+
+// A call that the timer ends after `wait`: -ETIMEDOUT then, -EINTR where another signal ended it sooner.
+template <class Call> int timed(ClaimTimer& timer, std::chrono::milliseconds wait, Call call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    timer.arm(wait);
+    const int result = call() == 0 ? 0 : -errno;
+    timer.disarm();
+    return result == -EINTR && std::chrono::steady_clock::now() - start >= wait ? -ETIMEDOUT : result;
+}
+
+} // namespace
+
+int SystemKernelCalls::claim(int fd, std::chrono::milliseconds lockWait, std::chrono::milliseconds claimWait)
 {
     thread_local ClaimTimer timer;
-    const auto start = now();
-    timer.arm(wait);
-    const int result = ::ioctl(fd, PPCLAIM) == 0 ? 0 : -errno;
-    timer.disarm();
-    return result == -EINTR && now() - start >= wait ? -ETIMEDOUT : result;
+    // Most often nobody has the lock, and taking it needs no timer.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            return -errno;
+        if (const int locked = timed(timer, lockWait, [&] { return ::flock(fd, LOCK_EX); }); locked != 0)
+            return locked;
+    }
+    const int claimed = timed(timer, claimWait, [&] { return ::ioctl(fd, PPCLAIM); });
+    if (claimed != 0)
+        ::flock(fd, LOCK_UN);
+    return claimed;
+}
+
+int SystemKernelCalls::release(int fd)
+{
+    const int result = ::ioctl(fd, PPRELEASE) == 0 ? 0 : -errno;
+    ::flock(fd, LOCK_UN);
+    return result;
 }
 
 void SystemKernelCalls::closeDevice(int fd) { ::close(fd); }

@@ -44,7 +44,7 @@ void SimKernel::putControl(Device& device)
                static_cast<std::uint8_t>((device.reverse ? QX580_CONTROL_REVERSE : 0) | (device.lines & QX580_CONTROL_LINES)));
 }
 
-int SimKernel::claim(int fd, std::chrono::milliseconds wait)
+int SimKernel::claim(int fd, std::chrono::milliseconds lockWait, std::chrono::milliseconds claimWait)
 {
     const auto found = open_.find(fd);
     if (found == open_.end())
@@ -64,11 +64,16 @@ int SimKernel::claim(int fd, std::chrono::milliseconds wait)
     if (!open.registered && (device.removed || device.exclusive))
         return -ENXIO;
     open.registered = true;
+    // another file of this device has the port: the lock is waited for, as another program of ours has it
     const bool otherClaim = std::any_of(open_.begin(), open_.end(), [&](const auto& other) {
         return other.first != fd && other.second.device == open.device && other.second.claimed;
     });
-    if ((device.held || otherClaim) && !device.removed) {
-        clock += wait;
+    if (otherClaim) {
+        clock += lockWait;
+        return -ETIMEDOUT;
+    }
+    if (device.held && !device.removed) {
+        clock += claimWait;
         open.waiting = true;
         return -ETIMEDOUT;
     }
@@ -145,6 +150,8 @@ int SimKernel::ioctl(int fd, unsigned long request, void* argument)
         return -ENOTTY;
     }
 }
+
+int SimKernel::release(int fd) { return ioctl(fd, PPRELEASE, nullptr); }
 
 void SimKernel::closeDevice(int fd) { open_.erase(fd); }
 

@@ -51,7 +51,8 @@ public:
 
     int openDevice(const char* path) override;
     int ioctl(int fd, unsigned long request, void* argument) override;
-    int claim(int fd, std::chrono::milliseconds wait) override;
+    int claim(int fd, std::chrono::milliseconds lockWait, std::chrono::milliseconds claimWait) override;
+    int release(int fd) override;
     void closeDevice(int fd) override;
     int ioperm(std::uint16_t from, int count, bool on) override;
     std::uint8_t inb(std::uint16_t port) override;
