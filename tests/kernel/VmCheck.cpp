@@ -317,18 +317,22 @@ void holdPort(const std::string& device, int milliseconds, bool onCue)
         ::close(file);
 }
 
-// Microseconds per call of `work`, the fastest of several short batches: the VM shares the host's cores
-// with other work.
-template <typename Work> double microsecondsEach(Work work, int calls)
+// Microseconds per call of `first` and of `second`, each the fastest of many short batches, the two
+// taking turns: the VM shares the host's cores with other work.
+template <typename First, typename Second> std::pair<double, double> microsecondsEach(First first, Second second, int calls)
 {
-    constexpr int Batches = 20;
-    double fastest = 1e12;
-    for (int batch = 0; batch < Batches; ++batch) {
+    constexpr int Batches = 40;
+    const auto batch = [calls](auto& work) {
         const auto start = std::chrono::steady_clock::now();
         for (int call = 0; call < calls; ++call)
             work();
         const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
-        fastest = std::min(fastest, spent.count() / calls);
+        return spent.count() / calls;
+    };
+    std::pair<double, double> fastest{1e12, 1e12};
+    for (int round = 0; round < Batches; ++round) {
+        fastest.first = std::min(fastest.first, batch(first));
+        fastest.second = std::min(fastest.second, batch(second));
     }
     return fastest;
 }
@@ -340,18 +344,23 @@ void measurePollCost()
 {
     Session lpt2("LPT2");
     lpt2.driver.OpenDriver();
-    const double shared = microsecondsEach([&] { readCount(lpt2.bus, Counted); }, 25);
-    lpt2.driver.BeginSequence(0x278);
-    const double heldThroughout = microsecondsEach([&] { readCount(lpt2.bus, Counted); }, 25);
-    lpt2.driver.EndSequence(0x278);
+    const auto [shared, heldThroughout] = microsecondsEach([&] { readCount(lpt2.bus, Counted); },
+                                                           [&] {
+                                                               lpt2.driver.BeginSequence(0x278);
+                                                               readCount(lpt2.bus, Counted);
+                                                               lpt2.driver.EndSequence(0x278);
+                                                           },
+                                                           25);
     const int file = ::open("/dev/parport1", O_RDWR);
     unsigned int modes = 0;
-    const double probe = microsecondsEach([&] { ioctl(file, PPGETMODES, &modes); }, 100);
+    unsigned char data = 0;
+    const auto [probe, access] = microsecondsEach([&] { ioctl(file, PPGETMODES, &modes); },
+                                                  [&] { ioctl(file, PPRDATA, &data); }, 100);
     ::close(file);
     std::cout << "FIGURE poll-cost: one poll " << shared << " us with a claim per sequence, " << heldThroughout
               << " us under one claim held throughout; sharing costs " << shared - heldThroughout << " us a poll, "
               << 100 * (shared - heldThroughout) / 28 << "% of a real poll's 28 us on the bus; one removal probe "
-              << probe << " us" << std::endl;
+              << probe << " us, " << probe / access << " times an ioctl that ppdev refuses at once" << std::endl;
 
     SteadySimClock clock;
     SimBench bench(clock);
@@ -364,8 +373,9 @@ void measurePollCost()
     lpt2.driver.BeginSequence(0x278);
     fake.beginSequence(0x278);
     std::uint8_t value = 0;
-    const double real = microsecondsEach([&] { lpt2.driver.WriteByte(0x278, ++value), lpt2.driver.ReadByte(0x278); }, 250);
-    const double simulated = microsecondsEach([&] { fake.write(0x278, ++value), fake.read(0x278); }, 250);
+    const auto [real, simulated] =
+        microsecondsEach([&] { lpt2.driver.WriteByte(0x278, ++value), lpt2.driver.ReadByte(0x278); },
+                         [&] { fake.write(0x278, ++value), fake.read(0x278); }, 250);
     fake.endSequence(0x278);
     lpt2.driver.EndSequence(0x278);
     std::cout << "FIGURE access-cost: one access " << real / 2 << " us through ppdev, " << simulated / 2

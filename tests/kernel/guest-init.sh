@@ -272,6 +272,10 @@ as_user operator "$check unreachable no-bidi LPT2 'cannot turn its data lines to
 
 unload ppdev
 as_user operator "$check unreachable no-ppdev LPT2 'does not exist; load the printer port drivers'"
+# Root may use direct I/O where no ppdev device serves the port, and says so; nothing answers at 0x278,
+# where the model is a port of the kernel's and not of the machine's I/O space.
+$check unreachable root-direct LPT2 'no ppdev device; direct I/O at 0x278'
+
 
 # Every driver out, as at shutdown: the kernel log since the first load holds no fault.
 unload qx580

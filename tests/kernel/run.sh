@@ -185,7 +185,7 @@ for name in setup lpt2-open lpt2-search lpt2-rate lpt2-stop lpt2-start lpt2-rese
   unplug-gone unplug-back unplug-held-gone unplug-held-back unplug-search unplug-lines unplug-record \
   unplug-held-file unplug-closed-gone \
   unplug-closed-back refuse-overlap-same refuse-overlap-near refuse-overlap-wrap refuse-base-taken reload \
-  no-ppdev-line no-ppdev-reads unload-clean poweroff-clean; do
+  no-ppdev-line no-ppdev-reads root-direct-line root-direct-reads unload-clean poweroff-clean; do
   if ! grep -q "^CHECK $name: ok" <<<"$results"; then
     grep -q "^CHECK $name:" <<<"$results" || echo "CHECK $name: FAIL - never reported"
     failed=1

@@ -168,6 +168,17 @@ protected:
         return count;
     }
 
+    // LPT1 opened and polled once, as it works: the poll's accesses, and the count they read.
+    std::pair<std::vector<PortAccess>, std::uint32_t> workingPoll()
+    {
+        EXPECT_TRUE(ports().open());
+        const auto poll = lpt1Poll();
+        clock.advance(std::chrono::seconds(1));
+        const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
+        EXPECT_EQ(replayPoll(poll), count);
+        return {poll, count};
+    }
+
     std::vector<PortAccess> lpt1Poll()
     {
         return accessesOf("LPT1", [&](RegisterBus& bus) { pollCounter(bus, 132, stopwatch, clock); });
@@ -336,11 +347,7 @@ TEST_P(LinuxPortsFailure, GivesOneClearLineAndReadsOfUndrivenLines)
 
 TEST_F(LinuxPortsTest, AHeldPortIsWaitedForOnceThenLeftAloneAndWorksAgain)
 {
-    ASSERT_TRUE(ports().open());
-    const auto poll = lpt1Poll();
-    clock.advance(1s);
-    const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
-    ASSERT_EQ(replayPoll(poll), count);
+    const auto [poll, count] = workingPoll();
 
     SimKernel::Device& lpt1 = kernel.devices["/dev/parport0"];
     lpt1.held = true;
@@ -395,11 +402,7 @@ TEST_F(LinuxPortsTest, TwoProgramsSequencesNeverInterleave)
 
 TEST_F(LinuxPortsTest, ARemovedPortReadsUndrivenAndIsTakenUpAgainUnderANewNumber)
 {
-    ASSERT_TRUE(ports().open());
-    const auto poll = lpt1Poll();
-    clock.advance(1s);
-    const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
-    ASSERT_EQ(replayPoll(poll), count);
+    const auto [poll, count] = workingPoll();
 
     // Unplugged: ppdev answers the open file with success and zeros, and the kernel lists it no more.
     kernel.devices["/dev/parport0"].removed = true;
@@ -439,11 +442,7 @@ TEST_F(LinuxPortsTest, ASearchOnARemovedPortFindsNothing)
 
 TEST_F(LinuxPortsTest, AFailingPortIsToldOncePerCauseAndOnceWhenItWorksAgain)
 {
-    ASSERT_TRUE(ports().open());
-    const auto poll = lpt1Poll();
-    clock.advance(1s);
-    const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
-    ASSERT_EQ(replayPoll(poll), count);
+    const auto [poll, count] = workingPoll();
 
     // The errno that every register call on LPT1's device gives now; shared, as the kernel outlives this body.
     const auto failing = std::make_shared<int>(0);
