@@ -362,11 +362,12 @@ TEST_F(SettingsTest, LinksAreFollowedAlsoWhenTheyDangle)
     };
     ::symlink("final.ini", dir.file("next.ini").c_str());
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         std::filesystem::remove(path);
-        ASSERT_EQ(::symlink(c.target.c_str(), path.c_str()), 0);
-        EXPECT_EQ(saveError(path, "LPT2", 4), "") << c.name;
-        EXPECT_TRUE(std::filesystem::is_symlink(path)) << c.name;
-        EXPECT_EQ(readFile(c.created), "[Setup]\nPort=LPT2\nAddress=4\n") << c.name;
+        EXPECT_EQ(::symlink(c.target.c_str(), path.c_str()), 0);
+        EXPECT_EQ(saveError(path, "LPT2", 4), "");
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+        EXPECT_EQ(readFile(c.created), "[Setup]\nPort=LPT2\nAddress=4\n");
     }
 }
 
