@@ -1,12 +1,13 @@
-// SteppedClock: one clock for both the stopwatch and the simulated modules, moved only by the test.
+// SteppedClock: one clock for the stopwatch, the simulated modules and the PC's monotonic time, moved only by the test.
 #pragma once
 
 #include <chrono>
 
+#include "measure/MonotonicClock.h"
 #include "measure/WallClock.h"
 #include "sim/SimClock.h"
 
-class SteppedClock final : public WallClock, public SimClock {
+class SteppedClock final : public WallClock, public SimClock, public MonotonicClock {
 public:
     explicit SteppedClock(std::chrono::system_clock::time_point start = std::chrono::sys_days{std::chrono::year{2026} / 12 / 16})
         : now_(start)
@@ -15,6 +16,7 @@ public:
 
     std::chrono::system_clock::time_point now() const override { return now_; }
     Duration elapsed() const override { return now_.time_since_epoch(); }
+    std::chrono::nanoseconds sinceOrigin() const override { return now_.time_since_epoch(); }
 
     void advance(std::chrono::system_clock::duration step) { now_ += step; }
     void set(std::chrono::system_clock::time_point to) { now_ = to; }
