@@ -141,7 +141,14 @@ std::string save(const std::string& path, const std::function<bool(QIODevice&)>&
         return "cannot draw " + path;
     QSaveFile file(QString::fromStdString(path));
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image.data()) != image.data().size() || !file.commit())
+    bool written = file.open(QIODevice::WriteOnly);
+    // until all is written: a write that a full disk cuts short tells no cause, the next one does
+    for (qint64 done = 0; written && done < image.data().size();) {
+        const qint64 n = file.write(image.data().constData() + done, image.data().size() - done);
+        written = n > 0;
+        done += n;
+    }
+    if (!written || !file.commit())
         return "cannot write " + path + ": " + file.errorString().toStdString();
     return "";
 }

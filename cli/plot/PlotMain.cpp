@@ -29,12 +29,17 @@ int main(int argc, char* argv[])
         return 1;
     // Drawing needs no display: the offscreen platform serves with or without one.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const char* usage = "qx580ctl-plot: started by qx580ctl plot; run that instead: qx580ctl plot LOG OUT [--size WIDTHxHEIGHT]\n";
+    if (argc != 6) {
+        std::cerr << usage;
+        return 2;
+    }
     // the name of the program that started it, first on its lines
-    const std::string name = argc == 6 ? argv[5] : "qx580ctl-plot";
-    const auto width = argc == 6 ? parseIntegerText(argv[3]) : std::nullopt;
-    const auto height = argc == 6 ? parseIntegerText(argv[4]) : std::nullopt;
-    if (!width || !height || *width < 1 || *height < 1) {
-        std::cerr << "qx580ctl-plot: started by qx580ctl plot; run that instead: qx580ctl plot LOG OUT [--size WIDTHxHEIGHT]\n";
+    const std::string name = argv[5];
+    const int width = parseIntegerText(argv[3]).value_or(0);
+    const int height = parseIntegerText(argv[4]).value_or(0);
+    if (width < 1 || height < 1) {
+        std::cerr << usage;
         return 2;
     }
     std::string error;
@@ -48,7 +53,7 @@ int main(int argc, char* argv[])
                   << " left out, the first at " << record->firstMalformed << "\n";
     qtHandler = qInstallMessageHandler(withoutRuntimeFolderWarning);
     QApplication application(argc, argv);
-    error = drawOffsetPlot(*record, argv[2], *width, *height);
+    error = drawOffsetPlot(*record, argv[2], width, height);
     if (!error.empty()) {
         std::cerr << name << ": " << error << "\n";
         return 1;
