@@ -47,9 +47,9 @@ std::string utcText(std::chrono::system_clock::time_point utc)
 
 std::string stepText(double seconds) { return fixed(seconds, 3, true) + " s"; }
 
-std::string counted(std::int64_t count, const std::string& noun, const std::string& plural)
+std::string counted(std::int64_t count, const std::string& noun)
 {
-    return std::to_string(count) + " " + (count == 1 ? noun : plural.empty() ? noun + "s" : plural);
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 std::string csvHeader()

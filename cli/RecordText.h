@@ -15,7 +15,7 @@ std::string utcText(std::chrono::system_clock::time_point utc);
 // A step with its sign and milliseconds: "+0.600 s".
 std::string stepText(double seconds);
 // "1 reading", "2 readings": a count and its noun, singular for one.
-std::string counted(std::int64_t count, const std::string& noun, const std::string& plural = "");
+std::string counted(std::int64_t count, const std::string& noun);
 
 std::string csvHeader();
 std::string csvRow(const RecordRow& row);
