@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT OR GPL-2.0 */
-/* The QX-580 line model: the module's edge rules and the printer port bus it sits on, in plain C. */
+/* The QX-580 line model in plain C: the module's edge rules and the printer port bus it sits on. */
 #ifndef QX580_MODEL_H
 #define QX580_MODEL_H
 
