@@ -40,17 +40,6 @@ std::vector<std::vector<std::string>> csvRows(const std::string& csv)
     return rows;
 }
 
-// The PC's clock: the stepped clock, put forward by `jump` from the moment the test says.
-class JumpingWallClock final : public WallClock {
-public:
-    explicit JumpingWallClock(const SteppedClock& base) : base_(base) {}
-    std::chrono::system_clock::time_point now() const override { return base_.now() + jump; }
-    std::chrono::system_clock::duration jump{0};
-
-private:
-    const SteppedClock& base_;
-};
-
 double ppmIn(const std::string& text)
 {
     std::smatch match;

@@ -9,17 +9,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The wall clock of the stepped one, set forward by `jump` from the moment a test says.
-class SteppingWall final : public WallClock {
-public:
-    explicit SteppingWall(const SteppedClock& base) : base_(base) {}
-    std::chrono::system_clock::time_point now() const override { return base_.now() + jump; }
-    std::chrono::system_clock::duration jump{0};
-
-private:
-    const SteppedClock& base_;
-};
-
 class ConsistentCountTest : public SimFixture {
 protected:
     ConsistentCountTest() { bench().addModule(lpt1(), 132); }
@@ -31,7 +20,7 @@ protected:
 TEST_F(ConsistentCountTest, BothClocksAtTheMiddleOfTheReading)
 {
     SimDriver::spendOnEachAccess(1us, [this](auto busTime) { clock.advance(busTime); });
-    SteppingWall wall(clock);
+    JumpingWallClock wall(clock);
     wall.jump = 1h; // the wall clock an hour ahead of the monotonic one
     const auto before = clock.sinceOrigin();
     const TimedReading reading = reader.readTimed(wall, clock);
@@ -46,7 +35,7 @@ TEST_F(ConsistentCountTest, BothClocksAtTheMiddleOfTheReading)
 // set meanwhile: the monotonic bracket alone would not show it.
 TEST_F(ConsistentCountTest, ALongWallClockBracketIsTakenAgain)
 {
-    SteppingWall wall(clock);
+    JumpingWallClock wall(clock);
     int accesses = 0;
     SimDriver::spendOnEachAccess(0us, [&](auto) {
         if (++accesses == 1)
