@@ -64,54 +64,56 @@ void WatchRecord::notePcJump(const TimedReading& reading, RecordRow& row)
     segmentBreak_ = true;
 }
 
+std::optional<std::uint64_t> WatchRecord::followCount(const TimedReading& reading, RecordRow& row)
+{
+    const double elapsed = seconds(reading.monotonic - placed_->monotonic);
+    const double limit =
+        seconds(ModuleStepLimit + reading.uncertainty + placed_->uncertainty) + ModuleRateLimit * elapsed;
+    if (reading.count == placed_->count && elapsed > limit) {
+        if (!placed_->stopped) {
+            ++moduleSteps_;
+            row.step = true;
+        }
+        note(row, std::string(RecordNote::ModuleStopped));
+        row.ticks = placed_->ticks;
+        placed_ = Placed{reading.count, placed_->ticks, reading.monotonic, reading.uncertainty, true};
+        return std::nullopt;
+    }
+    std::uint64_t ticks = unwrapCount(reading.count, static_cast<double>(placed_->ticks) + elapsed * TicksPerSecond);
+    // the signed difference: a Reset leaves fewer ticks than the last reading's
+    const double step = static_cast<double>(static_cast<std::int64_t>(ticks - placed_->ticks)) / TicksPerSecond - elapsed;
+    if (placed_->stopped) {
+        note(row, std::string(RecordNote::ModuleStarted));
+    } else if (std::fabs(step) > limit) {
+        note(row, std::string(RecordNote::ModuleStep) + stepText(step));
+        ticks = reading.count;
+    } else {
+        return ticks;
+    }
+    row.step = true;
+    ++moduleSteps_;
+    segmentBreak_ = true;
+    return ticks;
+}
+
 void WatchRecord::placeOnModuleClock(const TimedReading& reading, RecordRow& row)
 {
-    bool started = false;
-    std::uint64_t ticks = reading.count;
-    if (placed_) {
-        const double elapsed = seconds(reading.monotonic - placed_->monotonic);
-        const double limit = seconds(ModuleStepLimit + reading.uncertainty + placed_->uncertainty) +
-                             ModuleRateLimit * elapsed;
-        if (reading.count == placed_->count && elapsed > limit) {
-            if (!placed_->stopped) {
-                ++moduleSteps_;
-                row.step = true;
-            }
-            note(row, std::string(RecordNote::ModuleStopped));
-            row.ticks = placed_->ticks;
-            placed_ = Placed{reading.count, placed_->ticks, reading.monotonic, reading.uncertainty, true};
-            return;
-        }
-        ticks = unwrapCount(reading.count, static_cast<double>(placed_->ticks) + elapsed * TicksPerSecond);
-        const double step = static_cast<double>(ticks) / TicksPerSecond -
-                            static_cast<double>(placed_->ticks) / TicksPerSecond - elapsed;
-        if (placed_->stopped) {
-            note(row, std::string(RecordNote::ModuleStarted));
-            started = true;
-        } else if (std::fabs(step) > limit) {
-            note(row, std::string(RecordNote::ModuleStep) + stepText(step));
-            ticks = reading.count;
-            started = true;
-        }
-        if (started) {
-            row.step = true;
-            ++moduleSteps_;
-            segmentBreak_ = true;
-        }
-    }
-    placed_ = Placed{reading.count, ticks, reading.monotonic, reading.uncertainty, false};
+    const auto ticks = placed_ ? followCount(reading, row) : std::optional<std::uint64_t>(reading.count);
+    if (!ticks)
+        return;
+    placed_ = Placed{reading.count, *ticks, reading.monotonic, reading.uncertainty, false};
     row.ticks = ticks;
 
     const std::int64_t micros = std::llround(row.pcSeconds * 1e6); // exactly the whole microseconds above
     if (segmentBreak_) {
         fit_.breakSegment();
-        originTicks_ = ticks;
+        originTicks_ = *ticks;
         originMicros_ = micros;
         segmentBreak_ = false;
     }
     // in whole microseconds, a tick being ten: an offset that is none reads 0.000, never -0.000
-    const auto moduleMicros = static_cast<std::int64_t>(ticks - originTicks_) * 10;
+    const auto moduleMicros = static_cast<std::int64_t>(*ticks - originTicks_) * 10;
     row.offsetMs = static_cast<double>(moduleMicros - (micros - originMicros_)) / 1000.0;
     // module_s as the record writes it: ticks / 100 000 is exact in its five decimals
-    fit_.add(row.pcSeconds, static_cast<double>(ticks) / TicksPerSecond);
+    fit_.add(row.pcSeconds, static_cast<double>(*ticks) / TicksPerSecond);
 }

@@ -49,6 +49,8 @@ private:
 
     void notePcJump(const TimedReading& reading, RecordRow& row);
     void placeOnModuleClock(const TimedReading& reading, RecordRow& row);
+    // The ticks of a reading after the last placed one, its step noted; nullopt while the module stands.
+    std::optional<std::uint64_t> followCount(const TimedReading& reading, RecordRow& row);
     void note(RecordRow& row, const std::string& text);
 
     ClockRateFit fit_;
