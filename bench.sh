@@ -7,7 +7,8 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target port_bench linux_bench window_bench watch_bench tick_intervals sim_memory settings_bench >/dev/null
+cmake --build --preset release --target port_bench linux_bench window_bench watch_bench tick_intervals sim_memory \
+  settings_bench plot_bench >/dev/null
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
@@ -56,3 +57,7 @@ tests/kernel/run.sh build-release | sed -n 's/^FIGURE \(access\|poll\)-cost: /in
 echo
 # Loading and saving settings files of 1 and 100 MB of blank lines: time, and peak heap per file byte.
 build-release/bench/settings_bench 2>/dev/null
+
+echo
+# qx580ctl plot on records of 10k, 100k and 864k rows: time, peak memory, and the SVG's size.
+build-release/bench/plot_bench

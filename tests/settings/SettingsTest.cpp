@@ -428,3 +428,45 @@ TEST_F(SettingsTest, FilesThatAreNotFilesReadAsMissingAndFailToSave)
         EXPECT_EQ(std::filesystem::status(path).type(), type) << c.name;
     }
 }
+
+// qx580ctl tells the user where its port and address came from, and why a file that is there gave none.
+TEST_F(SettingsTest, LoadTellsWhetherTheFileWasReadMissingOrUnreadable)
+{
+    using State = FileStatus::State;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        State state;
+        int error;
+    };
+    const Case cases[] = {
+        {"a file", [&] { writeFile(path, "[Setup]\nPort=LPT2\n"); }, State::Read, 0},
+        {"an empty file", [&] { writeFile(path, ""); }, State::Read, 0},
+        {"no file", [] {}, State::Missing, 0},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }, State::Missing, 0},
+        {"a folder", [&] { std::filesystem::create_directory(path); }, State::Unreadable, EISDIR},
+        {"a link loop", [&] { ASSERT_EQ(::symlink(path.c_str(), path.c_str()), 0); }, State::Unreadable, ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        c.make();
+        std::string port;
+        std::uint8_t address = 0;
+        const FileStatus status = loadSettings(path, port, address);
+        EXPECT_EQ(status.state, c.state);
+        EXPECT_EQ(status.error, c.error);
+    }
+
+    std::filesystem::remove(path);
+    writeFile(path, "[Setup]\nPort=LPT2\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    EXPECT_EQ(asUnprivileged([&] {
+                  std::string port;
+                  std::uint8_t address = 0;
+                  const FileStatus status = loadSettings(path, port, address);
+                  return std::to_string(int(status.state)) + " " + std::to_string(status.error) + " " + port;
+              }),
+              std::to_string(int(State::Unreadable)) + " " + std::to_string(EACCES) + " ")
+        << "a file without read permission";
+}
