@@ -36,19 +36,17 @@ struct Target {
 // The module on one port, as the window's bus reaches it.
 struct Module {
     const Target& target;
-    TVicPort& driver;
     RegisterBus& bus;
     bool simulated;
 };
 
-// "on LPT1 (LPT1: /dev/parport0: permission denied; ...)": the port in use and the driver's line on it.
+// "on LPT1": the port as the bus picks it. Why the port cannot be reached, if it cannot, the driver
+// library has said in a line of its own on standard error at the port's first use.
 std::string whereLine(const Module& module)
 {
     const PrinterPortRegisters port = printerPortRegisters(module.target.portName);
-    const std::string status = module.driver.PortStatusText(port.data);
     return std::string("on ") + (module.simulated ? "simulated " : "") +
-           (port.data == Lpt2Registers.data ? "LPT2" : "LPT1") + (status.empty() ? "" : " (" + status + ")") +
-           module.target.origin;
+           (port.data == Lpt2Registers.data ? "LPT2" : "LPT1") + module.target.origin;
 }
 
 std::string noAnswerLine(const Module& module, const CtlContext& context)
@@ -132,7 +130,7 @@ int runOnModule(const CtlOptions& options, const Target& target, bool simulated,
     TVicPort driver;
     driver.OpenDriver(); // as the window does: a failed open shows in the answers and the driver's line
     PrinterPortBus bus(driver, target.portName);
-    const Module module{target, driver, bus, simulated};
+    const Module module{target, bus, simulated};
 
     switch (options.command) {
     case CtlCommand::Read:

@@ -94,7 +94,7 @@ TEST_P(ExitStatus, AsTheManualSays)
     EXPECT_EQ(err.str().substr(0, err.str().find('\n')), c.says) << err.str();
 }
 
-const std::string Where = "on simulated LPT2 (Simulated printer ports) (the default; choose another with --address)";
+const std::string Where = "on simulated LPT2 (the default; choose another with --address)";
 
 INSTANTIATE_TEST_SUITE_P(Table, ExitStatus, ::testing::Values(
     StatusCase{"read", {"read"}, 0, ""},
@@ -110,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ExitStatus, ::testing::Values(
     StatusCase{"reset_without_a_module", {"reset", "--port", "LPT2"}, 1,
                "qx580ctl: no module answers at address 132 " + Where},
     StatusCase{"find_without_a_module", {"find", "--port", "LPT2"}, 1,
-               "qx580ctl: no module found on simulated LPT2 (Simulated printer ports)"},
+               "qx580ctl: no module found on simulated LPT2"},
     StatusCase{"watch_without_a_module", {"watch", "--port", "LPT2", "--address", "132"}, 1,
-               "qx580ctl: no module answers at address 132 on simulated LPT2 (Simulated printer ports)"},
+               "qx580ctl: no module answers at address 132 on simulated LPT2"},
     StatusCase{"watch_into_a_missing_folder", {"watch", "--csv", "none/log.csv"}, 1,
                "qx580ctl: cannot write none/log.csv: No such file or directory"},
     StatusCase{"watch_into_a_folder", {"watch", "--csv", "/"}, 1, "qx580ctl: cannot write /: Is a directory"},
@@ -161,11 +161,11 @@ TEST_F(Ctl, PortAndAddressComeFromTheSettingsFileWhenNotGiven)
         std::vector<std::string> arguments;
         std::string says;
     } cases[] = {
-        {{"read", "--port", "LPT1"}, "at address 36 on simulated LPT1 (Simulated printer ports) (from " + ini +
+        {{"read", "--port", "LPT1"}, "at address 36 on simulated LPT1 (from " + ini +
                                          "; choose another with --address)\n"},
-        {{"read", "--address", "132"}, "at address 132 on simulated LPT2 (Simulated printer ports) (from " + ini +
+        {{"read", "--address", "132"}, "at address 132 on simulated LPT2 (from " + ini +
                                            "; choose another with --port)\n"},
-        {{"read", "--address", "132", "--port", "LPT2"}, "at address 132 on simulated LPT2 (Simulated printer ports)\n"},
+        {{"read", "--address", "132", "--port", "LPT2"}, "at address 132 on simulated LPT2\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
@@ -174,7 +174,7 @@ TEST_F(Ctl, PortAndAddressComeFromTheSettingsFileWhenNotGiven)
     }
     writeFile(ini, "[Setup]\nPort=LPT1\nAddress=100\n");
     EXPECT_EQ(run({"read"}), 1);
-    EXPECT_EQ(err.str(), "qx580ctl: no module answers at address 100 on simulated LPT1 (Simulated printer ports) (from " + ini +
+    EXPECT_EQ(err.str(), "qx580ctl: no module answers at address 100 on simulated LPT1 (from " + ini +
                              "; choose another with --port and --address)\n");
     EXPECT_EQ(readFile(ini), "[Setup]\nPort=LPT1\nAddress=100\n") << "never written";
 }
