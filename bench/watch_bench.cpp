@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "PrivateBench.h"
 #include "cli/SignalPace.h"
 #include "cli/Watch.h"
 #include "driver/sim/SimDriver.h"

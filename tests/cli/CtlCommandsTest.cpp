@@ -96,8 +96,8 @@ TEST_F(CtlCommands, PortAndAddressComeFromTheSettingsFileWhenNotGiven)
     bench().addModule(lpt1(), 132);
     writeFile(directory.file("qx580.ini"), "[Setup]\nPort=LPT2\nAddress=$24\n");
     run({"stop"});
-    EXPECT_FALSE(bench().lpt2().modules().front()->running());
-    EXPECT_TRUE(lpt1().modules().front()->running());
+    EXPECT_FALSE(bench().lpt2().modules().front().running());
+    EXPECT_TRUE(lpt1().modules().front().running());
 
     EXPECT_EQ(run({"read", "--port", "LPT1"}), 1) << "the address still comes from the file: 36 on LPT1";
     EXPECT_EQ(run({"read", "--address", "132"}), 1) << "the port still comes from the file: 132 on LPT2";

@@ -54,6 +54,7 @@ class StopSignal : public ::testing::TestWithParam<int> {};
 TEST_P(StopSignal, EndsWatchWithEveryRowWrittenAndTheSummary)
 {
     TempDir dir;
+    setenv("QX580_SIM_BENCH", "private", 1);
     const std::string log = dir.file("log.csv");
     const pid_t pid = start({"watch", "--interval", "10ms", "--csv", log}, dir.file("out"), dir.file("err"));
     ASSERT_GT(pid, 0);
@@ -76,11 +77,13 @@ TEST_P(StopSignal, EndsWatchWithEveryRowWrittenAndTheSummary)
 INSTANTIATE_TEST_SUITE_P(IntAndTerm, StopSignal, ::testing::Values(SIGINT, SIGTERM),
                          [](const auto& info) { return info.param == SIGINT ? "ctrl_c" : "sigterm"; });
 
-// The simulated crystal from the option and from the environment, as qx580-sim takes it too. A module
-// half again as fast stands far beyond any scheduling noise of a second's watch.
+// The simulated crystal from the option and from the environment, as qx580-sim takes it too, on a bench
+// that the first run makes. A module half again as fast stands far beyond any scheduling noise of a
+// second's watch.
 TEST(SimulatedCrystal, RunsAsFastAsItsOptionOrVariableSays)
 {
     TempDir dir;
+    setenv("QX580_SIM_BENCH", dir.file("bench").c_str(), 1);
     EXPECT_EQ(runToEnd({"watch", "--sim-ppm", "500000", "--duration", "1s", "--csv", dir.file("log.csv")}, dir), 0);
     const std::string summary = readFile(dir.file("out"));
     const auto at = summary.find("module clock +");
@@ -91,7 +94,7 @@ TEST(SimulatedCrystal, RunsAsFastAsItsOptionOrVariableSays)
     EXPECT_EQ(runToEnd({"read"}, dir), 0);
     unsetenv("QX580_SIM_PPM");
     EXPECT_EQ(readFile(dir.file("err")),
-              "qx580 simulated driver: QX580_SIM_PPM=fast is not a rate error in ppm; the crystal runs true\n");
+              "qx580 simulated driver: QX580_SIM_PPM=fast is not a rate error in ppm; it is not taken\n");
 }
 
 // A minute at 10 readings a second, the module 50 ppm fast, the PC clock a second back after 30 s.

@@ -51,7 +51,17 @@ double ppmIn(const std::string& text)
     return std::stod(match[1]);
 }
 
-class Watch : public CtlFixture {};
+class Watch : public CtlFixture {
+protected:
+    // A bench on the crystal that runs 50 ppm fast, its module at 132 on LPT1, behind the open driver.
+    Qx580Module crystalModule()
+    {
+        SimDriver::replaceBench(std::make_unique<SimBench>(crystal));
+        driver.CloseDriver();
+        driver.OpenDriver();
+        return bench().addModule(lpt1(), 132);
+    }
+};
 
 TEST_F(Watch, CsvHeaderAndRowsAcrossTheCountsWrap)
 {
@@ -78,7 +88,7 @@ TEST_F(Watch, CsvHeaderAndRowsAcrossTheCountsWrap)
 
 TEST_F(Watch, AJumpOfThePcClockIsReportedAndLeftOutOfTheFit)
 {
-    lpt1().attach(std::make_unique<Qx580Module>(132, crystal));
+    crystalModule();
     JumpingWallClock pc(clock);
     pcClock = &pc;
     onWait = [&pc](std::chrono::nanoseconds when) {
@@ -109,7 +119,7 @@ TEST_F(Watch, AJumpOfThePcClockIsReportedAndLeftOutOfTheFit)
 
 TEST_F(Watch, CrystalAtFiftyPpmReadsFiftyPpmInAMinute)
 {
-    lpt1().attach(std::make_unique<Qx580Module>(132, crystal));
+    crystalModule();
     bench().lpt1().setRecording(false);
     SimDriver::spendOnEachAccess(1us, [this](auto busTime) { clock.advance(busTime); });
     EXPECT_EQ(run({"watch", "--duration", "60s", "--csv", directory.file("log.csv")}), 0) << err.str();
@@ -175,7 +185,7 @@ TEST_F(Watch, TerminalLinesWithoutCsv)
 // moves the count's phase against the PC's 10 ms steps, as any real pair of clocks does.
 TEST_F(Watch, TornReadingsShowInTheWindowsPollAndNotInTheRecord)
 {
-    Qx580Module& module = lpt1().attach(std::make_unique<Qx580Module>(132, crystal));
+    const Qx580Module module = crystalModule();
     lpt1().setRecording(false);
     SimDriver::spendOnEachAccess(1us, [this](auto busTime) { clock.advance(busTime); });
     const std::string portName = "LPT1";

@@ -105,8 +105,8 @@ protected:
         }
         EXPECT_EQ(viaLinux.contentionFaults(), 0);
         for (std::size_t m = 0; m < reference.modules().size(); ++m) {
-            EXPECT_EQ(reference.modules()[m]->count(), viaLinux.modules()[m]->count());
-            EXPECT_EQ(reference.modules()[m]->running(), viaLinux.modules()[m]->running());
+            EXPECT_EQ(reference.modules()[m].count(), viaLinux.modules()[m].count());
+            EXPECT_EQ(reference.modules()[m].running(), viaLinux.modules()[m].running());
         }
     }
 
@@ -174,8 +174,8 @@ TEST_F(LinuxPortsTest, ModuleSearchReachesTheModulesAsThroughTheSimulatedDriver)
     const auto search = accessesOf("LPT2", [](RegisterBus& bus) { searchModules(bus, "LPT2"); });
     ASSERT_EQ(search.size(), 2520u);
     expectSameBus(search, true);
-    EXPECT_FALSE(linuxBench->lpt2().modules()[0]->running());
-    EXPECT_EQ(linuxBench->lpt2().modules()[1]->count(), 0u);
+    EXPECT_FALSE(linuxBench->lpt2().modules()[0].running());
+    EXPECT_EQ(linuxBench->lpt2().modules()[1].count(), 0u);
 }
 
 TEST_F(LinuxPortsTest, CloseTurnsTheDataLinesBackAndIsHarmlessRepeated)
@@ -279,7 +279,7 @@ TEST_F(LinuxPortsTest, AFailingPortIsToldOncePerCauseAndOnceWhenItWorksAgain)
     ASSERT_TRUE(ports().open());
     const auto poll = accessesOf("LPT1", [&](RegisterBus& bus) { pollCounter(bus, 132, stopwatch, clock); });
     clock.advance(std::chrono::seconds(1));
-    const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
+    const std::uint32_t count = linuxBench->lpt1().modules()[0].count();
     ASSERT_EQ(replayPoll(poll), count);
 
     // The errno that every call on LPT1's device gives now; shared, as the kernel outlives this body.
@@ -359,7 +359,7 @@ TEST_F(LinuxPortsTest, AFailedLineOrDirectionCallNeverLetsTheModuleAndThePcDrive
         clock.advance(std::chrono::seconds(1));
         replayPoll(poll); // the port rests with its data lines driven
         newLines();
-        const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
+        const std::uint32_t count = linuxBench->lpt1().modules()[0].count();
         ASSERT_NE(count & 0xFF, 0xFFu);
         *fault = c.fault;
         for (int n = 0; n < c.faultedPolls; ++n)
