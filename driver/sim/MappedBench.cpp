@@ -25,19 +25,16 @@ void MappedBench::powerOn(BenchLayout& layout, double ppm)
     SimDriver::wireDemoBench(bench);
 }
 
-bool MappedBench::lock(int& error)
+bool MappedBench::takeOver(int& error)
 {
     BenchLayout& layout = file_->layout();
-    error = pthread_mutex_lock(&layout.lock);
-    if (error == EOWNERDEAD) {
-        if (std::atomic_ref<std::uint32_t>(layout.poweringOn).load())
-            powerCycle(layout.ppm);
-        error = pthread_mutex_consistent(&layout.lock);
-    }
+    if (error != EOWNERDEAD)
+        return false;
+    if (std::atomic_ref<std::uint32_t>(layout.poweringOn).load())
+        powerCycle(layout.ppm);
+    error = pthread_mutex_consistent(&layout.lock);
     return error == 0;
 }
-
-void MappedBench::unlock() { pthread_mutex_unlock(&file_->layout().lock); }
 
 void MappedBench::powerCycle(double ppm)
 {

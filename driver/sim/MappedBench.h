@@ -17,8 +17,12 @@ public:
     // Holds the bench against every other thread and program, taking it over from a holder that
     // died, whose sequence stays where it broke off as on a real port; a power-on it had begun is
     // finished. False, with the reason in `error`, when the lock cannot be had.
-    bool lock(int& error);
-    void unlock();
+    bool lock(int& error)
+    {
+        error = pthread_mutex_lock(&file_->layout().lock);
+        return error == 0 || takeOver(error);
+    }
+    void unlock() { pthread_mutex_unlock(&file_->layout().lock); }
 
     // The ports and modules; their accesses and the time are for a holder of the bench.
     SimBench& bench() { return bench_; }
@@ -27,6 +31,9 @@ public:
     void powerCycle(double ppm);
 
 private:
+    // After a lock whose holder died: makes the bench consistent again.
+    bool takeOver(int& error);
+
     std::unique_ptr<BenchFile> file_;
     BenchClock clock_;
     SimBench bench_;

@@ -34,7 +34,8 @@ std::optional<double> environmentPpm()
 }
 
 struct DriverState {
-    std::optional<double> fromEnvironment = environmentPpm();
+    bool environmentRead = false;
+    std::optional<double> fromEnvironment;
     std::optional<double> chosenPpm; // SimBenchCrystalPpm's, before the environment's
     bool placed = false;             // the bench has been looked for
     std::string where;               // the bench, for the lines on standard error
@@ -46,29 +47,40 @@ struct DriverState {
     bool open = false;
     SimClock::Duration busTime{0};
     std::function<void(SimClock::Duration)> spendBusTime;
-
-    std::optional<double> askedPpm() const { return chosenPpm ? chosenPpm : fromEnvironment; }
 };
 
-DriverState& state()
+// Made as the library loads, so that no port access pays for a check of a first use.
+DriverState driverState;
+
+DriverState& state() { return driverState; }
+
+// The crystal error of a bench that this program makes or power-cycles, if it asks for one.
+std::optional<double> askedPpm(DriverState& driver)
 {
-    static DriverState driver;
-    return driver;
+    if (!std::exchange(driver.environmentRead, true))
+        driver.fromEnvironment = environmentPpm();
+    return driver.chosenPpm ? driver.chosenPpm : driver.fromEnvironment;
 }
 
-// This thread's open sequence brackets, and whether it holds the mapped bench for them.
-thread_local int openBrackets = 0;
-thread_local bool holding = false;
+// This thread's open sequence brackets, and whether it holds the mapped bench for them. The programs
+// link the library at start, so the cheap model of thread-local storage serves.
+__attribute__((tls_model("initial-exec"))) thread_local int openBrackets = 0;
+__attribute__((tls_model("initial-exec"))) thread_local bool holding = false;
+
+[[gnu::cold]] void tellOfLockFailure(DriverState& driver, int error)
+{
+    if (!std::exchange(driver.lockReported, true))
+        say("the lock of the bench " + driver.where + " fails (" + std::strerror(error) +
+            "); the simulated ports are unreachable until it is removed");
+}
 
 // Locks the mapped bench; a lock that fails is said once.
 bool take(DriverState& driver)
 {
     int error = 0;
-    if (driver.mapped->lock(error))
+    if (driver.mapped->lock(error)) [[likely]]
         return true;
-    if (!std::exchange(driver.lockReported, true))
-        say("the lock of the bench " + driver.where + " fails (" + std::strerror(error) +
-            "); the simulated ports are unreachable until it is removed");
+    tellOfLockFailure(driver, error);
     return false;
 }
 
@@ -109,7 +121,7 @@ std::string ppmText(double ppm)
 // A bench keeps the rate it was made or power-cycled at: a program that asks another is told so.
 void tellOfOtherRate(DriverState& driver)
 {
-    const std::optional<double> asked = driver.askedPpm();
+    const std::optional<double> asked = askedPpm(driver);
     double running = 0;
     if (const BenchHold hold{driver}; hold)
         running = driver.mapped->ppm();
@@ -120,7 +132,7 @@ void tellOfOtherRate(DriverState& driver)
 
 std::unique_ptr<BenchFile> benchFile(DriverState& driver, const BenchPlace& place)
 {
-    const double ppm = driver.askedPpm().value_or(0.0);
+    const double ppm = askedPpm(driver).value_or(0.0);
     const auto powerOn = [ppm](BenchLayout& layout) { MappedBench::powerOn(layout, ppm); };
     if (place.kind == BenchPlace::Kind::Private) {
         driver.where = "of this program alone";
@@ -279,7 +291,7 @@ std::int32_t SimBenchPowerCycle()
     if (!driver.bench || !hold)
         return 0;
     if (driver.mapped)
-        driver.mapped->powerCycle(driver.askedPpm().value_or(driver.mapped->ppm()));
+        driver.mapped->powerCycle(askedPpm(driver).value_or(driver.mapped->ppm()));
     else
         driver.bench->powerCycle();
     return 1;
