@@ -47,6 +47,8 @@ public:
     void clearRecord() { record_.clear(); }
     // Long runs switch the record off so that it does not grow without end.
     void setRecording(bool on) { recording_ = on; }
+    // Register accesses that reached the bus, from every process that shares it.
+    unsigned long accesses() const { return bus_.accesses; }
     // Moments at which the PC and a module, or two modules, drove the data lines at once.
     int contentionFaults() const { return static_cast<int>(bus_.contention_faults); }
     // Strobes that were neither a read nor a write, and addresses offered while the PC did not drive.
