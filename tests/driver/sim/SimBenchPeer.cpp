@@ -4,6 +4,7 @@
 //   read          prints the count
 //   stop|start|reset   sends the command
 //   power-cycle   powers the bench off and on; prints 1 when done
+//   status        prints the driver's line on LPT1
 //   counters      prints LPT1's accesses, rejected sequences and contention faults
 //   hammer N      prints "ready", waits for a byte on standard input, then reads the count and sends
 //                 Start N times
@@ -79,6 +80,8 @@ int main(int argc, char* argv[])
             bus.SetPort(static_cast<std::uint8_t>(Module + offset), QX580_COMMAND_VALUE);
         } else if (step == "power-cycle") {
             answer(std::to_string(SimBenchPowerCycle()));
+        } else if (step == "status") {
+            answer(driver.PortStatusText(Lpt1Registers.data));
         } else if (step == "counters") {
             VirtualPort& lpt1 = SimDriver::bench().lpt1();
             driver.BeginSequence(Lpt1Registers.data);

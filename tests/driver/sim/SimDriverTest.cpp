@@ -145,6 +145,24 @@ TEST_F(SharedBench, AProgramThatAsksAnotherRateIsToldAndTheRateStays)
     }
 }
 
+TEST_F(SharedBench, ABenchOfAnotherVersionIsMadeAnewAndOneOfAnotherUserIsRefused)
+{
+    run({"read"});
+    layout().version = BenchFile::Version + 1;
+    mapped.reset();
+    EXPECT_EQ(run({"read", "status"}).at(1), "Simulated printer ports");
+    EXPECT_EQ(errors, "qx580 simulated driver: " + benchFile + " was of version " + std::to_string(BenchFile::Version + 1) +
+                          ", not " + std::to_string(BenchFile::Version) + "; a new bench is made there\n");
+    EXPECT_EQ(layout().version, BenchFile::Version);
+
+    if (::chown(benchFile.c_str(), 12345, 12345) != 0)
+        GTEST_SKIP() << "only root can give the bench away";
+    EXPECT_EQ(run({"read", "status"}), (std::vector<std::string>{"4294967295", "Simulated printer ports: no bench (" + benchFile +
+                                                                                  " belongs to user 12345)"}));
+    EXPECT_EQ(errors, "qx580 simulated driver: no bench: " + benchFile +
+                          " belongs to user 12345; the simulated ports are unreachable\n");
+}
+
 // Both programs read the count and send Start as fast as they can, each sequence in its bracket.
 TEST_F(SharedBench, TwoProgramsHammeringOneModuleNeverInterleaveTheirSequences)
 {
