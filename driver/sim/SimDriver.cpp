@@ -44,6 +44,7 @@ struct DriverState {
     SimBench* bench = nullptr;     // the one the functions reach
     std::string problem;           // why there is none
     bool lockReported = false;
+    bool rateUnchecked = false; // whether the asked rate is yet to be held to the bench's
     bool open = false;
     SimClock::Duration busTime{0};
     std::function<void(SimClock::Duration)> spendBusTime;
@@ -118,9 +119,11 @@ std::string ppmText(double ppm)
     return text.str();
 }
 
-// A bench keeps the rate it was made or power-cycled at: a program that asks another is told so.
+// A bench keeps the rate it was made or power-cycled at: a program that asks another is told so at
+// its first use of the bus, unless it has power-cycled the bench at its rate by then.
 void tellOfOtherRate(DriverState& driver)
 {
+    driver.rateUnchecked = false;
     const std::optional<double> asked = askedPpm(driver);
     double running = 0;
     if (const BenchHold hold{driver}; hold)
@@ -149,9 +152,8 @@ std::unique_ptr<BenchFile> benchFile(DriverState& driver, const BenchPlace& plac
     return std::move(opened.file);
 }
 
-// Looks for the bench at the first need of one, and makes it where there is none. A program that is
-// about to power-cycle it sets its rate, and is not told of another one.
-void place(DriverState& driver, bool aboutToPowerCycle = false)
+// Looks for the bench at the first need of one, and makes it where there is none.
+void place(DriverState& driver)
 {
     if (std::exchange(driver.placed, true))
         return;
@@ -167,8 +169,7 @@ void place(DriverState& driver, bool aboutToPowerCycle = false)
     }
     if (!driver.bench)
         say("no bench: " + driver.problem + "; the simulated ports are unreachable");
-    else if (!aboutToPowerCycle)
-        tellOfOtherRate(driver);
+    driver.rateUnchecked = driver.mapped != nullptr;
 }
 
 // Like a real driver, a closed one reaches no port: reads give undriven lines and writes go nowhere.
@@ -177,6 +178,8 @@ template <class Access> void onPort(std::uint16_t address, Access access)
     DriverState& driver = state();
     if (driver.spendBusTime)
         driver.spendBusTime(driver.busTime);
+    if (driver.rateUnchecked) [[unlikely]]
+        tellOfOtherRate(driver);
     VirtualPort* port = driver.open && driver.bench ? driver.bench->portAt(address) : nullptr;
     if (!port)
         return;
@@ -262,6 +265,8 @@ void WritePort(std::uint16_t portAddress, std::uint8_t value)
 void PortSequenceBegin(std::uint16_t)
 {
     DriverState& driver = state();
+    if (driver.rateUnchecked) [[unlikely]]
+        tellOfOtherRate(driver);
     if (openBrackets++ == 0 && driver.mapped)
         holding = take(driver);
 }
@@ -286,7 +291,8 @@ void SimBenchCrystalPpm(double ppm) { state().chosenPpm = ppm; }
 std::int32_t SimBenchPowerCycle()
 {
     DriverState& driver = state();
-    place(driver, true);
+    place(driver);
+    driver.rateUnchecked = false; // the bench takes this program's rate, if it asks one
     const BenchHold hold{driver};
     if (!driver.bench || !hold)
         return 0;

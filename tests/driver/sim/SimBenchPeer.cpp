@@ -1,7 +1,7 @@
 // A simulated program for the tests of the shared bench: it works the module at 132 on LPT1 of the bench
 // that QX580_SIM_BENCH names, step by step as its arguments say, and answers on standard output.
 //   ppm X         asks the crystal error X before the bench is reached
-//   read          prints the count
+//   read          prints the count, untorn
 //   stop|start|reset   sends the command
 //   power-cycle   powers the bench off and on; prints 1 when done
 //   status        prints the driver's line on LPT1
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "driver/sim/SimDriver.h"
+#include "measure/ConsistentCount.h"
 #include "measure/CounterPoll.h"
 #include "port/PortLib.h"
 #include "port/PrinterPortBus.h"
@@ -74,7 +75,7 @@ int main(int argc, char* argv[])
         }
         driver.OpenDriver();
         if (step == "read") {
-            answer(std::to_string(readCount(bus, Module)));
+            answer(std::to_string(ConsistentCount(bus, Module).read().count));
         } else if (step == "stop" || step == "start" || step == "reset") {
             const int offset = step == "stop" ? QX580_STOP_OFFSET : step == "start" ? QX580_START_OFFSET : QX580_RESET_OFFSET;
             bus.SetPort(static_cast<std::uint8_t>(Module + offset), QX580_COMMAND_VALUE);

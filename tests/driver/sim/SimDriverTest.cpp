@@ -8,6 +8,7 @@
 #include "ChildProgram.h"
 #include "SteppedClock.h"
 #include "TempDir.h"
+#include "driver/sim/BenchClock.h"
 #include "driver/sim/BenchFile.h"
 #include "driver/sim/BenchPlace.h"
 #include "driver/sim/SimDriver.h"
@@ -67,6 +68,20 @@ protected:
     }
     std::uint32_t count() { return static_cast<std::uint32_t>(std::stoul(run({"read"}).at(0))); }
 
+    // A running module's count, read by a peer, lies between the bench's time since its power-on just
+    // before and just after, as the bench's crystal counts it.
+    void expectCountFromPowerOn()
+    {
+        const auto ticks = [this] {
+            const auto since = std::chrono::nanoseconds(BenchClock::monotonicNs() - layout().powerOnNs);
+            return CrystalClock::through(since, layout().ppm).count() / QX580_COUNT_PERIOD_NS;
+        };
+        const auto before = ticks();
+        const std::uint32_t read = count();
+        EXPECT_GE(read, before);
+        EXPECT_LE(read, ticks());
+    }
+
     // The bench as the file holds it, mapped into this process.
     BenchLayout& layout()
     {
@@ -85,9 +100,9 @@ protected:
 
 TEST_F(SharedBench, ModulesCountFromTheBenchsPowerOnAndACommandReachesEveryProgram)
 {
-    EXPECT_LT(count(), 100000u) << "the first program makes the bench";
+    run({"read"}); // the first program makes the bench
     layout().powerOnNs -= std::chrono::nanoseconds(100s).count();
-    EXPECT_NEAR(count(), 10'000'000, 100'000) << "a later program finds it 100 s on";
+    expectCountFromPowerOn(); // a later program finds it 100 s on
 
     run({"stop"});
     const std::uint32_t held = count();
@@ -103,13 +118,13 @@ TEST_F(SharedBench, APowerCycleStartsEveryModuleAtZeroAtTheAskedRate)
 {
     run({"stop"});
     layout().powerOnNs -= std::chrono::nanoseconds(100s).count();
-    EXPECT_EQ(run({"ppm", "500", "power-cycle", "read"}).at(0), "1");
+    EXPECT_EQ(run({"ppm", "500", "power-cycle"}), (std::vector<std::string>{"1"}));
     EXPECT_EQ(layout().ppm, 500.0);
-    EXPECT_LT(count(), 100000u) << "running again, from 0";
     EXPECT_TRUE(errors.empty()) << errors;
+    expectCountFromPowerOn(); // running again, from 0 at the cycle
 
     layout().powerOnNs -= std::chrono::nanoseconds(1000s).count();
-    EXPECT_NEAR(count(), 100'050'000, 10'000) << "1000 s on a crystal 500 ppm fast";
+    expectCountFromPowerOn(); // 1000.5 s of counts for a power-on 1000 s ago
     EXPECT_EQ(run({"power-cycle"}).at(0), "1");
     EXPECT_EQ(layout().ppm, 500.0) << "a power-cycle without a rate keeps the bench's";
 }
