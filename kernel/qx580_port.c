@@ -2,15 +2,43 @@
 /*
  * A printer port whose lines are a bus of QX-580 counter modules, for proving the user-space
  * driver against the kernel's own parport and ppdev code.
+ *
+ * /sys/kernel/debug/qx580/plugged reads 1 while the port is in and 0 while it is out; root writes
+ * 0 or 1 to pull it out or put it back, as with a USB adapter. Pulling it out goes through
+ * parport_remove_port(): lp and ppdev detach, and /dev/parportN and the port's entries under
+ * /proc/sys/dev/parport/parportN go. A ppdev file still open on the port carries on with the
+ * parport core's dummy operations, which succeed and read 0, and keeps the old port, with its
+ * number and its devices entry under /proc, until it is closed. Putting the port back registers a
+ * new one at the same base with the lowest free parportN: a new number while such a file is open.
+ * The modules have their own supply: they keep counting while the port is out.
+ *
+ * A port pulled out is deleted, as parport_pc deletes its ports on unload, once no device hangs
+ * below it; that is looked at on every write to plugged and on unload. Unloading the module pulls
+ * the port out too; a port that a file still holds then goes all the same, and the kernel warns
+ * as the file is closed.
  */
+#define pr_fmt(fmt) KBUILD_MODNAME ": " fmt
+
 #include <linux/debugfs.h>
 #include <linux/init.h>
 #include <linux/kernel.h>
 #include <linux/ktime.h>
 #include <linux/module.h>
+#include <linux/mutex.h>
 #include <linux/parport.h>
+#include <linux/platform_device.h>
 #include <linux/seq_file.h>
+#include <linux/slab.h>
 #include <linux/spinlock.h>
+#include <linux/uaccess.h>
+
+/*
+ * Without it, parport_read_data() and the other line calls that lp and ppdev make go straight to
+ * parport_pc's registers through a private_data that this port does not have.
+ */
+#if !IS_ENABLED(CONFIG_PARPORT_NOT_PC)
+#error "needs CONFIG_PARPORT_NOT_PC, under which the parport calls use the port's operations"
+#endif
 
 #include "sim/qx580_model.h"
 
@@ -32,8 +60,18 @@ MODULE_PARM_DESC(bidirectional, "Whether the data lines can turn to input (defau
 static struct qx580_bus bus;
 /* The parport core may call the line operations from any context. */
 static DEFINE_SPINLOCK(bus_lock);
-static struct parport *port;
 static struct dentry *debug_dir;
+/* Taken while the port goes in or out; port and parent are NULL while it is out. */
+static DEFINE_MUTEX(plug_lock);
+static struct parport *port;
+static struct platform_device *parent;
+/* Ports pulled out whose devices, each an open ppdev file, still hang below them. */
+static LIST_HEAD(pulled_out);
+
+struct pulled_out_port {
+	struct list_head node;
+	struct parport *port;
+};
 
 static u64 kernel_now_ns(const void *context)
 {
@@ -75,7 +113,10 @@ static unsigned char set_control(unsigned char mask, unsigned char val)
 	return control;
 }
 
-/* Like a PC port, only bits 0-3 set lines; the direction is changed by data_forward and data_reverse. */
+/*
+ * Bits 0-3 set the lines and bit 5 is ignored: the direction changes only through data_forward
+ * and data_reverse, where parport_pc would turn a set bit 5 into a data_reverse.
+ */
 static void qx580_write_control(struct parport *p, unsigned char d)
 {
 	set_control(QX580_CONTROL_LINES, d);
@@ -177,7 +218,12 @@ static struct parport_operations qx580_ops = {
 	.compat_write_data = parport_ieee1284_write_compat,
 	.nibble_read_data = parport_ieee1284_read_nibble,
 	.byte_read_data = parport_ieee1284_read_byte,
-	.owner = THIS_MODULE,
+	/*
+	 * No owner: a device registered on the port takes a reference on the owner and, once the
+	 * port is pulled out, drops it on the dummy operations' owner instead, which would keep
+	 * this module loaded for good. Devices reach these operations only while the port is in,
+	 * and the module pulls the port out before it goes.
+	 */
 };
 
 static int counters_show(struct seq_file *m, void *unused)
@@ -196,44 +242,198 @@ static int counters_show(struct seq_file *m, void *unused)
 }
 DEFINE_SHOW_ATTRIBUTE(counters);
 
-static int __init qx580_init(void)
+/* The four registers of each module lie apart from every other module's. */
+static bool addresses_valid(void)
 {
-	int i;
+	int i, j;
 
-	if (address_count < 1 || address_count > QX580_MAX_MODULES)
-		return -EINVAL;
-	qx580_bus_init(&bus);
+	if (address_count < 1 || address_count > QX580_MAX_MODULES) {
+		pr_err("%d modules given, 1-%d fit on the bus\n", address_count,
+		       QX580_MAX_MODULES);
+		return false;
+	}
 	for (i = 0; i < address_count; i++) {
 		if (addresses[i] < 0 || addresses[i] > 255) {
-			pr_err("qx580: module address %d is not 0-255\n",
-			       addresses[i]);
-			return -EINVAL;
+			pr_err("module address %d is not 0-255\n", addresses[i]);
+			return false;
 		}
-		qx580_bus_attach(&bus, addresses[i], &host_clock);
+		for (j = 0; j < i; j++) {
+			if ((u8)(addresses[i] - addresses[j]) < QX580_COUNT_BYTES ||
+			    (u8)(addresses[j] - addresses[i]) < QX580_COUNT_BYTES) {
+				pr_err("modules at %d and %d overlap: each takes four addresses\n",
+				       addresses[j], addresses[i]);
+				return false;
+			}
+		}
 	}
+	return true;
+}
 
+static bool base_in_use(void)
+{
+	struct parport *other = parport_find_base(base);
+
+	if (!other)
+		return false;
+	pr_err("%s already uses base 0x%lx\n", other->name, base);
+	parport_put_port(other);
+	return true;
+}
+
+/* Registers the port, with a platform device for its parent as parport_pc gives its own ports. */
+static int plug_in(void)
+{
+	lockdep_assert_held(&plug_lock);
+	if (base_in_use())
+		return -EBUSY;
+	parent = platform_device_register_simple(KBUILD_MODNAME, PLATFORM_DEVID_NONE, NULL, 0);
+	if (IS_ERR(parent)) {
+		int err = PTR_ERR(parent);
+
+		parent = NULL;
+		return err;
+	}
 	port = parport_register_port(base, PARPORT_IRQ_NONE, PARPORT_DMA_NONE,
 				     &qx580_ops);
-	if (!port)
+	if (!port) {
+		platform_device_unregister(parent);
+		parent = NULL;
 		return -ENOMEM;
+	}
+	port->dev = &parent->dev;
 	port->modes = PARPORT_MODE_PCSPP;
 	if (bidirectional)
 		port->modes |= PARPORT_MODE_TRISTATE;
-
-	debug_dir = debugfs_create_dir("qx580", NULL);
-	debugfs_create_file("counters", 0444, debug_dir, NULL, &counters_fops);
-
 	parport_announce_port(port);
-	pr_info("qx580: %s at 0x%lx with %d modules%s\n", port->name, base,
+	pr_info("%s at 0x%lx with %d modules%s\n", port->name, base,
 		address_count, bidirectional ? "" : ", no bidirectional mode");
 	return 0;
 }
 
+static int is_child(struct device *dev, void *unused)
+{
+	return 1;
+}
+
+/*
+ * Deleting a port's device while devices of its own still hang below it would make the kernel
+ * warn as each of them goes, so a port pulled out waits on the list until they have gone, or
+ * until the module goes.
+ */
+static void delete_pulled_out(bool all)
+{
+	struct pulled_out_port *entry, *next;
+
+	lockdep_assert_held(&plug_lock);
+	list_for_each_entry_safe(entry, next, &pulled_out, node) {
+		bool held = device_for_each_child(&entry->port->bus_dev, NULL, is_child);
+
+		if (held && !all)
+			continue;
+		if (held)
+			pr_warn("%s is still open; deleted all the same\n", entry->port->name);
+		parport_del_port(entry->port);
+		list_del(&entry->node);
+		kfree(entry);
+	}
+}
+
+/*
+ * Nothing reaches the parent through the port once it is out. Without the memory to wait on the
+ * list, the port goes at once.
+ */
+static void pull_out(void)
+{
+	struct pulled_out_port *entry;
+
+	lockdep_assert_held(&plug_lock);
+	pr_info("%s pulled out\n", port->name);
+	parport_remove_port(port);
+	port->dev = NULL;
+	entry = kmalloc(sizeof(*entry), GFP_KERNEL);
+	if (entry) {
+		entry->port = port;
+		list_add_tail(&entry->node, &pulled_out);
+		delete_pulled_out(false);
+	} else {
+		parport_del_port(port);
+	}
+	port = NULL;
+	platform_device_unregister(parent);
+	parent = NULL;
+}
+
+static ssize_t plugged_read(struct file *file, char __user *buffer, size_t count,
+			    loff_t *position)
+{
+	char text[2];
+
+	mutex_lock(&plug_lock);
+	text[0] = port ? '1' : '0';
+	mutex_unlock(&plug_lock);
+	text[1] = '\n';
+	return simple_read_from_buffer(buffer, count, position, text, sizeof(text));
+}
+
+static ssize_t plugged_write(struct file *file, const char __user *buffer, size_t count,
+			     loff_t *position)
+{
+	bool plug;
+	int err;
+
+	err = kstrtobool_from_user(buffer, count, &plug);
+	if (err)
+		return err;
+	mutex_lock(&plug_lock);
+	delete_pulled_out(false);
+	if (plug && !port)
+		err = plug_in();
+	else if (!plug && port)
+		pull_out();
+	mutex_unlock(&plug_lock);
+	return err ? err : count;
+}
+
+static const struct file_operations plugged_fops = {
+	.owner = THIS_MODULE,
+	.open = simple_open,
+	.read = plugged_read,
+	.write = plugged_write,
+	.llseek = default_llseek,
+};
+
+static int __init qx580_init(void)
+{
+	int err;
+	int i;
+
+	if (!addresses_valid())
+		return -EINVAL;
+	qx580_bus_init(&bus);
+	for (i = 0; i < address_count; i++)
+		qx580_bus_attach(&bus, addresses[i], &host_clock);
+
+	mutex_lock(&plug_lock);
+	err = plug_in();
+	mutex_unlock(&plug_lock);
+	if (err)
+		return err;
+
+	debug_dir = debugfs_create_dir(KBUILD_MODNAME, NULL);
+	debugfs_create_file("counters", 0444, debug_dir, NULL, &counters_fops);
+	debugfs_create_file("plugged", 0644, debug_dir, NULL, &plugged_fops);
+	return 0;
+}
+
+/* The knob goes first, so that no write can put the port back in while it is taken out. */
 static void __exit qx580_exit(void)
 {
-	parport_remove_port(port);
-	parport_put_port(port);
 	debugfs_remove_recursive(debug_dir);
+	mutex_lock(&plug_lock);
+	if (port)
+		pull_out();
+	delete_pulled_out(true);
+	mutex_unlock(&plug_lock);
 }
 
 module_init(qx580_init);

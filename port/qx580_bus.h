@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT OR GPL-2.0 */
-/* The QX-580 bus on a PC printer port: the port's registers and control bits, and the module's register map. */
+/* The QX-580 bus on a PC printer port: port registers, control bits, the module's register map. */
 #ifndef QX580_BUS_H
 #define QX580_BUS_H
 
@@ -21,7 +21,7 @@
 /* Lines that nobody drives read 1. */
 #define QX580_UNDRIVEN 0xff
 
-/* Register offsets from a module's base address, taken modulo 256: the count bytes, lowest first. */
+/* Register offsets from a module's base address, modulo 256: the count bytes, lowest first. */
 #define QX580_COUNT_BYTES 4
 /* A write of the command value at these offsets is the command; the address alone says which. */
 #define QX580_STOP_OFFSET 0

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT OR GPL-2.0
-/* The QX-580 line model: address latch on nSelectIn, write and read strobes on nInit, count from elapsed time. */
+/* The QX-580 line model: address latch on nSelectIn, strobes on nInit, count from elapsed time. */
 #include "qx580_model.h"
 
 enum qx580_strobe {
@@ -72,7 +72,7 @@ uint32_t qx580_module_count(const struct qx580_module *module,
 	return (uint32_t)(module->count_at_mark + ticks);
 }
 
-/* The register offset of the latched address, or -1 when another module's. Addresses wrap at 256. */
+/* The offset of the latched address in this module's registers, or -1; addresses wrap at 256. */
 static int own_offset(const struct qx580_module *module)
 {
 	uint8_t offset = (uint8_t)(module->latched - module->base);

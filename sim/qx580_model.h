@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT OR GPL-2.0 */
-/* The QX-580 line model: the module's edge rules and the printer port bus it sits on, in plain C. */
+/* The QX-580 line model in plain C: the module's edge rules and the printer port bus it sits on. */
 #ifndef QX580_MODEL_H
 #define QX580_MODEL_H
 
@@ -29,9 +29,9 @@ struct qx580_lines {
 struct qx580_lines qx580_lines_from_control(uint8_t control);
 
 /*
- * The host's time base: nanoseconds since any fixed origin, never going back. It is handed to each call
- * that may need the time and never kept, so that the state below is plain data which processes that
- * map it at different addresses can share.
+ * The host's time base: nanoseconds since any fixed origin, never going back. It is handed to
+ * each call that may need the time and never kept, so that the state below is plain data which
+ * processes that map it at different addresses can share.
  */
 struct qx580_clock {
 	uint64_t (*now_ns)(const void *context);
@@ -82,7 +82,7 @@ struct qx580_bus {
 
 /* Powers on with control 0 and no module wired. */
 void qx580_bus_init(struct qx580_bus *bus);
-/* Wires a module at base to the bus, powered on; NULL when the bus holds QX580_BUS_MODULES already. */
+/* Wires a module at base to the bus, powered on; NULL when the bus is full. */
 struct qx580_module *qx580_bus_attach(struct qx580_bus *bus, uint8_t base,
 				      const struct qx580_clock *clock);
 /* Powers the port and its modules off and on: the wiring and the fault counts stay. */

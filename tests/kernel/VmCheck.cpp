@@ -1,8 +1,12 @@
 // qx580-vm-check: the driver library as built, run inside the test VM against the kernel's own ppdev.
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -97,6 +101,19 @@ double monotonicSeconds()
     return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The counts that a span of running may give. Each command takes a moment that the VM may stretch, so
+// the count lies between what the shortest and the longest span that the two commands allow give.
+struct CountRange {
+    double fewest = 0;
+    double most = 0;
+
+    bool holds(std::uint32_t count) const { return count >= fewest && count <= most; }
+    std::string text() const
+    {
+        return "between " + std::to_string(std::lround(fewest)) + " and " + std::to_string(std::lround(most));
+    }
+};
+
 struct Session {
     TVicPort driver;
     std::string portName;
@@ -109,6 +126,21 @@ struct Session {
     // Read while stopped, so that no carry can fall between the four byte reads.
     std::uint32_t count() { return readCount(bus, Counted); }
 };
+
+// Starts the counted module, runs between, stops it; the counts the span allows, from the times around
+// the two commands.
+template <typename Between>
+CountRange countWhileRunning(Session& session, Between between)
+{
+    const double beforeStart = monotonicSeconds();
+    session.send(ModuleCommand::Start);
+    const double afterStart = monotonicSeconds();
+    between();
+    const double beforeStop = monotonicSeconds();
+    session.send(ModuleCommand::Stop);
+    const double afterStop = monotonicSeconds();
+    return {(beforeStop - afterStart) * CountsPerSecond - 1, (afterStop - beforeStart) * CountsPerSecond + 1};
+}
 
 // Opens the library with standard error captured; returns what it wrote there.
 std::string openCapturingErrors(TVicPort& driver)
@@ -131,37 +163,27 @@ void checkModelPort()
     const std::string found = searchModules(lpt2.bus, lpt2.portName);
     check("lpt2-search", found == "QX-580: printer port: LPT2, address: 0 4 132 ", found);
 
-    // The search leaves every module stopped at 0: count about a second between Start and Stop. Each
-    // command takes a moment that the VM may stretch, so the count must lie between what the shortest
-    // and the longest span that the two commands allow give.
-    const double beforeStart = monotonicSeconds();
-    lpt2.send(ModuleCommand::Start);
-    const double afterStart = monotonicSeconds();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const double beforeStop = monotonicSeconds();
-    lpt2.send(ModuleCommand::Stop);
-    const double afterStop = monotonicSeconds();
+    // The search leaves every module stopped at 0: count about a second between Start and Stop.
+    const CountRange second = countWhileRunning(lpt2, [] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
     const std::uint32_t afterSecond = lpt2.count();
-    const double fewest = (beforeStop - afterStart) * CountsPerSecond - 1;
-    const double most = (afterStop - beforeStart) * CountsPerSecond + 1;
-    check("lpt2-rate", afterSecond >= fewest && afterSecond <= most,
-          std::to_string(afterSecond) + " counts, between " + std::to_string(std::lround(fewest)) + " and " +
-              std::to_string(std::lround(most)) +
-              " for 100 000 a second of guest time");
+    check("lpt2-rate", second.holds(afterSecond),
+          std::to_string(afterSecond) + " counts, " + second.text() + " for 100 000 a second of guest time");
 
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::uint32_t stillStopped = lpt2.count();
     check("lpt2-stop", stillStopped == afterSecond,
           "stopped at " + std::to_string(afterSecond) + ", 100 ms later " + std::to_string(stillStopped));
 
-    lpt2.send(ModuleCommand::Start);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const CounterReadout poll = pollCounter(lpt2.bus, Counted, lpt2.stopwatch, lpt2.wallClock);
-    lpt2.send(ModuleCommand::Stop);
+    CounterReadout poll;
+    const CountRange resumed = countWhileRunning(lpt2, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        poll = pollCounter(lpt2.bus, Counted, lpt2.stopwatch, lpt2.wallClock);
+    });
     const std::uint32_t restarted = lpt2.count();
-    check("lpt2-start", restarted > afterSecond + 5000 && restarted < afterSecond + 100000,
-          "Start went on from " + std::to_string(afterSecond) + " to " + std::to_string(restarted) +
-              ", the poll between showed " + poll.countText);
+    check("lpt2-start", resumed.holds(restarted - afterSecond),
+          "Start went on from " + std::to_string(afterSecond) + " to " + std::to_string(restarted) + ", " +
+              std::to_string(restarted - afterSecond) + " counts " + resumed.text() + ", the poll between showed " +
+              poll.countText);
 
     lpt2.send(ModuleCommand::Reset);
     const std::uint32_t reset = lpt2.count();
@@ -211,6 +233,33 @@ void checkUnreachable(const std::string& name, const std::string& port, const st
     const std::string found = searchModules(session.bus, port);
     check(name + "-reads", plain == 0xFF && sequence == 0xFF && found == "QX-580: module not found",
           "data register " + hexByte(plain) + ", count register " + hexByte(sequence) + ", search \"" + found + "\"");
+}
+
+// A ppdev file that holds its port while the port is pulled out and put back: ppdev registers its device
+// on the port at the first claim, and the device holds the port until the file is closed. Says "holding"
+// once it holds, then waits for a line on standard input. The removed port's calls go to the parport
+// core's dummy operations, which succeed and read 0; only PPGETMODES looks the port up by number again.
+void checkHeldFile(const std::string& device)
+{
+    const int file = ::open(device.c_str(), O_RDWR);
+    const bool held = file >= 0 && ioctl(file, PPCLAIM) == 0 && ioctl(file, PPRELEASE) == 0;
+    std::cout << (held ? "holding " : "cannot hold ") << device << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+
+    unsigned char data = 0x5A;
+    const bool claimed = ioctl(file, PPCLAIM) == 0;
+    const bool read = ioctl(file, PPRDATA, &data) == 0;
+    const bool released = ioctl(file, PPRELEASE) == 0;
+    int modes = 0;
+    const bool modesGone = ioctl(file, PPGETMODES, &modes) == -1 && errno == ENODEV;
+    const auto outcome = [](bool ok, const std::string& success) { return ok ? success : std::string("fails"); };
+    check("unplug-held-file", held && claimed && read && data == 0 && released && modesGone,
+          std::string(held ? "held" : "could not hold") + " before; on the removed port PPCLAIM " +
+              outcome(claimed, "succeeds") + ", PPRDATA " + outcome(read, "reads " + hexByte(data)) + ", PPRELEASE " +
+              outcome(released, "succeeds") + ", PPGETMODES " + (modesGone ? "gives ENODEV" : "does not give ENODEV"));
+    if (file >= 0)
+        ::close(file);
 }
 
 // Nanoseconds per access in one batch, a write and a read of the data register taking turns.
@@ -268,8 +317,10 @@ int main(int argc, char** argv)
         checkUnreachable(argv[2], argv[3], argv[4]);
     else if (what == "access-cost")
         measureAccessCost();
+    else if (what == "held-file" && argc == 3)
+        checkHeldFile(argv[2]);
     else {
-        std::cerr << "usage: qx580-vm-check model-port | emulated-port | access-cost | unreachable NAME PORT CURE\n";
+        std::cerr << "usage: qx580-vm-check model-port | emulated-port | access-cost | held-file DEVICE | unreachable NAME PORT CURE\n";
         return 2;
     }
     return failures == 0 ? 0 : 1;

@@ -14,27 +14,53 @@ if ! qemu-system-x86_64 -version >/dev/null 2>&1; then
   exit 0
 fi
 
-# The Debian kernel that linux-image-amd64 points to now, unpacked into the cache, never installed.
+# Ctrl+C or TERM stops QEMU, which timeout runs in a process group of its own that the terminal's Ctrl+C
+# does not reach, and leaves no half-fetched kernel in the cache.
+qemu=
+abi=
+stop() {
+  trap - INT TERM
+  if [ -n "$qemu" ]; then
+    kill -TERM "$qemu" 2>/dev/null || true
+    wait "$qemu" || true
+  fi
+  if [ -n "$abi" ] && [ ! -e "$cache/$abi/unpacked" ]; then
+    rm -rf "${cache:?}/$abi"
+  fi
+  echo "kernel VM test: interrupted"
+  exit 130
+}
+trap stop INT TERM
+
+# The Debian kernel that linux-image-amd64 points to now, unpacked into the cache, never installed. The
+# mark "unpacked" is set once every package is fetched and unpacked whole; a run that finds no mark starts
+# over.
 sudo=()
 [ "$(id -u)" -eq 0 ] && download_options=(-o APT::Sandbox::User=root) || { sudo=(sudo); download_options=(); }
 kernel_abi() {
   apt-cache depends linux-image-amd64 2>/dev/null |
     awk '$1 == "Depends:" && $2 ~ /^linux-image-[0-9]/ { sub("linux-image-", "", $2); print $2; exit }'
 }
+# Called where set -e does not act (in an if or after ||), so every step says itself whether it failed.
 fetch_kernel() {
-  local packages deb
+  local packages depends deb
+  rm -rf "${cache:?}/$abi" || return 1
+  depends=$(apt-cache depends "linux-headers-$abi") || return 1
   packages=("linux-image-$abi" "linux-headers-$abi")
-  packages+=($(apt-cache depends "linux-headers-$abi" |
-    awk '$1 == "Depends:" && $2 ~ /^linux-(headers|kbuild)-/ { print $2 }'))
-  rm -rf "${cache:?}/$abi"
-  mkdir -p "$cache/$abi/debs" "$kernel_root"
+  packages+=($(awk '$1 == "Depends:" && $2 ~ /^linux-(headers|kbuild)-/ { print $2 }' <<<"$depends"))
+  mkdir -p "$cache/$abi/debs" "$kernel_root" || return 1
   echo "kernel VM test: downloading ${packages[*]}"
   (cd "$cache/$abi/debs" && apt-get download -qq "${download_options[@]}" "${packages[@]}") || return 1
   for deb in "$cache/$abi/debs"/*.deb; do
-    dpkg-deb -x "$deb" "$kernel_root"
+    dpkg-deb -x "$deb" "$kernel_root" || return 1
   done
-  rm -rf "$cache/$abi/debs"
-  touch "$cache/$abi/unpacked"
+  local needed
+  for needed in "boot/vmlinuz-$abi" "lib/modules/$abi/modules.order" "usr/src/linux-headers-$abi/Makefile" \
+    "usr/src/linux-headers-*-common/Makefile"; do
+    compgen -G "$kernel_root/$needed" >/dev/null ||
+      { echo "kernel VM test: the packages of Linux $abi hold no $needed"; return 1; }
+  done
+  rm -rf "$cache/$abi/debs" && touch "$cache/$abi/unpacked"
 }
 abi=$(kernel_abi)
 kernel_root=$cache/$abi/root
@@ -44,8 +70,16 @@ if [ -z "$abi" ] || { [ ! -e "$cache/$abi/unpacked" ] && ! fetch_kernel; }; then
   abi=$(kernel_abi)
   kernel_root=$cache/$abi/root
   [ -n "$abi" ] || { echo "kernel VM test: the package lists name no linux-image-amd64"; exit 1; }
-  [ -e "$cache/$abi/unpacked" ] || fetch_kernel
+  if [ ! -e "$cache/$abi/unpacked" ] && ! fetch_kernel; then
+    rm -rf "${cache:?}/$abi"
+    echo "kernel VM test: Linux $abi could not be fetched; the next run starts over"
+    exit 1
+  fi
 fi
+# Only the kernel in use stays: each takes about 500 MB.
+for other in "$cache"/*; do
+  [ "$other" = "$cache/$abi" ] || rm -rf "$other"
+done
 modules_dir=$kernel_root/lib/modules/$abi
 
 # The project's programs as built.
@@ -126,15 +160,29 @@ status=0
 timeout -k 5 "$limit" nice -n 10 qemu-system-x86_64 -machine pc -accel tcg -m 1024 -smp 1 \
   -nographic -no-reboot -net none -monitor none -serial "file:$console" -parallel null \
   -kernel "$kernel_root/boot/vmlinuz-$abi" -initrd "$work/initramfs.cpio" \
-  -append "console=ttyS0 panic=-1 quiet loglevel=3" </dev/null || status=$?
+  -append "console=ttyS0 panic=-1 quiet loglevel=3" </dev/null &
+qemu=$!
+wait "$qemu" || status=$?
+qemu=
 
 results=$(tr -d "\r" <"$console" | grep -a -o -E "(CHECK|FIGURE) .*" || true)
+# The guest puts every kernel message on the console once it is done: a fault as the kernel shuts the
+# devices down shows there.
+shutdown=$(tr -d "\r" <"$console" | sed -n '/^QX-DONE/,$p')
+faults=$(grep -a -E "Oops|BUG[: ]|WARNING:|Call Trace|Kernel panic" <<<"$shutdown" | head -n 3 | tr '\n' ' ' || true)
+if grep -q "reboot: Power down" <<<"$shutdown" && [ -z "$faults" ]; then
+  results+=$'\nCHECK poweroff-clean: ok - powered off with no fault on the console'
+else
+  results+=$'\nCHECK poweroff-clean: FAIL - '"${faults:-no power-off on the console}"
+fi
 echo "$results"
 failed=0
 for name in setup lpt2-open lpt2-search lpt2-rate lpt2-stop lpt2-start lpt2-reset lpt2-bus-clean \
   lpt1-claim lpt1-direction lpt1-search qx580-close qx580-settings qx580-stderr qx580-bus \
   lp-holds-line lp-holds-reads no-group-line no-group-reads no-bidi-line no-bidi-reads \
-  no-ppdev-line no-ppdev-reads; do
+  unplug-gone unplug-back unplug-held-gone unplug-held-back unplug-held-file unplug-closed-gone \
+  unplug-closed-back refuse-overlap-same refuse-overlap-near refuse-overlap-wrap refuse-base-taken reload \
+  no-ppdev-line no-ppdev-reads unload-clean poweroff-clean; do
   if ! grep -q "^CHECK $name: ok" <<<"$results"; then
     grep -q "^CHECK $name:" <<<"$results" || echo "CHECK $name: FAIL - never reported"
     failed=1
