@@ -12,7 +12,8 @@ Qx580Module VirtualPort::attach(std::uint8_t baseAddress)
 {
     const qx580_module* module = qx580_bus_attach(&bus_, baseAddress, &clock_);
     if (!module)
-        throw std::length_error("a simulated printer port holds " + std::to_string(QX580_BUS_MODULES) + " modules at most");
+        throw std::length_error("a simulated printer port holds " + std::to_string(QX580_BUS_MODULES) +
+                                " modules at most");
     return {*module, simClock_};
 }
 
@@ -38,7 +39,8 @@ void VirtualPort::write(std::uint16_t address, std::uint8_t value)
 
 std::uint8_t VirtualPort::read(std::uint16_t address)
 {
-    const std::uint8_t value = address == base_ + QX580_DATA_OFFSET ? qx580_bus_read_data(&bus_, &clock_) : QX580_UNDRIVEN;
+    const std::uint8_t value =
+        address == base_ + QX580_DATA_OFFSET ? qx580_bus_read_data(&bus_, &clock_) : QX580_UNDRIVEN;
     if (recording_)
         record_.push_back({address, value, PortAccess::Kind::Read});
     return value;

@@ -108,7 +108,7 @@ bool makeAt(const std::string& path, bool replace, const BenchFile::PowerOn& pow
 
 bool stillAt(const std::string& path, const struct stat& opened)
 {
-    struct stat now{};
+    struct stat now {};
     return ::lstat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino;
 }
 
@@ -125,7 +125,7 @@ BenchFile::Opened BenchFile::open(const std::string& path, const PowerOn& powerO
                 return opened;
             continue; // to open what is there now, this program's bench or another's
         }
-        struct stat status{};
+        struct stat status {};
         if (file.fd < 0 || ::fstat(file.fd, &status) != 0) {
             opened.problem = errno == ELOOP ? path + " is a symbolic link" : failure("cannot open", path);
             return opened;

@@ -19,8 +19,8 @@ struct BenchLayout {
     std::uint32_t size; // sizeof(BenchLayout)
     // Robust and shared between processes: held over each bus sequence; a holder that dies frees it.
     pthread_mutex_t lock;
-    std::int64_t powerOnNs; // the system's monotonic clock at the bench's last power-on
-    double ppm;             // the modules' crystal error, set at power-on
+    std::int64_t powerOnNs;   // the system's monotonic clock at the bench's last power-on
+    double ppm;               // the modules' crystal error, set at power-on
     std::uint32_t poweringOn; // nonzero while a power-on is under way, so that another finishes it
     SimBenchState bench;
 };

@@ -18,7 +18,7 @@ BenchPlace privateFolder(const std::string& root)
     const std::string folder = root + "/qx580-sim-" + std::to_string(geteuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return none("cannot make " + folder + ": " + std::strerror(errno));
-    struct stat status{};
+    struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0)
         return none("cannot reach " + folder + ": " + std::strerror(errno));
     if (!S_ISDIR(status.st_mode) || status.st_uid != geteuid() || (status.st_mode & 077) != 0) {

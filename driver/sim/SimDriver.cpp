@@ -112,10 +112,10 @@ private:
     bool held_ = false;
 };
 
-std::string ppmText(double ppm)
+std::string numberText(double number)
 {
     std::ostringstream text;
-    text << ppm << " ppm";
+    text << number;
     return text.str();
 }
 
@@ -125,12 +125,13 @@ void tellOfOtherRate(DriverState& driver)
 {
     driver.rateUnchecked = false;
     const std::optional<double> asked = askedPpm(driver);
-    double running = 0;
-    if (const BenchHold hold{driver}; hold)
-        running = driver.mapped->ppm();
-    if (asked && *asked != running)
-        say("the bench " + driver.where + " runs at " + ppmText(running) + " already and keeps it, not " +
-            ppmText(*asked) + ": a bench takes its rate when it is made or power-cycled");
+    const BenchHold hold{driver};
+    if (!asked || !driver.mapped || !hold || *asked == driver.mapped->ppm())
+        return;
+    say("the bench " + driver.where + " runs at " + numberText(driver.mapped->ppm()) +
+        " ppm already and keeps it, not " + numberText(*asked) +
+        " ppm: a bench takes its rate when it is made or power-cycled (qx580ctl-sim power-cycle --sim-ppm " +
+        numberText(*asked) + ")");
 }
 
 std::unique_ptr<BenchFile> benchFile(DriverState& driver, const BenchPlace& place)
@@ -158,8 +159,8 @@ void place(DriverState& driver)
     if (std::exchange(driver.placed, true))
         return;
     try {
-        std::unique_ptr<BenchFile> file =
-            benchFile(driver, BenchPlace::of(std::getenv(BenchPlace::Variable), std::getenv("XDG_RUNTIME_DIR"), "/tmp"));
+        std::unique_ptr<BenchFile> file = benchFile(
+            driver, BenchPlace::of(std::getenv(BenchPlace::Variable), std::getenv("XDG_RUNTIME_DIR"), "/tmp"));
         if (file) {
             driver.mapped = std::make_unique<MappedBench>(std::move(file));
             driver.bench = &driver.mapped->bench();
@@ -224,6 +225,7 @@ void replaceBench(std::unique_ptr<SimBench> bench)
     driver.own = std::move(bench);
     driver.bench = driver.own.get();
     driver.placed = true;
+    driver.rateUnchecked = false;
     driver.problem.clear();
     driver.open = false;
     driver.spendBusTime = nullptr;
@@ -282,7 +284,8 @@ void PortSequenceEnd(std::uint16_t)
 std::int32_t PortStatus(std::uint16_t, char* text, std::int32_t size)
 {
     const std::string& problem = state().problem;
-    return copyStatus(problem.empty() ? "Simulated printer ports" : "Simulated printer ports: no bench (" + problem + ")",
+    return copyStatus(problem.empty() ? "Simulated printer ports"
+                                      : "Simulated printer ports: no bench (" + problem + ")",
                       text, size);
 }
 

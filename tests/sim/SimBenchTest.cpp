@@ -16,7 +16,8 @@ constexpr std::uint16_t Control = QX580_LPT2_BASE + QX580_CONTROL_OFFSET;
 // The Stop write of the module at `base`.
 void stop(VirtualPort& port, std::uint8_t base)
 {
-    for (const auto& [address, value] : {std::pair{Data, base}, {Control, 0x04}, {Control, 0x0C}, {Data, 0}, {Control, 0x08}, {Control, 0x0C}})
+    for (const auto& [address, value] :
+         {std::pair{Data, base}, {Control, 0x04}, {Control, 0x0C}, {Data, 0}, {Control, 0x08}, {Control, 0x0C}})
         port.write(address, static_cast<std::uint8_t>(value));
 }
 

@@ -21,7 +21,7 @@ protected:
 
     struct stat status() const
     {
-        struct stat status{};
+        struct stat status {};
         ::lstat(path.c_str(), &status);
         return status;
     }
@@ -70,7 +70,8 @@ TEST_F(BenchFileTest, AFileOfAnotherVersionSizeOrModeIsMadeAnew)
          "of version " + std::to_string(BenchFile::Version + 1) + ", not " + std::to_string(BenchFile::Version)},
         {"a shorter one", [&] { ::truncate(path.c_str(), 100); },
          "of another size (100 bytes, not " + std::to_string(sizeof(BenchLayout)) + ")"},
-        {"an empty one", [&] { ::truncate(path.c_str(), 0); }, "of another size (0 bytes, not " + std::to_string(sizeof(BenchLayout)) + ")"},
+        {"an empty one", [&] { ::truncate(path.c_str(), 0); },
+         "of another size (0 bytes, not " + std::to_string(sizeof(BenchLayout)) + ")"},
         {"no bench at all", [&] { patch([](BenchLayout& layout) { layout.magic[0] = 'X'; }); }, "not a bench"},
         {"a size in the header that is not this one's", [&] { patch([](BenchLayout& layout) { layout.size = 16; }); },
          "of another size"},
@@ -101,7 +102,8 @@ TEST_F(BenchFileTest, AFileThatIsNoRegularFileOfThisUsersIsRefusedAndLeftAlone)
         std::function<bool()> make;
         std::string problem;
     } cases[] = {
-        {"a symbolic link to a bench", [&] { return BenchFile::open(elsewhere, powerOn).file && ::symlink(elsewhere.c_str(), path.c_str()) == 0; },
+        {"a symbolic link to a bench",
+         [&] { return BenchFile::open(elsewhere, powerOn).file && ::symlink(elsewhere.c_str(), path.c_str()) == 0; },
          path + " is a symbolic link"},
         {"a folder", [&] { return ::mkdir(path.c_str(), 0700) == 0; }, "cannot open " + path + ": Is a directory"},
         {"a named pipe", [&] { return ::mkfifo(path.c_str(), 0600) == 0; }, path + " is not a regular file"},

@@ -33,8 +33,8 @@ TEST(BenchPlace, TheVariableBeforeTheRuntimeFolder)
         {"a relative path is no place", "bench", "/run/user/7", Kind::None, ""},
         {"the runtime folder's", nullptr, "/run/user/7", Kind::File, "/run/user/7/qx580-sim-bench"},
         {"an empty variable is unset", "", "/run/user/7", Kind::File, "/run/user/7/qx580-sim-bench"},
-        {"a relative runtime folder is none",
-         nullptr, "run/user/7", Kind::File, root.file("qx580-sim-" + std::to_string(geteuid())) + "/qx580-sim-bench"},
+        {"a relative runtime folder is none", nullptr, "run/user/7", Kind::File,
+         root.file("qx580-sim-" + std::to_string(geteuid())) + "/qx580-sim-bench"},
         {"no runtime folder", nullptr, nullptr, Kind::File,
          root.file("qx580-sim-" + std::to_string(geteuid())) + "/qx580-sim-bench"},
     };
@@ -54,7 +54,7 @@ TEST(BenchPlace, WithoutARuntimeFolderTheBenchLiesInAFolderOfTheUsersAlone)
     TempDir root;
     const std::string folder = root.file("qx580-sim-" + std::to_string(geteuid()));
     ASSERT_EQ(BenchPlace::of(nullptr, nullptr, root.path().string()).kind, Kind::File);
-    struct stat made{};
+    struct stat made {};
     ASSERT_EQ(::lstat(folder.c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 07777, 0700u);
 
@@ -67,9 +67,11 @@ TEST(BenchPlace, WithoutARuntimeFolderTheBenchLiesInAFolderOfTheUsersAlone)
     } cases[] = {
         {"open to others", [&] { return ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), 0755) == 0; },
          mine + "0755)"},
-        {"a link to a folder", [&] { return ::symlink(root.path().c_str(), folder.c_str()) == 0; }, ", a symbolic link)"},
+        {"a link to a folder", [&] { return ::symlink(root.path().c_str(), folder.c_str()) == 0; },
+         ", a symbolic link)"},
         {"a file", [&] { return ::close(::creat(folder.c_str(), 0600)) == 0; }, mine + "0600)"},
-        {"another user's", [&] { return ::mkdir(folder.c_str(), 0700) == 0 && ::chown(folder.c_str(), 12345, 12345) == 0; },
+        {"another user's",
+         [&] { return ::mkdir(folder.c_str(), 0700) == 0 && ::chown(folder.c_str(), 12345, 12345) == 0; },
          "(owner 12345, mode 0700)"},
     };
     for (const auto& c : cases) {
@@ -81,7 +83,8 @@ TEST(BenchPlace, WithoutARuntimeFolderTheBenchLiesInAFolderOfTheUsersAlone)
         }
         const BenchPlace place = BenchPlace::of(nullptr, nullptr, root.path().string());
         EXPECT_EQ(place.kind, Kind::None);
-        EXPECT_NE(place.problem.find(folder + " is not a folder of this user's alone"), std::string::npos) << place.problem;
+        EXPECT_NE(place.problem.find(folder + " is not a folder of this user's alone"), std::string::npos)
+            << place.problem;
         EXPECT_NE(place.problem.find(c.says), std::string::npos) << place.problem;
     }
 }

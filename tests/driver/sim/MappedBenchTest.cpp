@@ -25,7 +25,8 @@ TEST(MappedBench, ALockWhoseHolderDiedIsTakenOver)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        BenchFile::Opened opened = BenchFile::open(dir.file("bench"), [](BenchLayout& layout) { MappedBench::powerOn(layout, 0); });
+        BenchFile::Opened opened =
+            BenchFile::open(dir.file("bench"), [](BenchLayout& layout) { MappedBench::powerOn(layout, 0); });
         ASSERT_TRUE(opened.file) << opened.problem;
         BenchLayout& layout = opened.file->layout();
         MappedBench bench(std::move(opened.file));

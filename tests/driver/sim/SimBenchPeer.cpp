@@ -46,7 +46,8 @@ void answer(const std::string& line)
     const struct {
         std::uint16_t address;
         int value; // -1 for a read
-    } steps[] = {{data, Module}, {control, 0x04}, {control, 0x0C}, {control, 0x2E}, {control, 0x2A}, {data, -1}, {control, 0x0C}};
+    } steps[] = {{data, Module},  {control, 0x04}, {control, 0x0C}, {control, 0x2E},
+                 {control, 0x2A}, {data, -1},      {control, 0x0C}};
     driver.BeginSequence(data);
     for (int i = 0; i < accesses; ++i) {
         if (steps[i].value < 0)
@@ -77,7 +78,9 @@ int main(int argc, char* argv[])
         if (step == "read") {
             answer(std::to_string(ConsistentCount(bus, Module).read().count));
         } else if (step == "stop" || step == "start" || step == "reset") {
-            const int offset = step == "stop" ? QX580_STOP_OFFSET : step == "start" ? QX580_START_OFFSET : QX580_RESET_OFFSET;
+            const int offset = step == "stop"    ? QX580_STOP_OFFSET
+                               : step == "start" ? QX580_START_OFFSET
+                                                 : QX580_RESET_OFFSET;
             bus.SetPort(static_cast<std::uint8_t>(Module + offset), QX580_COMMAND_VALUE);
         } else if (step == "power-cycle") {
             answer(std::to_string(SimBenchPowerCycle()));
@@ -86,8 +89,8 @@ int main(int argc, char* argv[])
         } else if (step == "counters") {
             VirtualPort& lpt1 = SimDriver::bench().lpt1();
             driver.BeginSequence(Lpt1Registers.data);
-            answer("accesses " + std::to_string(lpt1.accesses()) + " rejected " + std::to_string(lpt1.rejectedSequences()) +
-                   " contention " + std::to_string(lpt1.contentionFaults()));
+            answer("accesses " + std::to_string(lpt1.accesses()) + " rejected " +
+                   std::to_string(lpt1.rejectedSequences()) + " contention " + std::to_string(lpt1.contentionFaults()));
             driver.EndSequence(Lpt1Registers.data);
         } else if (step == "hammer") {
             const auto rounds = static_cast<long>(number());

@@ -135,7 +135,7 @@ TEST_F(SharedBench, AProgramThatAsksAnotherRateIsToldAndTheRateStays)
     ASSERT_EQ(layout().ppm, 50.0);
     const std::string told = "qx580 simulated driver: the bench " + benchFile +
                              " runs at 50 ppm already and keeps it, not 20 ppm: a bench takes its rate when it is "
-                             "made or power-cycled\n";
+                             "made or power-cycled (qx580ctl-sim power-cycle --sim-ppm 20)\n";
     const struct {
         const char* name;
         const char* variable; // QX580_SIM_PPM, or null
@@ -166,14 +166,16 @@ TEST_F(SharedBench, ABenchOfAnotherVersionIsMadeAnewAndOneOfAnotherUserIsRefused
     layout().version = BenchFile::Version + 1;
     mapped.reset();
     EXPECT_EQ(run({"read", "status"}).at(1), "Simulated printer ports");
-    EXPECT_EQ(errors, "qx580 simulated driver: " + benchFile + " was of version " + std::to_string(BenchFile::Version + 1) +
-                          ", not " + std::to_string(BenchFile::Version) + "; a new bench is made there\n");
+    EXPECT_EQ(errors, "qx580 simulated driver: " + benchFile + " was of version " +
+                          std::to_string(BenchFile::Version + 1) + ", not " + std::to_string(BenchFile::Version) +
+                          "; a new bench is made there\n");
     EXPECT_EQ(layout().version, BenchFile::Version);
 
     if (::chown(benchFile.c_str(), 12345, 12345) != 0)
         GTEST_SKIP() << "only root can give the bench away";
-    EXPECT_EQ(run({"read", "status"}), (std::vector<std::string>{"4294967295", "Simulated printer ports: no bench (" + benchFile +
-                                                                                  " belongs to user 12345)"}));
+    EXPECT_EQ(run({"read", "status"}),
+              (std::vector<std::string>{"4294967295", "Simulated printer ports: no bench (" + benchFile +
+                                                          " belongs to user 12345)"}));
     EXPECT_EQ(errors, "qx580 simulated driver: no bench: " + benchFile +
                           " belongs to user 12345; the simulated ports are unreachable\n");
 }
