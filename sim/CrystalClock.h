@@ -14,12 +14,14 @@ public:
 
     Duration elapsed() const override { return origin_ + through(source_.elapsed() - origin_, ppm_); }
 
-    // A span of true time as a crystal with the rate error `ppm` counts it.
+    // A span of true time as a crystal with the rate error `ppm` counts it. A double keeps the extra
+    // time of a month at 1000 ppm within a nanosecond, and turns into an integer far faster than a long
+    // double, which matters since every count byte read asks the time.
     static Duration through(Duration since, double ppm)
     {
-        // long double keeps the nanoseconds of a run of days exact enough for a ppm figure
-        const auto extra = static_cast<Duration::rep>(static_cast<long double>(since.count()) * ppm / 1e6L);
-        return since + Duration(extra);
+        if (ppm == 0)
+            return since;
+        return since + Duration(static_cast<Duration::rep>(static_cast<double>(since.count()) * (ppm / 1e6)));
     }
 
 private:
