@@ -137,6 +137,14 @@ TEST(Names, EachProgramByItsOwnName)
     EXPECT_EQ(firstLine(real.err()), "qx580ctl: not commands or options here: --sim-ppm 5; see qx580ctl read --help");
 }
 
+TEST(Names, APowerCycleWithoutABenchFails)
+{
+    const ProgramCopy sim;
+    const int status = sim.run({"power-cycle"}, [] { ::setenv("QX580_SIM_BENCH", "/nonexistent/folder/bench", 1); });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(sim.err().find("simulated"), std::string::npos) << "the library's own line says why: " << sim.err();
+}
+
 // What a failure adds when the port and address came from the copy's own settings file.
 TEST(Names, AFailureSaysWhereThePortAndAddressCameFrom)
 {
