@@ -66,21 +66,28 @@ int main(int argc, char* argv[])
     timer1->installEventFilter(&ticks);
     QObject::connect(timer1, &QTimer::timeout, &form, [&] { ends.push_back(Clock::now()); });
 
-    int cue[2];
+    int cue[2] = {-1, -1};
     pid_t holding = -1;
-    posix_spawn_file_actions_t actions;
-    const bool piped = ::pipe(cue) == 0 && posix_spawn_file_actions_init(&actions) == 0 &&
-                       posix_spawn_file_actions_adddup2(&actions, cue[0], STDIN_FILENO) == 0 &&
-                       posix_spawn_file_actions_addclose(&actions, cue[1]) == 0 &&
-                       posix_spawn(&holding, holder[0], &actions, nullptr, holder.data(), environ) == 0;
-    if (piped)
+    if (::pipe(cue) == 0) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, cue[0], STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&actions, cue[1]);
+        if (posix_spawn(&holding, holder[0], &actions, nullptr, holder.data(), environ) != 0)
+            holding = -1; // the check below reports it
+        posix_spawn_file_actions_destroy(&actions);
         ::close(cue[0]);
-    QTimer::singleShot(holdAt, &form, [&] { (void)!::write(cue[1], "\n", 1); });
+    }
+    QTimer::singleShot(holdAt, &form, [&] {
+        if (cue[1] >= 0)
+            (void)!::write(cue[1], "\n", 1);
+    });
     QTimer::singleShot(seconds * 1000, &application, &QApplication::quit);
     // The ticks are timed from a little before the hold: the window's first moments are its own start.
     const Clock::time_point timedFrom = Clock::now() + std::chrono::milliseconds(holdAt - 500);
     application.exec();
-    ::close(cue[1]); // a holder that has had no cue ends without holding
+    if (cue[1] >= 0)
+        ::close(cue[1]); // a holder that has had no cue ends without holding
     if (holding > 0)
         waitpid(holding, nullptr, 0);
     std::cerr.flush();
