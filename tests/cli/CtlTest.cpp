@@ -37,8 +37,10 @@ TEST_F(Ctl, CommandsWriteTheWindowsRegistersAndCheckForAnAnswer)
         lpt1().clearRecord();
         EXPECT_EQ(run({c.command, "--address", "255"}), 0);
         const auto ops = decodeBus(lpt1().record(), Lpt1Registers.data);
-        ASSERT_EQ(ops.size(), 5u);
-        EXPECT_EQ(ops[0], (RegisterOp{RegisterOp::Kind::Write, c.registerAddress, 0}));
+        EXPECT_EQ(ops.size(), 5u);
+        if (!ops.empty()) {
+            EXPECT_EQ(ops[0], (RegisterOp{RegisterOp::Kind::Write, c.registerAddress, 0}));
+        }
         for (std::size_t i = 1; i < ops.size(); ++i)
             EXPECT_EQ(ops[i].kind, RegisterOp::Kind::Read);
         EXPECT_TRUE(out.str().empty() && err.str().empty());
@@ -215,9 +217,12 @@ TEST_F(Ctl, PowerCyclePutsEveryModuleOfTheBenchAtZero)
     ASSERT_EQ(run({"power-cycle", "--sim-ppm", "20"}), 0) << err.str();
     EXPECT_EQ(out.str(), "");
     for (VirtualPort* port : {&lpt1(), &lpt2()}) {
-        ASSERT_EQ(port->modules().size(), 1u);
-        EXPECT_TRUE(port->modules().front().running());
-        EXPECT_EQ(port->modules().front().count(), 0u);
+        SCOPED_TRACE(port == &lpt1() ? "LPT1" : "LPT2");
+        EXPECT_EQ(port->modules().size(), 1u);
+        for (const Qx580Module& module : port->modules()) {
+            EXPECT_TRUE(module.running());
+            EXPECT_EQ(module.count(), 0u);
+        }
     }
 }
 

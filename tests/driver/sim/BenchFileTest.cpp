@@ -80,11 +80,16 @@ TEST_F(BenchFileTest, AFileOfAnotherVersionSizeOrModeIsMadeAnew)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(path);
-        ASSERT_TRUE(open().file);
+        const bool made = open().file != nullptr;
+        EXPECT_TRUE(made) << "a bench to spoil";
+        if (!made)
+            continue;
         c.spoil();
         powerOns = 0;
         const BenchFile::Opened opened = open();
-        ASSERT_TRUE(opened.file) << opened.problem;
+        EXPECT_TRUE(opened.file) << opened.problem;
+        if (!opened.file)
+            continue;
         EXPECT_EQ(opened.note, path + " was " + c.was + "; a new bench is made there");
         EXPECT_EQ(powerOns, 1);
         EXPECT_EQ(opened.file->layout().version, BenchFile::Version);
