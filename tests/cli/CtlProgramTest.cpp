@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -135,6 +136,24 @@ TEST(Names, EachProgramByItsOwnName)
     EXPECT_EQ(real.out().find("power-cycle"), std::string::npos) << real.out();
     EXPECT_EQ(real.run({"read", "--sim-ppm", "5"}), 2) << "the real library has no crystal to set";
     EXPECT_EQ(firstLine(real.err()), "qx580ctl: not commands or options here: --sim-ppm 5; see qx580ctl read --help");
+}
+
+// Started by its name, as a shell finds it on the PATH, in a folder that was removed meanwhile: the
+// program still finds its own folder, its settings file and its bench.
+TEST(Names, StartedByItsNameInARemovedFolder)
+{
+    const ProgramCopy ctl;
+    const std::string folder = ctl.dir.file("gone");
+    const std::string path = ctl.dir.path().string();
+    const int status = ctl.run({}, [&] {
+        if (::mkdir(folder.c_str(), 0700) != 0 || ::chdir(folder.c_str()) != 0 || ::rmdir(folder.c_str()) != 0)
+            ::_exit(126);
+        ::setenv("PATH", path.c_str(), 1);
+        ::execlp("qx580ctl-sim", "qx580ctl-sim", "read", nullptr);
+        ::_exit(127);
+    });
+    EXPECT_EQ(status, 0) << ctl.err();
+    EXPECT_NE(ctl.out().find("  count "), std::string::npos) << ctl.out();
 }
 
 TEST(Names, APowerCycleWithoutABenchFails)
