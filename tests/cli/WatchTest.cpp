@@ -11,6 +11,7 @@
 
 #include "CtlFixture.h"
 #include "FileSizeLimit.h"
+#include "JumpingWallClock.h"
 #include "cli/RecordFile.h"
 #include "cli/RecordText.h"
 #include "measure/CounterPoll.h"
