@@ -51,8 +51,6 @@ public:
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
 
-    bool started() const { return pid_ > 0; }
-
     // One byte to its standard input.
     bool send() { return input_ >= 0 && ::write(input_, "!", 1) == 1; }
     void closeInput()
