@@ -427,6 +427,33 @@ TEST_F(LinuxPortsTest, ARemovedPortReadsUndrivenAndIsTakenUpAgainUnderANewNumber
     EXPECT_EQ(ports().status(0x278), "LPT2: /dev/parport1") << "the other port is where it was";
 }
 
+// Root, who may use direct I/O: the port comes back listed before udev has made its device file. ppdev
+// served it before, so it is waited for through ppdev, never taken by direct I/O from the kernel's drivers.
+TEST_F(LinuxPortsTest, ARemovedPortThatReturnsBeforeItsDeviceFileIsNeverTakenByDirectIo)
+{
+    const auto [poll, count] = workingPoll();
+    kernel.ioAllowed = true;
+    kernel.ioPorts[0x378] = &linuxBench->lpt1();
+    kernel.devices["/dev/parport0"].removed = true;
+    std::filesystem::remove_all(proc.path() / "parport0");
+    EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu);
+    newLines();
+
+    writeProcEntry(proc, "parport2", 0x378); // listed again; /dev/parport2 not there yet
+    linuxBench->lpt1().setRecording(true);
+    linuxBench->lpt1().clearRecord();
+    kernel.clock += 200ms;
+    EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu);
+    EXPECT_TRUE(linuxBench->lpt1().record().empty()) << "nothing reached the port";
+    EXPECT_THAT(newLines(), ::testing::Not(HasSubstr("direct I/O")));
+
+    kernel.devices["/dev/parport2"].port = &linuxBench->lpt1();
+    kernel.clock += 200ms;
+    EXPECT_EQ(replayPoll(poll), count);
+    EXPECT_THAT(newLines(), HasSubstr("LPT1: /dev/parport2 works again"));
+    EXPECT_EQ(ports().status(0x378), "LPT1: /dev/parport2");
+}
+
 TEST_F(LinuxPortsTest, ASearchOnARemovedPortFindsNothing)
 {
     ASSERT_TRUE(ports().open());
