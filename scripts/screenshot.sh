@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 if [ -z "${QX_IN_X:-}" ]; then
   scripts/install-deps.sh
-  cmake --preset dev >/dev/null
+  cmake --preset dev -DQX_TESTS=ON >/dev/null # the window with large values is a test helper
   cmake --build --preset dev --target screenshot_form
   QX_IN_X=1 exec scripts/with-x-server.sh "$0"
 fi

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Times a newcomer's ./run.sh on a fresh Debian 12 root: from its start to the window on an X server,
+# and the packages it installed; then a second ./run.sh on the same root.
+# Usage (as root, with debootstrap, Xvfb and xdotool): scripts/time-to-window.sh WORKDIR [COMMIT]
+# WORKDIR keeps the pristine root (WORKDIR/base, made once) and the root of this run (WORKDIR/run).
+set -euo pipefail
+
+work=$(realpath -m "$1")
+commit=${2:-HEAD}
+source=$(cd "$(dirname "$0")/.." && pwd)
+
+[ -d "$work/base" ] || { mkdir -p "$work" && debootstrap bookworm "$work/base" >"$work/debootstrap.log"; }
+root=$work/run
+rm -rf "$root"
+cp -a "$work/base" "$root"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+mkdir -p "$root/root/qx580"
+git -C "$source" archive "$commit" | tar -x -C "$root/root/qx580"
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+until DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.1; done
+
+packages() { chroot "$root" dpkg-query -W -f='${Status}\n' | grep -c "install ok installed"; }
+
+# One ./run.sh in the root, in a mount namespace of its own so that no mount outlives it; prints the
+# seconds to the window and leaves the program's output in WORKDIR/run-N.log.
+time_run() {
+  local log=$work/run-$1.log start program
+  start=$(date +%s.%N)
+  unshare --mount --propagation private sh -c '
+    root=$1; shift
+    for folder in proc sys dev dev/pts tmp/.X11-unix; do
+      mkdir -p "$root/$folder" && mount --bind "/$folder" "$root/$folder"
+    done
+    exec chroot "$root" "$@"' sh "$root" \
+    env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin DISPLAY="$display" \
+      CMAKE_BUILD_PARALLEL_LEVEL=2 /root/qx580/run.sh >"$log" 2>&1 &
+  program=$!
+  until DISPLAY=$display xdotool search --onlyvisible --name "^Timer QX-580" >/dev/null 2>&1; do
+    kill -0 "$program" 2>/dev/null || { echo "run $1 ended without a window; see $log"; tail -5 "$log"; exit 1; }
+    sleep 0.2
+  done
+  awk -v start="$start" -v end="$(date +%s.%N)" 'BEGIN { print end - start }'
+  kill -INT "$program"
+  wait "$program" || true
+}
+
+before=$(packages)
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+first=$(time_run 1)
+after=$(packages)
+second=$(time_run 2)
+printf 'first ./run.sh: %.0f s to the window, %d packages installed (%d before, %d after)\n' \
+  "$first" $((after - before)) "$before" "$after"
+printf 'second ./run.sh: %.1f s to the window\n' "$second"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
