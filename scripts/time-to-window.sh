@@ -25,10 +25,13 @@ until DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.1;
 
 packages() { chroot "$root" dpkg-query -W -f='${Status}\n' | grep -c "install ok installed"; }
 
+seconds() { awk -v from="$1" -v to="$2" 'BEGIN { printf "%.1f", to - from }'; }
+
 # One ./run.sh in the root, in a mount namespace of its own so that no mount outlives it; prints the
-# seconds to the window and leaves the program's output in WORKDIR/run-N.log.
+# seconds to the window, of which the packages' install took the first (until the build folder is
+# configured), and leaves the program's output in WORKDIR/run-N.log.
 time_run() {
-  local log=$work/run-$1.log start program
+  local log=$work/run-$1.log start program installed=
   start=$(date +%s.%N)
   unshare --mount --propagation private sh -c '
     root=$1; shift
@@ -40,20 +43,23 @@ time_run() {
       CMAKE_BUILD_PARALLEL_LEVEL=2 /root/qx580/run.sh >"$log" 2>&1 &
   program=$!
   until DISPLAY=$display xdotool search --onlyvisible --name "^Timer QX-580" >/dev/null 2>&1; do
-    kill -0 "$program" 2>/dev/null || { echo "run $1 ended without a window; see $log"; tail -5 "$log"; exit 1; }
+    kill -0 "$program" 2>/dev/null || { echo "run $1 ended without a window; see $log" >&2; exit 1; }
+    [ -n "$installed" ] || [ ! -e "$root/root/qx580/build/CMakeCache.txt" ] || installed=$(date +%s.%N)
     sleep 0.2
   done
-  awk -v start="$start" -v end="$(date +%s.%N)" 'BEGIN { print end - start }'
+  echo "$(seconds "$start" "$(date +%s.%N)") $(seconds "$start" "${installed:-$start}")"
   kill -INT "$program"
   wait "$program" || true
 }
 
 before=$(packages)
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-first=$(time_run 1)
+read -r first installing < <(time_run 1)
+[ -n "$first" ] || exit 1
 after=$(packages)
-second=$(time_run 2)
-printf 'first ./run.sh: %.0f s to the window, %d packages installed (%d before, %d after)\n' \
-  "$first" $((after - before)) "$before" "$after"
-printf 'second ./run.sh: %.1f s to the window\n' "$second"
+read -r second _ < <(time_run 2)
+[ -n "$second" ] || exit 1
+echo "first ./run.sh: $first s to the window ($installing s of it installing), $((after - before)) packages" \
+  "installed ($before before, $after after)"
+echo "second ./run.sh: $second s to the window"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
