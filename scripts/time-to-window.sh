@@ -29,9 +29,11 @@ seconds() { awk -v from="$1" -v to="$2" 'BEGIN { printf "%.1f", to - from }'; }
 
 # One ./run.sh in the root, in a mount namespace of its own so that no mount outlives it; prints the
 # seconds to the window, of which the packages' install took the first (until the build folder is
-# configured), and leaves the program's output in WORKDIR/run-N.log.
+# configured), and the processor seconds that the run and all it started took, which the load of
+# other work on the machine hardly changes. Leaves the program's output in WORKDIR/run-N.log.
 time_run() {
-  local log=$work/run-$1.log start program installed=
+  local log=$work/run-$1.log start shell window= installed= window_at
+  rm -f "$root/tmp/run.pid" "$root/tmp/run.times"
   start=$(date +%s.%N)
   unshare --mount --propagation private sh -c '
     root=$1; shift
@@ -40,26 +42,33 @@ time_run() {
     done
     exec chroot "$root" "$@"' sh "$root" \
     env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin DISPLAY="$display" \
-      CMAKE_BUILD_PARALLEL_LEVEL=2 /root/qx580/run.sh >"$log" 2>&1 &
-  program=$!
+      CMAKE_BUILD_PARALLEL_LEVEL=2 bash -c '
+        /root/qx580/run.sh & echo $! >/tmp/run.pid
+        wait $!
+        times >/tmp/run.times' >"$log" 2>&1 &
+  shell=$!
   until DISPLAY=$display xdotool search --onlyvisible --name "^Timer QX-580" >/dev/null 2>&1; do
-    kill -0 "$program" 2>/dev/null || { echo "run $1 ended without a window; see $log" >&2; exit 1; }
+    kill -0 "$shell" 2>/dev/null || { echo "run $1 ended without a window; see $log" >&2; exit 1; }
     [ -n "$installed" ] || [ ! -e "$root/root/qx580/build/CMakeCache.txt" ] || installed=$(date +%s.%N)
     sleep 0.2
   done
-  echo "$(seconds "$start" "$(date +%s.%N)") $(seconds "$start" "${installed:-$start}")"
-  kill -INT "$program"
-  wait "$program" || true
+  window_at=$(date +%s.%N)
+  window=$(cat "$root/tmp/run.pid") # run.sh, which became the window program
+  kill -INT "$window"
+  wait "$shell" || true
+  # The second line of `times`: the children's user and system time, as 1m2.345s 0m6.789s.
+  cpu=$(sed -n 2p "$root/tmp/run.times" | awk '{ for (i = 1; i <= 2; ++i) { split($i, t, "m"); s += t[1] * 60 + t[2] } printf "%.0f", s }')
+  echo "$(seconds "$start" "$window_at") $(seconds "$start" "${installed:-$start}") $cpu"
 }
 
 before=$(packages)
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-read -r first installing < <(time_run 1)
+read -r first installing cpu < <(time_run 1)
 [ -n "$first" ] || exit 1
 after=$(packages)
-read -r second _ < <(time_run 2)
+read -r second _ _ < <(time_run 2)
 [ -n "$second" ] || exit 1
-echo "first ./run.sh: $first s to the window ($installing s of it installing), $((after - before)) packages" \
-  "installed ($before before, $after after)"
+echo "first ./run.sh: $first s to the window ($installing s of it installing), $cpu processor seconds," \
+  "$((after - before)) packages installed ($before before, $after after)"
 echo "second ./run.sh: $second s to the window"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
