@@ -99,6 +99,7 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
     : QMainWindow(parent), programDirectory_(std::move(programDirectory)), clock_(clock)
 {
     setObjectName("Form1");
+    fit_ = new WindowFit(this, [this](QSize frame) { return drawnSize(frame); });
     setWindowTitle(Polling::RunningTitle);
     setWindowIcon(QIcon(":/qx580.svg"));
     setFont(windowFont());
@@ -112,7 +113,6 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
     Timer1->start();
     connectHandlers();
     move(WindowPosition);
-    fit_ = new WindowFit(this, [this](QSize frame) { return drawnSize(frame); });
     scaleLayout();
     handle(&TForm1::FormCreate);
     showPortState();
