@@ -35,6 +35,7 @@ now_ns() { date +%s%N; }
 
 program=$build/qx580-sim
 peer=$build/bench/idle_peer
+export QX580_SIM_BENCH=private   # each program on a simulated bench of its own, never the user's
 # The program keeps its settings beside itself: run a copy, so that the build's own file stays untouched.
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT

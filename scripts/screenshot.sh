@@ -17,6 +17,7 @@ fi
 pid=
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 unset QT_QPA_PLATFORM
+export QX580_SIM_BENCH=private   # never the simulated bench that the user's programs share
 mkdir -p docs
 
 # shoot OUTPUT TITLE SCALE PROGRAM [ARGUMENT]: the framed window of that title, grabbed with its title bar;

@@ -16,6 +16,7 @@ run() {   # run ARGS...: no display at all, so a window would abort the program
   code=$?
   err=$(cat "$errfile")
 }
+export QX580_SIM_BENCH=private   # a simulated bench of each run's own, never the user's
 errfile=$(mktemp)
 trap 'rm -f "$errfile"' EXIT
 

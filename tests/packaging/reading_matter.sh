@@ -30,7 +30,7 @@ while IFS= read -r row; do
   grep -qF -- "$says" <<<"$manual" || fail "man qx580 lacks the cause: $says"
   grep -qF -- "$cure" <<<"$manual" || fail "man qx580 lacks the cure of '$says': $cure"
 done < <(grep '^| `' "$table")
-for says in "qx580ctl(1)" QX580_SIM_PPM; do
+for says in "qx580ctl(1)" QX580_SIM_PPM QX580_SIM_BENCH; do
   grep -qF -- "$says" <<<"$manual" || fail "man qx580 does not name $says"
 done
 cmp -s "$table" "$docs/troubleshooting.md" || fail "no troubleshooting page in $docs"
