@@ -14,7 +14,7 @@ settle=5 # the first paints and the window manager's framing are no part of the 
 if [ "${1:-}" != --in-x-server ]; then
   if [ -z "${QX_IDLE_BUILD:-}" ]; then
     scripts/install-deps.sh
-    cmake --preset release >/dev/null
+    cmake --preset release -DQX_TESTS=ON >/dev/null # the peer and flat_memory are benchmarks
     cmake --build --preset release --target qx580-sim idle_peer flat_memory >/dev/null
   fi
   exec scripts/with-x-server.sh "$0" --in-x-server

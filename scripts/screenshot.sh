@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Makes the screenshots in docs/ under Xvfb with openbox: the window framed by the window manager, on the
 # simulated module with a 10-digit count and an internal time above 1000 s, at scale factors 1 and 2, and
-# paused, so that the title bar shows whether the whole "Timer QX-580 (Pause)" fits.
+# paused, so that the title bar shows whether the whole "Timer QX-580 (Pause)" fits; the window on a
+# machine without printer ports, whose status bar must hold its long line on one line; and the whole
+# 1024x768 screen at scale 2 with the help window on it, which must fit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ -z "${QX_IN_X:-}" ]; then
   scripts/install-deps.sh
-  cmake --preset dev >/dev/null
-  cmake --build --preset dev --target screenshot_form
+  cmake --preset dev -DQX_TESTS=ON >/dev/null # the window with large values is a test helper
+  cmake --build --preset dev --target screenshot_form no_ports_screenshot_form qx_help
   QX_IN_X=1 exec scripts/with-x-server.sh "$0"
 fi
 
@@ -18,28 +20,41 @@ unset QT_QPA_PLATFORM
 export QX580_SIM_BENCH=private   # never the simulated bench that the user's programs share
 mkdir -p docs
 
-# shoot OUTPUT TITLE SCALE [pause]: one framed window, grabbed with its title bar.
+# shoot OUTPUT TITLE SCALE PROGRAM [ARGUMENT]: the framed window of that title, grabbed with its title bar;
+# an OUTPUT ending in -screen.png is the whole screen with the window on it.
 shoot() {
-  local output=$1 title=$2 scale=$3
-  shift 3
-  QT_SCALE_FACTOR=$scale build/tests/screenshot_form "$@" &
+  local output=$1 title=$2 scale=$3 program=$4
+  shift 4
+  QT_SCALE_FACTOR=$scale "build/tests/$program" "$@" &
   pid=$!
-  local window
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
-  [ -n "$window" ] || { echo "no window appeared"; exit 1; }
-  [ "$(xdotool getwindowname "$window")" = "$title" ] || { echo "the window is titled \"$(xdotool getwindowname "$window")\", not $title"; exit 1; }
+  local window=
+  for _ in $(seq 1 200); do
+    for candidate in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+      [ "$(xdotool getwindowname "$candidate")" = "$title" ] && window=$candidate
+    done
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "no window titled \"$title\" appeared"; exit 1; }
   for _ in $(seq 1 100); do   # framed once the window manager has given it its parent
     xwininfo -id "$window" -children | grep -q 'Parent window id: 0x[0-9a-f]* (has no name)' && break
     sleep 0.05
   done
   sleep 1   # the first paint after the frame
-  import -window "$window" -frame "$output"
+  if [[ $output == *-screen.png ]]; then
+    import -window root "$output"
+  else
+    import -window "$window" -frame "$output"
+  fi
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   echo "$output: $(identify -format '%wx%h' "$output")"
 }
 
-shoot docs/screenshot.png "Timer QX-580" 1
-shoot docs/screenshot-scale2.png "Timer QX-580" 2
-shoot docs/screenshot-paused.png "Timer QX-580 (Pause)" 1 pause
-shoot docs/screenshot-paused-scale2.png "Timer QX-580 (Pause)" 2 pause
+shoot docs/screenshot.png "Timer QX-580" 1 screenshot_form
+shoot docs/screenshot-scale2.png "Timer QX-580" 2 screenshot_form
+shoot docs/screenshot-paused.png "Timer QX-580 (Pause)" 1 screenshot_form pause
+shoot docs/screenshot-paused-scale2.png "Timer QX-580 (Pause)" 2 screenshot_form pause
+shoot docs/screenshot-no-ports.png "Timer QX-580" 1 no_ports_screenshot_form
+shoot docs/screenshot-no-ports-scale2.png "Timer QX-580" 2 no_ports_screenshot_form
+shoot docs/screenshot-help-scale2-screen.png "Timer QX-580 $(sed -n 's/^project(qx580 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt) Help" 2 screenshot_form help

@@ -22,7 +22,7 @@ driver=$(ldd "$program" | awk '/libqx580port-sim/ {print $3}')
 
 status=0
 output=$(timeout 10 "$program" --version 2>&1) || status=$?
-[ "$status" -eq 0 ] && [ "$output" = "qx580-sim $version" ] \
+[ "$status" -eq 0 ] && [ "$output" = "qx580-sim $version (simulated hardware)" ] \
   || { echo "--version ended with $status and printed: $output"; exit 1; }
 
 "$program" &
