@@ -237,12 +237,12 @@ std::uint8_t TForm1::ReadPort(std::uint8_t registerAddress) { return Bus.ReadPor
 
 void TForm1::LoadSettings()
 {
-    loadSettings(settingsFilePath(settingsDirectory(programDirectory_)), PortName, ModuleAddress);
+    loadSettings(programSettingsFile(programDirectory_), PortName, ModuleAddress);
 }
 
 void TForm1::SaveSettings()
 {
-    saveSettings(settingsFilePath(settingsDirectory(programDirectory_)), PortName, ModuleAddress);
+    saveSettings(programSettingsFile(programDirectory_), PortName, ModuleAddress);
 }
 
 void TForm1::FormCreate()

@@ -20,7 +20,6 @@
 #include "port/PrinterPort.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
-#include "settings/ProgramDirectory.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -163,7 +162,7 @@ std::optional<Target> targetOf(const CtlOptions& options, const CtlContext& cont
     if (!options.address && options.command != CtlCommand::Find) // find searches every address
         missing += missing.empty() ? "--address" : " and --address";
     if (!missing.empty()) {
-        const std::string path = settingsFilePath(settingsDirectory(context.programDirectory));
+        const std::string path = programSettingsFile(context.programDirectory);
         const FileStatus status = loadSettings(path, target.portName, target.address);
         if (status.state == FileStatus::State::Unreadable) {
             context.err << context.program << ": cannot read the settings file " << path << ": "

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "settings/IniFile.h"
+#include "settings/ProgramDirectory.h"
 
 namespace {
 const std::string Section = "Setup";
@@ -25,6 +26,11 @@ void createMissingDirectories(const std::filesystem::path& directory)
 } // namespace
 
 std::string settingsFilePath(const std::string& directory) { return directory + "qx580.ini"; }
+
+std::string programSettingsFile(const std::string& programDirectory)
+{
+    return settingsFilePath(settingsDirectory(programDirectory));
+}
 
 FileStatus loadSettings(const std::string& path, std::string& portName, std::uint8_t& moduleAddress)
 {

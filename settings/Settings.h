@@ -8,6 +8,9 @@
 
 // The settings file in `directory`, which ends in its separator.
 std::string settingsFilePath(const std::string& directory);
+// The settings file of the copy of the program in `programDirectory`: beside it, or in the user's
+// folder for an installed copy (settingsDirectory).
+std::string programSettingsFile(const std::string& programDirectory);
 
 // Never fails: a missing or unreadable file, a missing section or key, or an address that is not integer
 // text, gives the defaults, which are the port name held before and 132. Returns whether the file was
