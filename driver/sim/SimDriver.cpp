@@ -1,8 +1,8 @@
 // The driver library of the demo program: the four port functions on simulated printer ports.
 #include "driver/sim/SimDriver.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 
 #include "port/PortLib.h"
@@ -20,8 +20,9 @@ double crystalPpm()
     char* end = nullptr;
     const double ppm = std::strtod(text, &end);
     if (*end != '\0' || !(ppm > -1e6 && ppm < 1e6)) {
-        std::cerr << "qx580 simulated driver: " << CrystalClock::PpmVariable << "=" << text
-                  << " is not a rate error in ppm; the crystal runs true" << std::endl;
+        // stdio: the iostreams' start-up alone would keep a third of a megabyte of the C++ library resident
+        std::fprintf(stderr, "qx580 simulated driver: %s=%s is not a rate error in ppm; the crystal runs true\n",
+                     CrystalClock::PpmVariable, text);
         return 0.0;
     }
     return ppm;
