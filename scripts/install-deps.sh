@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils openbox fonts-dejavu-core imagemagick locales
+  xvfb xauth xdotool x11-utils openbox fonts-dejavu-core imagemagick locales libxcb-damage0-dev
   qemu-system-x86 busybox-static cpio make xz-utils
   librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream
 )
