@@ -7,11 +7,13 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target port_bench window_bench watch_bench tick_intervals sim_memory settings_bench >/dev/null
+cmake --build --preset release --target port_bench linux_bench window_bench watch_bench tick_intervals sim_memory \
+  settings_bench plot_bench >/dev/null
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 build-release/bench/port_bench --benchmark_format=csv 2>/dev/null >"$results"
+build-release/bench/linux_bench --benchmark_format=csv 2>/dev/null | tail -n +2 >>"$results"
 QT_QPA_PLATFORM=offscreen build-release/bench/window_bench --benchmark_format=csv 2>/dev/null | tail -n +2 >>"$results"
 build-release/bench/watch_bench --benchmark_format=csv 2>/dev/null | tail -n +2 >>"$results"
 
@@ -25,6 +27,8 @@ awk -F, '
     title["WriteThroughLinuxMapping"] = "one write through the Linux mapping (fake ppdev device)"; bus["WriteThroughLinuxMapping"] = 1
     title["ReadThroughLinuxMapping"] = "one read through the Linux mapping (fake ppdev device)"; bus["ReadThroughLinuxMapping"] = 1
     title["PollTickWithoutWidgets"] = "one poll tick without widgets"; bus["PollTickWithoutWidgets"] = 28
+    title["PollTickClaimedPerSequence"] = "one poll tick, Linux mapping, a claim per sequence"; bus["PollTickClaimedPerSequence"] = 28
+    title["PollTickUnderOneClaim"] = "one poll tick, Linux mapping, one claim held throughout"; bus["PollTickUnderOneClaim"] = 28
     title["PollTickWithWidgets"] = "one poll tick with the real widgets (offscreen)"; bus["PollTickWithWidgets"] = 28
     title["ModuleSearchWithoutDialog"] = "one whole module search"; bus["ModuleSearchWithoutDialog"] = 2520
     title["WatchReadingAt10ms/iterations:5/manual_time"] = "processor time of one qx580ctl watch reading at 10 ms"; bus["WatchReadingAt10ms/iterations:5/manual_time"] = 28
@@ -46,9 +50,14 @@ build-release/bench/tick_intervals "${QX_TICK_SECONDS:-30}" 2>/dev/null
 build-release/bench/sim_memory 2>/dev/null
 
 echo
-# One port access through the kernel's real ppdev in the test VM, beside one through the fake kernel there.
-tests/kernel/run.sh build-release | sed -n 's/^FIGURE access-cost: /in the kernel VM, release build: /p'
+# One port access through the kernel's real ppdev in the test VM, beside one through the fake kernel
+# there, and what sharing the port costs a poll there.
+tests/kernel/run.sh build-release | sed -n 's/^FIGURE \(access\|poll\)-cost: /in the kernel VM, release build: /p'
 
 echo
 # Loading and saving settings files of 1 and 100 MB of blank lines: time, and peak heap per file byte.
 build-release/bench/settings_bench 2>/dev/null
+
+echo
+# qx580ctl plot on records of 10k, 100k and 864k rows: time, peak memory, and the SVG's size.
+build-release/bench/plot_bench

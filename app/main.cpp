@@ -7,10 +7,14 @@
 #include "app/Form1.h"
 #include "app/InterruptClose.h"
 #include "settings/ProgramDirectory.h"
+#include "settings/StandardDescriptors.h"
 #include "measure/WallClock.h"
 
 int main(int argc, char* argv[])
 {
+    // before anything is opened: the printer port's device must never become standard error
+    if (!openStandardDescriptors())
+        return 1;
     const std::string path = argc > 0 ? argv[0] : "qx580";
     const CommandLineOutcome outcome =
         readCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc}, path.substr(path.find_last_of('/') + 1),

@@ -40,6 +40,7 @@ struct LinuxOnFakeDevice {
         writeFile((proc.path() / "parport0" / "base-addr").string(), "888\n");
         kernel.devices["/dev/parport0"].port = &demo().lpt1;
         ports.open();
+        ports.beginSequence(0x378); // one claim for all, so that a row is the access alone
     }
     TempDir proc;
     SimKernel kernel;

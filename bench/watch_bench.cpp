@@ -3,11 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 
+#include "cli/RowStream.h"
 #include "cli/SignalPace.h"
 #include "cli/Watch.h"
 #include "driver/sim/SimDriver.h"
+#include "measure/MonotonicClock.h"
 #include "measure/WallClock.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
@@ -30,16 +33,17 @@ void WatchReadingAt10ms(benchmark::State& state)
     const std::string portName = "LPT1";
     PrinterPortBus bus(driver, portName);
     const SystemWallClock clock;
-    std::ofstream csv("/dev/null");
+    const SystemMonotonicClock monotonic;
+    RowStream csv(::open("/dev/null", O_WRONLY | O_CLOEXEC), true);
     std::ofstream reports("/dev/null");
     WatchSettings settings;
     settings.address = 132;
     settings.interval = std::chrono::milliseconds(10);
     settings.duration = std::chrono::seconds(1);
     for (auto _ : state) {
-        SignalPace pace;
+        SignalPace pace(monotonic);
         const double before = processSeconds();
-        runWatch(bus, clock, pace, settings, {csv, true, reports, reports});
+        runWatch(bus, clock, pace, settings, {csv, "/dev/null", true, reports, reports});
         state.SetIterationTime((processSeconds() - before) / 101);
     }
 }

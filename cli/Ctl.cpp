@@ -1,176 +1,214 @@
 // Ctl: settings as the window reads them, the driver opened once, and one command.
 #include "cli/Ctl.h"
 
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
-#include "settings/ProgramDirectory.h"
-#include "settings/Settings.h"
-#include "measure/ConsistentCount.h"
 #include "cli/Pace.h"
+#include "cli/RecordText.h"
+#include "cli/RowStream.h"
 #include "cli/Watch.h"
 #include "cli/WatchRecord.h"
+#include "measure/ConsistentCount.h"
+#include "measure/CounterPoll.h"
 #include "measure/ModuleCommands.h"
 #include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
-#include "measure/WallClock.h"
-#include "port/PrinterPort.h"
 #include "port/PortLib.h"
+#include "port/PrinterPort.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
+#include "settings/ProgramDirectory.h"
+#include "settings/Settings.h"
 
 namespace {
 
-// A missing file gives the window's defaults; one that is there but cannot be read is an error. Opened
-// without blocking: a FIFO in its place would otherwise wait for a writer for good; the settings layer
-// then reads it, like anything but a regular file, as missing.
-std::optional<std::string> unreadableReason(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? std::nullopt : std::optional<std::string>(std::strerror(errno));
-    char byte;
-    const bool readable = ::read(fd, &byte, 1) >= 0;
-    const int readError = errno;
-    ::close(fd);
-    return readable ? std::nullopt : std::optional<std::string>(std::strerror(readError));
-}
-
 struct Target {
     std::string portName;
-    std::uint8_t address;
+    std::uint8_t address = 0;
+    // What a failure adds about what the command line did not give: " (from PATH; choose another with
+    // --port and --address)", or empty when it gave both.
+    std::string origin;
 };
 
-// "on LPT1 (LPT1: /dev/parport0: permission denied; ...)": the port as the bus picks it, and the driver's line.
-std::string whereLine(TVicPort& driver, const Target& target)
+// The module on one port, as the window's bus reaches it.
+struct Module {
+    const Target& target;
+    RegisterBus& bus;
+    bool simulated;
+};
+
+// "on LPT1": the port as the bus picks it. Why the port cannot be reached, if it cannot, the driver
+// library has said in a line of its own on standard error at the port's first use.
+std::string whereLine(const Module& module)
 {
-    const PrinterPortRegisters port = printerPortRegisters(target.portName);
-    const std::string status = driver.PortStatusText(port.data);
-    return std::string("on ") + (port.data == Lpt2Registers.data ? "LPT2" : "LPT1") +
-           (status.empty() ? std::string() : " (" + status + ")");
+    const PrinterPortRegisters port = printerPortRegisters(module.target.portName);
+    return std::string("on ") + (module.simulated ? "simulated " : "") +
+           (port.data == Lpt2Registers.data ? "LPT2" : "LPT1") + module.target.origin;
 }
 
-int readOnce(RegisterBus& bus, TVicPort& driver, const Target& target, const CtlContext& context)
+std::string noAnswerLine(const Module& module, const CtlContext& context)
 {
-    ConsistentCount reader(bus, target.address);
+    return context.program + ": " + NoModuleAnswers + " at address " + std::to_string(module.target.address) + " " +
+           whereLine(module);
+}
+
+int readOnce(const Module& module, const CtlContext& context)
+{
+    ConsistentCount reader(module.bus, module.target.address);
     WatchRecord record;
-    const RecordRow row = record.add(reader.readTimed(context.clock));
+    const RecordRow row = record.add(reader.readTimed(context.clock, context.monotonic));
     if (!row.answered) {
-        context.err << noAnswerLine(target.address, whereLine(driver, target)) << "\n";
+        context.err << noAnswerLine(module, context) << "\n";
         return 1;
     }
     if (!row.ticks) {
-        context.err << "qx580ctl: every reading at address " << int(target.address) << " was torn\n";
+        context.err << context.program << ": every reading at address " << int(module.target.address)
+                    << " was torn\n";
         return 1;
     }
     context.out << readingLine(row, false);
     return 0;
 }
 
-int find(RegisterBus& bus, TVicPort& driver, const Target& target, const CtlContext& context)
+int find(const Module& module, const CtlContext& context)
 {
-    const auto found = findModuleAddresses(bus);
+    const auto found = findModuleAddresses(module.bus);
     for (const std::uint8_t address : found)
         context.out << int(address) << "\n";
     if (found.empty())
-        context.err << "qx580ctl: no module found " << whereLine(driver, target) << "\n";
+        context.err << context.program << ": no module found " << whereLine(module) << "\n";
     return found.empty() ? 1 : 0;
 }
 
-int watch(RegisterBus& bus, TVicPort& driver, const Target& target, const CtlOptions& options,
-          const CtlContext& context)
+// The window's button writes, then one reading: a command into the void is no success.
+int send(ModuleCommand command, const Module& module, const CtlContext& context)
 {
-    std::ofstream file;
-    const bool toStdout = options.csvPath == "-";
-    if (!options.csvPath.empty() && !toStdout) {
-        file.open(options.csvPath, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            context.err << "qx580ctl: cannot write " << options.csvPath << ": " << std::strerror(errno) << "\n";
-            return 2;
-        }
-    }
-    std::ostream& rows = file.is_open() ? file : context.out;
-    // with the CSV on standard output, everything else goes beside it
-    std::ostream& reports = toStdout ? context.err : context.out;
-    const WatchSettings settings{target.address,    options.interval,  options.duration,
-                                 options.report,    options.keepGoing, whereLine(driver, target)};
-    const std::unique_ptr<Pace> pace = context.makePace();
-    const int status = runWatch(bus, context.clock, *pace, settings, {rows, !options.csvPath.empty(), reports, context.err});
-    if (file.is_open()) {
-        file.close();
-        if (file.fail()) {
-            context.err << "qx580ctl: writing " << options.csvPath << " failed\n";
+    TStopwatch unused; // the window's stopwatch steps with its commands; here there is none to show
+    sendModuleCommand(command, module.bus, module.target.address, unused, context.clock);
+    if (readCount(module.bus, module.target.address) != ModuleRegisters::UnansweredCount)
+        return 0;
+    context.err << noAnswerLine(module, context) << "\n";
+    return 1;
+}
+
+int watch(const Module& module, const CtlOptions& options, const CtlContext& context)
+{
+    const bool toFile = !options.csvPath.empty() && options.csvPath != "-";
+    std::unique_ptr<RowStream> file;
+    if (toFile) {
+        const int fd = ::open(options.csvPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            context.err << context.program << ": cannot write " << options.csvPath << ": " << std::strerror(errno)
+                        << "\n";
             return 1;
         }
+        file = std::make_unique<RowStream>(fd, true);
+    }
+    RowStream& rows = file ? *file : context.out;
+    // with the CSV on standard output, everything else goes beside it
+    std::ostream& reports = options.csvPath == "-" ? context.err : context.out;
+    WatchSettings settings{module.target.address, options.interval,  options.duration,
+                           options.report,        options.keepGoing, context.program,
+                           noAnswerLine(module, context)};
+    const std::unique_ptr<Pace> pace = context.makePace();
+    int status = runWatch(module.bus, context.clock, *pace, settings,
+                          {rows, toFile ? options.csvPath : "standard output", !options.csvPath.empty(), reports,
+                           context.err});
+    if (file && !file->close() && status == 0) {
+        context.err << context.program << ": cannot write " << options.csvPath << ": "
+                    << std::strerror(file->error()) << "\n";
+        status = 1;
     }
     return status;
 }
 
-// The window's button writes; nothing is read back, so there is nothing to report.
-int send(ModuleCommand command, RegisterBus& bus, const Target& target, const CtlContext& context)
+int runOnModule(const CtlOptions& options, const Target& target, bool simulated, const CtlContext& context)
 {
-    TStopwatch unused; // the window's stopwatch steps with its commands; here there is none to show
-    sendModuleCommand(command, bus, target.address, unused, context.clock);
-    return 0;
-}
-
-int runOnModule(const CtlOptions& options, const Target& target, const CtlContext& context)
-{
-    if (options.simPpm && SimBenchCrystalPpm) // only the simulated driver library has a crystal to set
-        SimBenchCrystalPpm(*options.simPpm);
     TVicPort driver;
     driver.OpenDriver(); // as the window does: a failed open shows in the answers and the driver's line
     PrinterPortBus bus(driver, target.portName);
+    const Module module{target, bus, simulated};
 
     switch (options.command) {
     case CtlCommand::Read:
-        return readOnce(bus, driver, target, context);
+        return readOnce(module, context);
     case CtlCommand::Find:
-        return find(bus, driver, target, context);
+        return find(module, context);
     case CtlCommand::Watch:
-        return watch(bus, driver, target, options, context);
+        return watch(module, options, context);
     case CtlCommand::Start:
-        return send(ModuleCommand::Start, bus, target, context);
+        return send(ModuleCommand::Start, module, context);
     case CtlCommand::Stop:
-        return send(ModuleCommand::Stop, bus, target, context);
+        return send(ModuleCommand::Stop, module, context);
     case CtlCommand::Reset:
-        return send(ModuleCommand::Reset, bus, target, context);
+        return send(ModuleCommand::Reset, module, context);
     case CtlCommand::Plot:
-        break; // runs without a port
+    case CtlCommand::PowerCycle:
+        break; // run without a port
     }
     return 2;
+}
+
+// The port and address from the command line, and what it left out from the settings file, as the
+// window reads it; nullopt after the line about a settings file that is there and cannot be read.
+std::optional<Target> targetOf(const CtlOptions& options, const CtlContext& context)
+{
+    Target target;
+    std::string missing;
+    if (!options.port)
+        missing = "--port";
+    if (!options.address && options.command != CtlCommand::Find) // find searches every address
+        missing += missing.empty() ? "--address" : " and --address";
+    if (!missing.empty()) {
+        const std::string path = settingsFilePath(settingsDirectory(context.programDirectory));
+        const FileStatus status = loadSettings(path, target.portName, target.address);
+        if (status.state == FileStatus::State::Unreadable) {
+            context.err << context.program << ": cannot read the settings file " << path << ": "
+                        << std::strerror(status.error) << "\n";
+            return std::nullopt;
+        }
+        target.origin = " (" + (status.state == FileStatus::State::Read ? "from " + path : std::string("the default")) +
+                        "; choose another with " + missing + ")";
+    }
+    if (options.port)
+        target.portName = *options.port;
+    if (options.address)
+        target.address = *options.address;
+    return target;
+}
+
+int runCommand(const CtlOptions& options, CtlDriver driver, const CtlContext& context)
+{
+    if (options.command == CtlCommand::Plot)
+        return context.plot(options);
+    if (options.simPpm) // offered only where the library has a crystal to set, before the bench is made
+        SimBenchCrystalPpm(*options.simPpm);
+    if (options.command == CtlCommand::PowerCycle) { // offered only where the library has a bench to power
+        SimBenchPowerCycle();
+        return 0;
+    }
+    const auto target = targetOf(options, context);
+    return target ? runOnModule(options, *target, driver.simulated(), context) : 2;
 }
 
 } // namespace
 
 int runCtl(const std::vector<std::string>& arguments, const CtlContext& context)
 {
-    const CtlParse parse = parseCtlArguments(arguments);
-    if (!parse.options) {
-        (parse.status == 0 ? context.out : context.err) << parse.text;
-        return parse.status;
+    const CtlDriver driver{SimBenchCrystalPpm != nullptr, SimBenchPowerCycle != nullptr};
+    const CtlParse parse = parseCtlArguments(arguments, context.program, driver);
+    int status = parse.status;
+    if (parse.options)
+        status = runCommand(*parse.options, driver, context);
+    else
+        (status == 0 ? static_cast<std::ostream&>(context.out) : context.err) << parse.text;
+    if (status == 0 && !context.out.flush()) {
+        context.err << context.program << ": cannot write standard output: " << std::strerror(context.out.error())
+                    << "\n";
+        status = 1;
     }
-    const CtlOptions& options = *parse.options;
-    if (options.command == CtlCommand::Plot)
-        return context.plot(options);
-
-    Target target{"", 0};
-    if (!options.port || !options.address) {
-        const std::string path = settingsFilePath(settingsDirectory(context.programDirectory));
-        if (const auto reason = unreadableReason(path)) {
-            context.err << "qx580ctl: cannot read the settings file " << path << ": " << *reason << "\n";
-            return 2;
-        }
-        loadSettings(path, target.portName, target.address);
-    }
-    if (options.port)
-        target.portName = *options.port;
-    if (options.address)
-        target.address = *options.address;
-    return runOnModule(options, target, context);
+    return status;
 }

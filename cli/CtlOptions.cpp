@@ -1,4 +1,4 @@
-// CtlOptions: the command line through CLI11, whose subcommands and help suit a tool of several commands.
+// CtlOptions: the command line through CLI11, one table row per command, each option checked by a validator.
 #include "cli/CtlOptions.h"
 
 #include <CLI/CLI.hpp>
@@ -6,172 +6,273 @@
 #include <charconv>
 
 #include "Version.h"
-#include "settings/IntegerText.h"
 #include "cli/DurationText.h"
+#include "settings/IntegerText.h"
 
 namespace {
 
-// Thrown from the checks below, so that every wrong argument ends in the same one line.
-struct BadArgument {
-    std::string line;
+// The options that a command takes, as bits.
+enum Takes : unsigned { Port = 1, Address = 2, Crystal = 4, Timing = 8, Image = 16 };
+
+struct CommandEntry {
+    const char* name;
+    CtlCommand command;
+    const char* summary;
+    // After the program's name.
+    const char* example;
+    unsigned takes;
+    bool needsPowerCycle = false;
 };
 
-std::chrono::milliseconds durationOf(const std::string& option, const std::string& text)
+const CommandEntry Commands[] = {
+    {"read", CtlCommand::Read, "one reading: the UTC time, the count and the module's seconds",
+     "read --port LPT2 --address 4", Port | Address | Crystal},
+    {"start", CtlCommand::Start, "start the module's count", "start --address 132", Port | Address | Crystal},
+    {"stop", CtlCommand::Stop, "stop the module's count; it holds its value", "stop --address 132",
+     Port | Address | Crystal},
+    {"reset", CtlCommand::Reset, "set the module's count to 0", "reset --address 132", Port | Address | Crystal},
+    {"find", CtlCommand::Find,
+     "search the bus, stopping and resetting every module on it; prints each base address that answers",
+     "find --port LPT2", Port | Crystal},
+    {"watch", CtlCommand::Watch, "a reading every --interval into a record, and the module clock's rate in ppm",
+     "watch --interval 10ms --duration 1h30m --report 1min --csv run.csv", Port | Address | Crystal | Timing},
+    {"plot", CtlCommand::Plot, "draw a record's offset against PC time into a PNG or SVG image",
+     "plot run.csv drift.png --size 1200x700", Image},
+    {"power-cycle", CtlCommand::PowerCycle, "power the simulated bench off and on: every module counts from 0",
+     "power-cycle --sim-ppm 50", Crystal, true},
+};
+
+// A validator that turns the option's text into the canonical text of its value, or names what is wrong.
+CLI::Validator canonical(std::function<std::string(std::string&)> check)
 {
-    const auto duration = parseDurationText(text);
-    if (!duration || duration->count() == 0)
-        throw BadArgument{option + ": not a time such as 100ms, 60s, 10m or 1h: " + text};
-    return *duration;
+    return CLI::Validator(std::move(check), "");
 }
 
 // The address box's integer text, in the range it accepts.
-std::uint8_t addressOf(const std::string& text)
+CLI::Validator addressText()
 {
-    const auto value = parseIntegerText(text);
-    if (!value || *value < 0 || *value > 255)
-        throw BadArgument{"--address: not a module address 0-255: " + text};
-    return static_cast<std::uint8_t>(*value);
+    return canonical([](std::string& text) {
+        const auto value = parseIntegerText(text);
+        if (!value || *value < 0 || *value > 255)
+            return "not a module address 0-255: " + text;
+        text = std::to_string(*value);
+        return std::string();
+    });
 }
 
-double ppmOf(const std::string& text)
+// A crystal's error is tens of ppm; the record takes a module 1 % off as stepping.
+constexpr double MaximumPpm = 10'000;
+
+CLI::Validator ppmText()
 {
+    return canonical([](std::string& text) {
+        double ppm = 0;
+        const char* begin = text.data() + (!text.empty() && text[0] == '+'); // from_chars takes a "-" only
+        const auto [end, error] = std::from_chars(begin, text.data() + text.size(), ppm);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+            !(ppm >= -MaximumPpm && ppm <= MaximumPpm))
+            return "not a rate error of -10000 to 10000 ppm: " + text;
+        text = std::string(begin, end);
+        return std::string();
+    });
+}
+
+CLI::Validator timeText(std::chrono::milliseconds minimum, std::chrono::milliseconds maximum,
+                            const std::string& maximumReason)
+{
+    return canonical([=](std::string& text) {
+        const auto duration = parseDurationText(text);
+        if (!duration)
+            return "not a time such as 100ms, 90s, 10min, 1h30m or 2d: " + text;
+        if (*duration < minimum)
+            return "at least " + durationText(minimum) + ", not " + text;
+        if (*duration > maximum)
+            return "at most " + durationText(maximum) + " (" + maximumReason + "), not " + text;
+        text = std::to_string(duration->count());
+        return std::string();
+    });
+}
+
+CLI::Validator imageText()
+{
+    return canonical([](std::string& text) {
+        return text.ends_with(".png") || text.ends_with(".svg") ? "" : "not a .png or .svg file: " + text;
+    });
+}
+
+CLI::Validator sizeText()
+{
+    return canonical([](std::string& text) {
+        const auto x = text.find('x');
+        const auto width = x == std::string::npos ? std::nullopt : parseIntegerText(text.substr(0, x));
+        const auto height = x == std::string::npos ? std::nullopt : parseIntegerText(text.substr(x + 1));
+        if (!width || !height || *width < 100 || *height < 100 || *width > 10000 || *height > 10000)
+            return "not WIDTHxHEIGHT in pixels, 100 to 10000 each: " + text;
+        return std::string();
+    });
+}
+
+// The options as CLI11 fills them; the validators have made each text canonical first.
+struct RawOptions {
+    std::string port, csv, size;
+    int address = 0;
     double ppm = 0;
-    const char* begin = text.data();
-    if (!text.empty() && text[0] == '+')
-        ++begin; // from_chars takes a "-" only
-    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), ppm);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(ppm > -1e6 && ppm < 1e6))
-        throw BadArgument{"--sim-ppm: not a rate error in ppm: " + text};
-    return ppm;
-}
-
-void sizeOf(const std::string& text, CtlOptions& options)
-{
-    const auto x = text.find('x');
-    const auto width = x == std::string::npos ? std::nullopt : parseIntegerText(text.substr(0, x));
-    const auto height = x == std::string::npos ? std::nullopt : parseIntegerText(text.substr(x + 1));
-    if (!width || !height || *width < 100 || *height < 100 || *width > 10000 || *height > 10000)
-        throw BadArgument{"--size: not WIDTHxHEIGHT in pixels, 100 to 10000 each: " + text};
-    options.plotWidth = *width;
-    options.plotHeight = *height;
-}
-
-struct RawArguments {
-    // given, even as an empty text, when set
-    std::optional<std::string> address, simPpm;
-    std::string port, interval = "100ms", duration, report, csv, size;
+    std::int64_t intervalMs = 100, durationMs = 0, reportMs = 0;
     bool keepGoing = false;
+    std::string plotInput, plotOutput;
 };
 
-// An option whose text is kept as given, so that an empty one is told from an absent one.
-void addTextOption(CLI::App& command, const char* name, std::optional<std::string>& text, const char* help)
+struct CommandOptions {
+    const CommandEntry* entry;
+    CLI::App* app;
+    CLI::Option *port = nullptr, *address = nullptr, *ppm = nullptr, *duration = nullptr, *report = nullptr;
+};
+
+CommandOptions addCommand(CLI::App& app, const CommandEntry& entry, const std::string& program, CtlDriver driver,
+                          RawOptions& raw)
 {
-    command.add_option_function<std::string>(name, [&text](const std::string& value) { text = value; }, help);
+    CommandOptions added{&entry, app.add_subcommand(entry.name, entry.summary)};
+    CLI::App& command = *added.app;
+    command.footer(std::string("Example: ") + program + " " + entry.example + "\nThe whole manual: man qx580ctl");
+    if (entry.takes & Port)
+        added.port = command.add_option("--port", raw.port, "the printer port (default: from qx580.ini, else LPT1)")
+                         ->check(CLI::IsMember({"LPT1", "LPT2"}))
+                         ->option_text("LPT1|LPT2");
+    if (entry.takes & Address)
+        added.address = command
+                            .add_option("--address", raw.address,
+                                        "the module's base address 0-255, decimal or $/0x hex (default: from "
+                                        "qx580.ini, else 132)")
+                            ->transform(addressText())
+                            ->type_name("N");
+    if ((entry.takes & Crystal) && driver.crystal)
+        added.ppm = command
+                        .add_option("--sim-ppm", raw.ppm,
+                                    "the simulated crystal's rate error, for a bench that this program makes or "
+                                    "power-cycles (default: QX580_SIM_PPM, else 0)")
+                        ->transform(ppmText())
+                        ->type_name("PPM");
+    if (entry.takes & Timing) {
+        command.add_option("--interval", raw.intervalMs, "the time between readings (default 100ms)")
+            ->transform(timeText(MinimumInterval, MaximumInterval, "half the count's wrap period"))
+            ->type_name("TIME");
+        added.duration = command.add_option("--duration", raw.durationMs, "how long to watch (default: until Ctrl+C)")
+                             ->transform(timeText(std::chrono::milliseconds(1), MaximumDuration, "ten years"))
+                             ->type_name("TIME");
+        added.report = command.add_option("--report", raw.reportMs, "print the rate every TIME while watching")
+                           ->transform(timeText(std::chrono::milliseconds(1), MaximumDuration, "ten years"))
+                           ->type_name("TIME");
+        command.add_option("--csv", raw.csv, "write the record as CSV to FILE, or to standard output with -")
+            ->type_name("FILE|-");
+        command.add_flag("--keep-going", raw.keepGoing, "go on when no module answers");
+    }
+    if (entry.takes & Image) {
+        command.add_option("LOG", raw.plotInput, "a record that watch --csv wrote")->required()->option_text("(required)");
+        command.add_option("OUT", raw.plotOutput, "the image: a .png or .svg file")
+            ->required()
+            ->check(imageText())
+            ->option_text("(required)");
+        command.add_option("--size", raw.size, "the image's size in pixels (default 1000x600)")
+            ->check(sizeText())
+            ->type_name("WIDTHxHEIGHT");
+    }
+    return added;
 }
 
-void addDeviceOptions(CLI::App& command, RawArguments& raw)
+CtlOptions optionsOf(const CommandOptions& command, const RawOptions& raw)
 {
-    command.add_option("--port", raw.port, "LPT1 or LPT2 (default: from qx580.ini, else LPT1)")
-        ->check(CLI::IsMember({"LPT1", "LPT2"}));
-    addTextOption(command, "--address", raw.address,
-                  "module base address 0-255, decimal or $/0x hex (default: from qx580.ini, else 132)");
-    addTextOption(command, "--sim-ppm", raw.simPpm,
-                  "simulated ports only: the simulated crystal's rate error in ppm (default 0)");
+    CtlOptions options;
+    options.command = command.entry->command;
+    if (command.port && *command.port)
+        options.port = raw.port;
+    if (command.address && *command.address)
+        options.address = static_cast<std::uint8_t>(raw.address);
+    if (command.ppm && *command.ppm)
+        options.simPpm = raw.ppm;
+    options.interval = std::chrono::milliseconds(raw.intervalMs);
+    if (command.duration && *command.duration)
+        options.duration = std::chrono::milliseconds(raw.durationMs);
+    if (command.report && *command.report)
+        options.report = std::chrono::milliseconds(raw.reportMs);
+    options.csvPath = raw.csv;
+    options.keepGoing = raw.keepGoing;
+    options.plotInput = raw.plotInput;
+    options.plotOutput = raw.plotOutput;
+    if (const auto x = raw.size.find('x'); x != std::string::npos) {
+        options.plotWidth = *parseIntegerText(raw.size.substr(0, x));
+        options.plotHeight = *parseIntegerText(raw.size.substr(x + 1));
+    }
+    return options;
+}
+
+std::string topHelpFooter(const std::string& program, CtlDriver driver)
+{
+    std::string footer = "Each command has its own --help, with an example: " + program + " watch --help\n";
+    if (driver.simulated())
+        footer += "The simulated bench outlives this program, as hardware does: a module keeps its count and its\n"
+                  "Start or Stop when a program ends, and every simulated program of this user (qx580-sim,\n"
+                  "qx580ctl-sim) shares the one bench.";
+    if (driver.powerCycle)
+        footer += " power-cycle puts every module back at 0.";
+    if (driver.simulated())
+        footer += "\n";
+    return footer + "The whole manual: man qx580ctl";
+}
+
+// One line for a wrong command line, pointing at the help of the command it was for.
+std::string usageError(const CLI::App& app, const std::string& program, std::string message)
+{
+    const auto parsed = app.get_subcommands();
+    const std::string help = program + (parsed.empty() ? "" : " " + parsed.front()->get_name()) + " --help";
+    for (char& c : message)
+        if (c == '\n')
+            c = ' ';
+    // CLI11's sentences, inside a line of ours; names such as OUT stay as they are
+    if (message.size() > 1 && message[0] >= 'A' && message[0] <= 'Z' && !(message[1] >= 'A' && message[1] <= 'Z'))
+        message[0] = static_cast<char>(message[0] - 'A' + 'a');
+    return program + ": " + message + "; see " + help + "\n";
+}
+
+std::string unexpected(const std::vector<std::string>& words)
+{
+    std::string text = words.size() == 1 ? "not a command or option here:" : "not commands or options here:";
+    for (const std::string& word : words)
+        text += " " + word;
+    return text;
 }
 
 } // namespace
 
-bool endsWith(const std::string& text, const std::string& end)
+CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std::string& program, CtlDriver driver)
 {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-CtlParse parseCtlArguments(const std::vector<std::string>& arguments)
-{
-    CLI::App app{"qx580ctl: the QX-580 counter/timer module from the command line", "qx580ctl"};
-    app.set_version_flag("--version", std::string("qx580ctl ") + Version);
+    const std::string bench = driver.simulated() ? " on the simulated bench" : " on a PC printer port";
+    CLI::App app{program + ": the QX-580 counter/timer module" + bench + ", from a shell", program};
+    app.set_version_flag("--version", program + " " + Version + (driver.simulated() ? " (simulated printer ports)" : ""));
     app.require_subcommand(1, 1);
-    RawArguments raw;
-    CtlOptions options;
-
-    struct Entry {
-        const char* name;
-        CtlCommand command;
-        const char* help;
-    };
-    const Entry entries[] = {
-        {"read", CtlCommand::Read, "one reading: UTC time, count and module seconds"},
-        {"start", CtlCommand::Start, "start the module's count"},
-        {"stop", CtlCommand::Stop, "stop the module's count"},
-        {"reset", CtlCommand::Reset, "clear the module's count"},
-        {"find", CtlCommand::Find, "search the bus; prints each base address found, exit status 1 when none"},
-        {"watch", CtlCommand::Watch, "a reading every --interval, with the module clock's rate in ppm at the end"},
-        {"plot", CtlCommand::Plot, "draw a watch record's offset against PC time into a PNG or SVG image"},
-    };
-    std::vector<std::pair<CLI::App*, CtlCommand>> commands;
-    for (const Entry& entry : entries) {
-        CLI::App* command = app.add_subcommand(entry.name, entry.help);
-        commands.emplace_back(command, entry.command);
-        if (entry.command != CtlCommand::Plot)
-            addDeviceOptions(*command, raw);
-        if (entry.command == CtlCommand::Watch) {
-            command->add_option("--interval", raw.interval, "time between readings, at least 10ms (default 100ms)");
-            command->add_option("--duration", raw.duration, "how long to watch (default: until Ctrl+C)");
-            command->add_option("--csv", raw.csv, "write the record as CSV to FILE, or - for standard output");
-            command->add_option("--report", raw.report, "print the rate every so many seconds while watching");
-            command->add_flag("--keep-going", raw.keepGoing, "go on when no module answers");
-        }
-        if (entry.command == CtlCommand::Plot) {
-            command->add_option("LOG", options.plotInput, "a record written by watch --csv")->required();
-            command->add_option("OUT", options.plotOutput, "the image: a .png or .svg file")->required();
-            command->add_option("--size", raw.size, "image size in pixels (default 1000x600)");
-        }
-    }
+    app.footer(topHelpFooter(program, driver));
+    RawOptions raw;
+    std::vector<CommandOptions> commands;
+    for (const CommandEntry& entry : Commands)
+        if (!entry.needsPowerCycle || driver.powerCycle)
+            commands.push_back(addCommand(app, entry, program, driver, raw));
 
     // CLI11 wants the arguments last first.
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
-        if (!arguments.empty() && arguments[0].rfind('-', 0) != 0 &&
-            std::none_of(std::begin(entries), std::end(entries),
-                         [&arguments](const Entry& entry) { return arguments[0] == entry.name; }))
-            throw BadArgument{"unknown command: " + arguments[0] + " (qx580ctl --help lists the commands)"};
         app.parse(reversed);
-        for (const auto& [command, kind] : commands)
-            if (command->parsed())
-                options.command = kind;
-        if (!raw.port.empty())
-            options.port = raw.port;
-        if (raw.address)
-            options.address = addressOf(*raw.address);
-        if (raw.simPpm)
-            options.simPpm = ppmOf(*raw.simPpm);
-        options.interval = durationOf("--interval", raw.interval);
-        if (options.interval < MinimumInterval)
-            throw BadArgument{"--interval: at least 10ms: " + raw.interval};
-        if (!raw.duration.empty())
-            options.duration = durationOf("--duration", raw.duration);
-        if (!raw.report.empty())
-            options.report = durationOf("--report", raw.report);
-        if (!raw.size.empty())
-            sizeOf(raw.size, options);
-        if (options.command == CtlCommand::Plot && !endsWith(options.plotOutput, ".png") &&
-            !endsWith(options.plotOutput, ".svg"))
-            throw BadArgument{"plot: the image must be a .png or .svg file: " + options.plotOutput};
-        options.csvPath = raw.csv;
-        options.keepGoing = raw.keepGoing;
     } catch (const CLI::CallForHelp&) {
-        for (const auto& [command, kind] : commands)
-            if (command->parsed())
-                return {std::nullopt, 0, command->help()};
         return {std::nullopt, 0, app.help()};
     } catch (const CLI::CallForVersion& version) {
         return {std::nullopt, 0, std::string(version.what()) + "\n"};
     } catch (const CLI::ParseError& error) {
-        std::string line = error.what();
-        std::replace(line.begin(), line.end(), '\n', ' ');
-        return {std::nullopt, 2, "qx580ctl: " + line + " (qx580ctl --help lists the commands)\n"};
-    } catch (const BadArgument& bad) {
-        return {std::nullopt, 2, "qx580ctl: " + bad.line + "\n"};
+        // CLI11 looks for the command before it looks at what it did not take, where an unknown word says
+        // more; and it names the words it did not take last first
+        if (const auto unknown = app.remaining(true); !unknown.empty())
+            return {std::nullopt, 2, usageError(app, program, unexpected(unknown))};
+        return {std::nullopt, 2, usageError(app, program, error.what())};
     }
-    return {options, 0, {}};
+    const CLI::App* parsed = app.get_subcommands().front(); // exactly one, as required
+    const auto command = std::find_if(commands.begin(), commands.end(),
+                                      [parsed](const CommandOptions& entry) { return entry.app == parsed; });
+    return {optionsOf(*command, raw), 0, {}};
 }

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-enum class CtlCommand { Read, Start, Stop, Reset, Find, Watch, Plot };
+enum class CtlCommand { Read, Start, Stop, Reset, Find, Watch, Plot, PowerCycle };
 
 struct CtlOptions {
     CtlCommand command = CtlCommand::Read;
     // Absent: from the settings file, as the window takes them.
     std::optional<std::string> port;
     std::optional<std::uint8_t> address;
-    // The simulated ports' crystal error; the real driver library has no crystal to set.
+    // The simulated bench's crystal error; offered only where the driver library has a crystal to set.
     std::optional<double> simPpm;
 
     std::chrono::milliseconds interval{100};
@@ -30,6 +30,13 @@ struct CtlOptions {
     int plotHeight = 600;
 };
 
+// What the linked driver library offers beyond the four functions: the simulated bench's crystal and power.
+struct CtlDriver {
+    bool crystal = false;
+    bool powerCycle = false;
+    bool simulated() const { return crystal || powerCycle; }
+};
+
 // Help and version texts come back in `text` with status 0, errors as one line in `text` with status 2.
 struct CtlParse {
     std::optional<CtlOptions> options;
@@ -38,8 +45,11 @@ struct CtlParse {
 };
 
 inline constexpr auto MinimumInterval = std::chrono::milliseconds(10);
+// Half the count's wrap period (2^31 ticks, 5 h 57 min 54.8 s) in whole seconds: the longest interval at
+// which two readings still tell the count's direction on their own.
+inline constexpr auto MaximumInterval = std::chrono::milliseconds(21'474'000);
+// Ten years, far beyond any run, and far below where the watch's nanoseconds would overflow.
+inline constexpr auto MaximumDuration = std::chrono::milliseconds(std::chrono::hours(24 * 3653));
 
-bool endsWith(const std::string& text, const std::string& end);
-
-// `arguments` without the program name.
-CtlParse parseCtlArguments(const std::vector<std::string>& arguments);
+// `arguments` without the program name; `program` names it in help and errors.
+CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std::string& program, CtlDriver driver);

@@ -1,6 +1,7 @@
 // RecordFile: a record that watch wrote, read back for the plot.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,16 +11,25 @@
 struct RecordPoint {
     double pcSeconds;
     double offsetMs;
-    // The first reading after a PC clock jump: a new segment of the fit begins here.
+    // The first reading of a segment (after a step of either clock): its offsets start again from 0.
     bool segmentStart;
 };
 
 struct RecordFile {
     // The readings that entered the fit, in the record's order.
     std::vector<RecordPoint> points;
+    // The fit of the rows' own numbers, segment by segment, as watch fitted them: the same figure.
     ClockRate rate;
+    // The first row's time as written, "2026-12-16T00:00:00.000Z".
+    std::string startUtc;
+    // Rows that are no record rows, left out: how many, and "line 50: count is not a count: xx" for the first.
+    std::int64_t malformedRows = 0;
+    std::string firstMalformed;
 };
 
-// Finds the columns by the header's names. Rows without an offset (no answer, torn) are skipped.
-// Returns nullopt with `error` set for a file that cannot be read or is not such a record.
+// Finds the columns by the header's names; takes LF and CRLF line ends. Rows without an offset (no
+// answer, torn, a stopped module) are skipped. A malformed row (wrong number of fields, a field that is no
+// number of its kind, a value that is not finite or beyond any record) is left out and counted, and a new
+// segment begins after it. Returns nullopt with `error` set for a file that cannot be read or has no
+// record header.
 std::optional<RecordFile> readRecordFile(const std::string& path, std::string& error);

@@ -1,4 +1,4 @@
-// SignalPace: watch's rhythm on the steady clock, ended early by Ctrl+C (SIGINT) or SIGTERM.
+// SignalPace: watch's rhythm on the monotonic clock, ended early by Ctrl+C (SIGINT) or SIGTERM.
 #pragma once
 
 #include <chrono>
@@ -11,16 +11,18 @@
 // signals' handling when destroyed. One per process.
 class SignalPace final : public Pace {
 public:
-    SignalPace();
+    // `clock` must outlive it.
+    explicit SignalPace(const MonotonicClock& clock);
     ~SignalPace() override;
     SignalPace(const SignalPace&) = delete;
     SignalPace& operator=(const SignalPace&) = delete;
 
-    std::chrono::nanoseconds elapsed() const override;
+    std::chrono::nanoseconds sinceOrigin() const override;
     bool waitUntil(std::chrono::nanoseconds when) override;
 
 private:
-    std::chrono::steady_clock::time_point start_;
+    const MonotonicClock& clock_;
+    std::chrono::nanoseconds start_;
     sigset_t previousMask_;
     struct sigaction previousInt_ {};
     struct sigaction previousTerm_ {};

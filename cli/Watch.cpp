@@ -1,9 +1,13 @@
 // Watch: the reading loop; ticks that fall due while a reading runs late are not made up.
 #include "cli/Watch.h"
 
-#include "measure/ConsistentCount.h"
+#include <cstring>
+
 #include "cli/Pace.h"
+#include "cli/RecordText.h"
+#include "cli/RowStream.h"
 #include "cli/WatchRecord.h"
+#include "measure/ConsistentCount.h"
 #include "measure/WallClock.h"
 
 namespace {
@@ -11,18 +15,19 @@ namespace {
 void writeSummary(const WatchRecord& record, const ConsistentCount& reader, std::ostream& out)
 {
     out << rateLine(record.rate()) << "\n"
-        << record.readings() << " readings, " << reader.rereads() << " re-reads of torn readings, "
-        << reader.retakes() << " retaken after a delay, "
-        << record.torn() << " left torn, " << record.unanswered() << " without an answer, " << record.pcJumps()
-        << " PC clock jumps" << std::endl;
+        << counted(record.readings(), "reading") << ", " << counted(reader.rereads(), "re-read")
+        << " of torn readings, " << reader.retakes() << " retaken after a delay, " << record.torn() << " left torn, "
+        << record.unanswered() << " without an answer, " << counted(record.pcJumps(), "PC clock jump") << ", "
+        << counted(record.moduleSteps(), "module step") << std::endl;
+}
+
+// A step's line beside the rows: where it is, and what the record does with it.
+std::string stepLine(const RecordRow& row)
+{
+    return row.note + " at " + utcText(row.utc) + ": a new segment begins, the step is left out of the fit";
 }
 
 } // namespace
-
-std::string noAnswerLine(std::uint8_t address, const std::string& whereLine)
-{
-    return std::string("qx580ctl: ") + NoModuleAnswers + " at address " + std::to_string(address) + " " + whereLine;
-}
 
 int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
              WatchStreams streams)
@@ -30,8 +35,16 @@ int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSe
     using std::chrono::nanoseconds;
     ConsistentCount reader(bus, settings.address);
     WatchRecord record;
-    if (streams.csv)
-        streams.rows << csvHeader() << std::flush;
+    std::int64_t written = 0;
+    const auto rowFailed = [&] {
+        streams.errors << settings.program << ": cannot write " << streams.rowsName << ": "
+                       << std::strerror(streams.rows.error())
+                       << "; the watch ends, " << (streams.csv ? "the record holding " : "after ")
+                       << counted(written, "reading") << std::endl;
+        return 1;
+    };
+    if (streams.csv && !(streams.rows << csvHeader() << std::flush))
+        return rowFailed();
 
     const nanoseconds interval = settings.interval;
     std::optional<nanoseconds> nextReport;
@@ -39,24 +52,27 @@ int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSe
         nextReport = nanoseconds(*settings.report);
     int status = 0;
     for (std::int64_t tick = 0;;) {
-        const RecordRow row = record.add(reader.readTimed(clock));
-        streams.rows << (streams.csv ? csvRow(row) : readingLine(row, true)) << std::flush;
-        if (row.pcJumpSeconds)
-            streams.reports << row.note << " at " << utcText(row.utc) << ": the readings across it are left out of the fit"
-                            << std::endl;
+        const RecordRow row = record.add(reader.readTimed(clock, pace));
+        if (!(streams.rows << (streams.csv ? csvRow(row) : readingLine(row, true)) << std::flush)) {
+            status = rowFailed();
+            break;
+        }
+        ++written;
+        if (row.step)
+            streams.reports << stepLine(row) << std::endl;
         if (!row.answered && !settings.keepGoing) {
-            streams.errors << noAnswerLine(settings.address, settings.whereLine) << std::endl;
+            streams.errors << settings.noAnswerLine << std::endl;
             status = 1;
             break;
         }
-        if (nextReport && pace.elapsed() >= *nextReport) {
+        if (nextReport && pace.sinceOrigin() >= *nextReport) {
             streams.reports << rateLine(record.rate()) << std::endl;
-            while (*nextReport <= pace.elapsed())
+            while (*nextReport <= pace.sinceOrigin())
                 *nextReport += nanoseconds(*settings.report);
         }
 
         // the next tick on the grid that is still ahead
-        tick = std::max(tick + 1, static_cast<std::int64_t>(pace.elapsed() / interval) + 1);
+        tick = std::max(tick + 1, static_cast<std::int64_t>(pace.sinceOrigin() / interval) + 1);
         const nanoseconds due = tick * interval;
         if (settings.duration && due > nanoseconds(*settings.duration))
             break;

@@ -9,6 +9,7 @@
 
 class Pace;
 class RegisterBus;
+class RowStream;
 class WallClock;
 
 struct WatchSettings {
@@ -17,23 +18,24 @@ struct WatchSettings {
     std::optional<std::chrono::milliseconds> duration;
     std::optional<std::chrono::milliseconds> report;
     bool keepGoing = false;
-    // Said after "no module answers" when a reading finds none: where and why, in the driver's words.
-    std::string whereLine;
+    // The program's name, first on its own lines.
+    std::string program = "qx580ctl";
+    // Said when a reading finds no module: where, why in the driver's words, and where the port and address came from.
+    std::string noAnswerLine;
 };
 
 struct WatchStreams {
-    // Each reading's row: CSV rows when `csv`, else terminal lines.
-    std::ostream& rows;
+    // Each reading's row: CSV rows when `csv`, else terminal lines; each flushed and checked as it is written.
+    RowStream& rows;
+    // The rows' destination as a failure names it: the file, or "standard output".
+    std::string rowsName;
     bool csv;
-    // Rate reports, clock jumps and the summary.
+    // Rate reports, steps and the summary.
     std::ostream& reports;
     std::ostream& errors;
 };
 
-// "qx580ctl: no module answers at address 4 on LPT2 (...)": the line that ends a command without an answer.
-std::string noAnswerLine(std::uint8_t address, const std::string& whereLine);
-
-// Returns the exit status: 0 at the end of the duration or on a stop request, 1 when no module
-// answered and `keepGoing` is off. Every row is flushed as it is written.
+// Returns the exit status: 0 at the end of the duration or on a stop request; 1 when no module answered
+// and `keepGoing` is off, or when a row could not be written: the watch ends at once then, with the cause.
 int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
              WatchStreams streams);

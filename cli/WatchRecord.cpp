@@ -1,135 +1,119 @@
-// WatchRecord: the rows of the record and their CSV and terminal forms, without the locale.
+// WatchRecord: the steps of either clock found against the monotonic clock, and the fit fed in segments.
 #include "cli/WatchRecord.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <iterator>
+
+#include "cli/RecordText.h"
+#include "measure/CountUnwrap.h"
 
 namespace {
 
 constexpr double TicksPerSecond = 100'000.0;
 
-// to_chars, not printf: a program that sets the locale (the plot's Qt does) would get a decimal comma.
-std::string fixed(double value, int places, bool sign = false)
-{
-    char text[400];
-    const auto end = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed, places).ptr;
-    std::string result(text, end);
-    if (sign && result.front() != '-')
-        result.insert(result.begin(), '+');
-    return result;
-}
+double seconds(std::chrono::nanoseconds time) { return std::chrono::duration<double>(time).count(); }
 
 } // namespace
 
-double WatchRecord::secondsSinceFirst(std::chrono::system_clock::time_point utc) const
+void WatchRecord::note(RecordRow& row, const std::string& text)
 {
-    return std::chrono::duration<double>(utc - *firstUtc_).count();
+    if (!row.note.empty())
+        row.note += RecordNote::Separator;
+    row.note += text;
 }
 
 RecordRow WatchRecord::add(const TimedReading& reading)
 {
-    if (!firstUtc_)
-        firstUtc_ = reading.utc;
+    if (!first_)
+        first_ = reading;
     ++readings_;
     RecordRow row;
     row.utc = reading.utc;
     row.count = reading.count;
-    row.pcSeconds = secondsSinceFirst(reading.utc);
+    // whole microseconds, as the record writes them, so that a fit of the record's numbers is this fit
+    const auto micros = std::chrono::round<std::chrono::microseconds>(reading.utc - first_->utc);
+    row.pcSeconds = static_cast<double>(micros.count()) / 1e6;
+    notePcJump(reading, row);
+    last_ = reading;
 
     // Nobody answered, and it is no wrap either.
     if (reading.count == ModuleRegisters::UnansweredCount) {
         row.answered = false;
-        row.note = RecordNote::NoAnswer;
+        note(row, std::string(RecordNote::NoAnswer));
         ++unanswered_;
-        return row;
-    }
-    if (!reading.consistent) {
-        row.note = RecordNote::Inconsistent;
+    } else if (!reading.consistent) {
+        note(row, std::string(RecordNote::Torn));
         ++torn_;
-        return row;
-    }
-
-    const bool first = !unwrap_.last();
-    const std::uint64_t ticks = unwrap_.next(reading.count);
-    row.ticks = ticks;
-    if (first) {
-        originPc_ = row.pcSeconds;
-        originTicks_ = ticks;
     } else {
-        const double pcStep = row.pcSeconds - lastPc_;
-        const double moduleStep = static_cast<double>(ticks - lastTicks_) / TicksPerSecond;
-        if (std::fabs(pcStep - moduleStep) > JumpSeconds) {
-            row.pcJumpSeconds = pcStep - moduleStep;
-            row.note = RecordNote::PcJump + fixed(*row.pcJumpSeconds, 3, true) + " s";
-            ++pcJumps_;
-            fit_.breakSegment();
-        }
+        placeOnModuleClock(reading, row);
     }
-    lastPc_ = row.pcSeconds;
-    lastTicks_ = ticks;
-    const double moduleSeconds = static_cast<double>(ticks - originTicks_) / TicksPerSecond;
-    const double pcSeconds = row.pcSeconds - originPc_;
-    row.offsetMs = (moduleSeconds - pcSeconds) * 1000.0;
-    fit_.add(pcSeconds, moduleSeconds);
     return row;
 }
 
-std::string moduleSecondsText(std::uint64_t ticks)
+void WatchRecord::notePcJump(const TimedReading& reading, RecordRow& row)
 {
-    char fraction[8];
-    std::snprintf(fraction, sizeof fraction, "%05llu", static_cast<unsigned long long>(ticks % 100'000u));
-    return std::to_string(ticks / 100'000u) + "." + fraction;
+    if (!last_)
+        return;
+    const auto wallStep = reading.utc - last_->utc;
+    const auto jump = std::chrono::duration_cast<std::chrono::nanoseconds>(wallStep) -
+                      (reading.monotonic - last_->monotonic);
+    if (std::chrono::abs(jump) <= PcJumpLimit + reading.uncertainty + last_->uncertainty)
+        return;
+    note(row, std::string(RecordNote::PcJump) + stepText(seconds(jump)));
+    row.step = true;
+    ++pcJumps_;
+    segmentBreak_ = true;
 }
 
-std::string utcText(std::chrono::system_clock::time_point utc)
+std::optional<std::uint64_t> WatchRecord::followCount(const TimedReading& reading, RecordRow& row)
 {
-    using namespace std::chrono;
-    const auto ms = floor<milliseconds>(utc);
-    const auto day = floor<days>(ms);
-    const year_month_day date{day};
-    const hh_mm_ss time{ms - day};
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<long long>(time.hours().count()), static_cast<long long>(time.minutes().count()),
-                  static_cast<long long>(time.seconds().count()), static_cast<long long>(time.subseconds().count()));
-    return text;
-}
-
-std::string csvHeader() { return "utc,count,ticks,module_s,pc_s,offset_ms,note\n"; }
-
-std::string csvRow(const RecordRow& row)
-{
-    // appended piece by piece: g++ 12 warns falsely (-Wrestrict) about "," + a temporary string
-    std::string line = utcText(row.utc);
-    for (const std::string& field : {std::to_string(row.count), row.ticks ? std::to_string(*row.ticks) : "",
-                                     row.ticks ? moduleSecondsText(*row.ticks) : "", fixed(row.pcSeconds, 6),
-                                     row.offsetMs ? fixed(*row.offsetMs, 3) : "", row.note}) {
-        line += ',';
-        line += field; // no note holds a comma or a quote
+    const double elapsed = seconds(reading.monotonic - placed_->monotonic);
+    const double limit =
+        seconds(ModuleStepLimit + reading.uncertainty + placed_->uncertainty) + ModuleRateLimit * elapsed;
+    if (reading.count == placed_->count && elapsed > limit) {
+        if (!placed_->stopped) {
+            ++moduleSteps_;
+            row.step = true;
+        }
+        note(row, std::string(RecordNote::ModuleStopped));
+        row.ticks = placed_->ticks;
+        placed_ = Placed{reading.count, placed_->ticks, reading.monotonic, reading.uncertainty, true};
+        return std::nullopt;
     }
-    line += '\n';
-    return line;
+    std::uint64_t ticks = unwrapCount(reading.count, static_cast<double>(placed_->ticks) + elapsed * TicksPerSecond);
+    // the signed difference: a Reset leaves fewer ticks than the last reading's
+    const double step = static_cast<double>(static_cast<std::int64_t>(ticks - placed_->ticks)) / TicksPerSecond - elapsed;
+    if (placed_->stopped) {
+        note(row, std::string(RecordNote::ModuleStarted));
+    } else if (std::fabs(step) > limit) {
+        note(row, std::string(RecordNote::ModuleStep) + stepText(step));
+        ticks = reading.count;
+    } else {
+        return ticks;
+    }
+    row.step = true;
+    ++moduleSteps_;
+    segmentBreak_ = true;
+    return ticks;
 }
 
-std::string readingLine(const RecordRow& row, bool withOffset)
+void WatchRecord::placeOnModuleClock(const TimedReading& reading, RecordRow& row)
 {
-    std::string line = utcText(row.utc) + "  count " + std::to_string(row.count);
-    if (row.ticks)
-        line += "  module " + moduleSecondsText(*row.ticks) + " s";
-    if (withOffset && row.offsetMs)
-        line += "  offset " + fixed(*row.offsetMs, 3, true) + " ms";
-    if (!row.note.empty())
-        line += "  (" + row.note + ")";
-    return line + "\n";
-}
+    const auto ticks = placed_ ? followCount(reading, row) : std::optional<std::uint64_t>(reading.count);
+    if (!ticks)
+        return;
+    placed_ = Placed{reading.count, *ticks, reading.monotonic, reading.uncertainty, false};
+    row.ticks = ticks;
 
-std::string rateLine(const ClockRate& rate)
-{
-    if (!rate.valid)
-        return "module clock: too few readings for a rate (" + std::to_string(rate.readings) + ")";
-    return "module clock " + fixed(rate.ppm, 1, true) + " ppm \u00B1 " + fixed(rate.uncertaintyPpm, 1) + " over " +
-           fixed(rate.spanSeconds, 0) + " s, " + std::to_string(rate.readings) + " readings";
+    const std::int64_t micros = std::llround(row.pcSeconds * 1e6); // exactly the whole microseconds above
+    if (segmentBreak_) {
+        fit_.breakSegment();
+        originTicks_ = *ticks;
+        originMicros_ = micros;
+        segmentBreak_ = false;
+    }
+    // in whole microseconds, a tick being ten: an offset that is none reads 0.000, never -0.000
+    const auto moduleMicros = static_cast<std::int64_t>(*ticks - originTicks_) * 10;
+    row.offsetMs = static_cast<double>(moduleMicros - (micros - originMicros_)) / 1000.0;
+    // module_s as the record writes it: ticks / 100 000 is exact in its five decimals
+    fit_.add(row.pcSeconds, static_cast<double>(*ticks) / TicksPerSecond);
 }

@@ -1,41 +1,32 @@
-// WatchRecord: readings turned into the record's rows, the count unwrapped and the clock-rate fit fed.
+// WatchRecord: readings placed on the module's clock and the PC's: ticks, offsets, steps and the fit.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <string>
 
-#include "measure/ConsistentCount.h"
+#include "cli/RecordFormat.h"
 #include "measure/ClockRateFit.h"
-#include "measure/CountUnwrap.h"
-#include "measure/PortState.h"
+#include "measure/ConsistentCount.h"
 
-struct RecordRow {
-    std::chrono::system_clock::time_point utc;
-    std::uint32_t count = 0;
-    // Absent for a reading that has no place in the count: no module answered, or it stayed torn.
-    std::optional<std::uint64_t> ticks;
-    double pcSeconds = 0;
-    std::optional<double> offsetMs;
-    // Empty, or one of the notes below.
-    std::string note;
-    bool answered = true;
-    // The step of the PC clock that this reading shows and the module does not, when it passes 1 s.
-    std::optional<double> pcJumpSeconds;
-};
-
-namespace RecordNote {
-inline constexpr const char* NoAnswer = NoModuleAnswers;
-inline constexpr const char* Inconsistent = "torn reading, left out";
-// Followed by the step, "+3600.000 s".
-inline constexpr const char* PcJump = "PC clock jump of ";
-} // namespace RecordNote
-
+// Each reading is held against the one before on the PC's monotonic clock, which never steps:
+// - the wall clock minus the monotonic clock moves only when the PC's clock is set (by hand, by ntpd for
+//   an offset over 128 ms): a PC clock jump, whatever its size above the readings' own uncertainty;
+// - the count moves as the monotonic time did, within the crystal's error; otherwise the module stepped
+//   (Reset, power cycle, stopped and started between two readings), and a count that does not move at
+//   all is a stopped module.
+// Either step begins a new segment: the fit leaves the step out, and the offsets start again from 0.
+// After a module step the ticks start again from the count, so no step carries them 2^32 on.
 class WatchRecord {
 public:
-    // Steps larger than this between two readings that the module does not show are the PC clock's.
-    static constexpr double JumpSeconds = 1.0;
+    // Steps of the wall clock against the monotonic clock beyond this, and the readings' uncertainty,
+    // are the PC clock's.
+    static constexpr std::chrono::milliseconds PcJumpLimit{2};
+    // A count off the monotonic time by more than this, the readings' uncertainty and ModuleRateLimit
+    // of the time between them has stepped.
+    static constexpr std::chrono::milliseconds ModuleStepLimit{2};
+    // A crystal's error is tens of ppm; a module 1 % off is taken as stepping.
+    static constexpr double ModuleRateLimit = 0.01;
 
     RecordRow add(const TimedReading& reading);
     ClockRate rate() const { return fit_.rate(); }
@@ -44,29 +35,32 @@ public:
     std::int64_t unanswered() const { return unanswered_; }
     std::int64_t torn() const { return torn_; }
     std::int64_t pcJumps() const { return pcJumps_; }
+    std::int64_t moduleSteps() const { return moduleSteps_; }
 
 private:
-    double secondsSinceFirst(std::chrono::system_clock::time_point utc) const;
+    // The last reading with a count: where the next one is expected.
+    struct Placed {
+        std::uint32_t count;
+        std::uint64_t ticks;
+        std::chrono::nanoseconds monotonic;
+        std::chrono::nanoseconds uncertainty;
+        bool stopped;
+    };
 
-    CountUnwrap unwrap_;
+    void notePcJump(const TimedReading& reading, RecordRow& row);
+    void placeOnModuleClock(const TimedReading& reading, RecordRow& row);
+    // The ticks of a reading after the last placed one, its step noted; nullopt while the module stands.
+    std::optional<std::uint64_t> followCount(const TimedReading& reading, RecordRow& row);
+    void note(RecordRow& row, const std::string& text);
+
     ClockRateFit fit_;
-    std::optional<std::chrono::system_clock::time_point> firstUtc_;
-    // The first and the latest answered reading: PC seconds and ticks.
-    double originPc_ = 0;
+    std::optional<TimedReading> first_;
+    std::optional<TimedReading> last_;
+    std::optional<Placed> placed_;
+    // The next reading with a count begins a segment.
+    bool segmentBreak_ = true;
+    // The segment's first reading, the origin of its offsets: its ticks and its whole microseconds of PC time.
     std::uint64_t originTicks_ = 0;
-    double lastPc_ = 0;
-    std::uint64_t lastTicks_ = 0;
-    std::int64_t readings_ = 0, unanswered_ = 0, torn_ = 0, pcJumps_ = 0;
+    std::int64_t originMicros_ = 0;
+    std::int64_t readings_ = 0, unanswered_ = 0, torn_ = 0, pcJumps_ = 0, moduleSteps_ = 0;
 };
-
-// The module's seconds, ticks / 100 000, exactly, with five decimals.
-std::string moduleSecondsText(std::uint64_t ticks);
-// ISO 8601 in UTC with milliseconds and "Z".
-std::string utcText(std::chrono::system_clock::time_point utc);
-
-std::string csvHeader();
-std::string csvRow(const RecordRow& row);
-// The terminal's line for one reading; `read` prints the same without the offset.
-std::string readingLine(const RecordRow& row, bool withOffset);
-// "module clock +48.7 ppm ± 0.9 over 600 s, 6000 readings".
-std::string rateLine(const ClockRate& rate);

@@ -1,7 +1,10 @@
 // ConsistentCount: pairs of whole readings until one pair agrees.
 #include "measure/ConsistentCount.h"
 
+#include <algorithm>
+
 #include "measure/CounterPoll.h"
+#include "measure/MonotonicClock.h"
 #include "measure/WallClock.h"
 
 CountReading ConsistentCount::read()
@@ -19,14 +22,19 @@ CountReading ConsistentCount::read()
     }
 }
 
-TimedReading ConsistentCount::readTimed(const WallClock& clock)
+TimedReading ConsistentCount::readTimed(const WallClock& wall, const MonotonicClock& monotonic)
 {
     for (int retake = 0;; ++retake) {
-        const auto before = clock.now();
+        const auto wallBefore = wall.now();
+        const auto before = monotonic.sinceOrigin();
         const CountReading reading = read();
-        const auto after = clock.now();
-        if (after - before <= SlowReading || retake == MaxRetakes)
-            return {before + (after - before) / 2, reading.count, reading.consistent};
+        const auto after = monotonic.sinceOrigin();
+        const auto wallAfter = wall.now();
+        // the wall clock's bracket as well: the process may lose the processor between the two clocks
+        const std::chrono::nanoseconds took = std::max(after - before, std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::abs(wallAfter - wallBefore)));
+        if (took <= SlowReading || retake == MaxRetakes)
+            return {wallBefore + (wallAfter - wallBefore) / 2, before + (after - before) / 2, took / 2, reading.count,
+                    reading.consistent};
         ++retakes_;
     }
 }

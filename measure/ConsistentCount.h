@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
+class MonotonicClock;
 class RegisterBus;
 class WallClock;
 
@@ -13,9 +14,12 @@ struct CountReading {
     bool consistent = false;
 };
 
-// A count reading with the PC's time at its middle.
+// A count reading with the PC's wall-clock and monotonic time at its middle.
 struct TimedReading {
     std::chrono::system_clock::time_point utc;
+    std::chrono::nanoseconds monotonic{0};
+    // Half the time that the reading took: how far the count's moment may lie from the times.
+    std::chrono::nanoseconds uncertainty{0};
     std::uint32_t count = 0;
     bool consistent = true;
 };
@@ -38,8 +42,9 @@ public:
     ConsistentCount(RegisterBus& bus, std::uint8_t base) : bus_(bus), base_(base) {}
 
     CountReading read();
-    // The PC clock read before and after, the reading's time their middle.
-    TimedReading readTimed(const WallClock& clock);
+    // Both PC clocks read before and after, the reading's times their middles. The monotonic clock is
+    // read inside the wall clock's bracket, so that the two middles differ by the clocks' difference.
+    TimedReading readTimed(const WallClock& wall, const MonotonicClock& monotonic);
     std::int64_t rereads() const { return rereads_; }
     std::int64_t retakes() const { return retakes_; }
 

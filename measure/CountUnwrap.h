@@ -2,16 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
-// The count wraps after 2^32 ticks (11 h 55 min); a reading taken at least once per wrap period is
-// enough to carry it. The first reading gives the ticks as read.
-class CountUnwrap {
-public:
-    std::uint64_t next(std::uint32_t count);
-    std::optional<std::uint64_t> last() const { return ticks_; }
-
-private:
-    std::optional<std::uint64_t> ticks_;
-    std::uint32_t lastCount_ = 0;
-};
+// The count wraps after 2^32 ticks (11 h 55 min). Of the tick counts that a count can stand for (count,
+// count + 2^32, ...), the one nearest to `expectedTicks`: the last reading's ticks and the ticks of the
+// PC time since, on the monotonic clock. So any time between two readings carries the wraps, a suspend
+// or a stopped process too, while the module's clock stays within half a wrap of the PC's.
+std::uint64_t unwrapCount(std::uint32_t count, double expectedTicks);

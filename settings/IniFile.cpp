@@ -6,9 +6,9 @@
 #include "settings/IntegerText.h"
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
-                                 const std::string& defaultValue) const
+                                 const std::string& defaultValue, FileStatus* status) const
 {
-    return readProfileString(section, key, defaultValue, path_);
+    return readProfileString(section, key, defaultValue, path_, status);
 }
 
 std::int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key,

@@ -14,7 +14,9 @@ class TIniFile {
 public:
     explicit TIniFile(std::string path) : path_(std::move(path)) {}
 
-    std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
+    // `status` tells whether the file was there and could be read.
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue,
+                           FileStatus* status = nullptr) const;
     // The default also when the value is not integer text.
     std::int32_t ReadInteger(const std::string& section, const std::string& key, std::int32_t defaultValue) const;
     void WriteString(const std::string& section, const std::string& key, const std::string& value);

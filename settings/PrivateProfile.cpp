@@ -150,10 +150,10 @@ void setKey(std::string& text, std::string_view section, std::string_view key, s
 } // namespace
 
 std::string readProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                              const std::string& path)
+                              const std::string& path, FileStatus* status)
 {
     std::string value(defaultValue);
-    if (auto bytes = readRegularFile(path)) {
+    if (auto bytes = readRegularFile(path, status)) {
         const ProfileText profile = decodeProfileText(std::move(*bytes));
         const std::string_view text = profile.text;
         if (const KeyPlace place = findKey(text, section, key); place.keyLine)

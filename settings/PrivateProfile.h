@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/ProfileFile.h"
+
 namespace PrivateProfile {
 // A value comes back through a buffer of this size, so at most one character less.
 inline constexpr std::size_t BufferSize = 2048;
@@ -15,9 +17,10 @@ inline constexpr std::size_t BufferSize = 2048;
 // Names match without regard to case, blanks around names, "=" and values are ignored, a value in
 // double quotes loses them, ";" starts a comment line, and LF, CRLF and a lone CR each end a line. A
 // UTF-8 byte-order mark is skipped, and a UTF-16 file with its mark (either byte order) reads as UTF-8.
-// Only regular files are read; anything else, or a file that fails to read, counts as missing.
+// Only regular files are read; anything else, or a file that fails to read, counts as missing, and
+// `status` tells which.
 std::string readProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                              const std::string& path);
+                              const std::string& path, FileStatus* status = nullptr);
 
 struct ProfileEntry {
     std::string section;

@@ -349,13 +349,22 @@ bool writeInPlace(int fd, const std::string& old, const std::string& content)
 
 } // namespace
 
-std::optional<std::string> readRegularFile(const std::string& path)
+std::optional<std::string> readRegularFile(const std::string& path, FileStatus* status)
 {
     struct stat info {};
-    const Descriptor fd = openRegular(path, O_RDONLY, info);
-    if (!fd)
-        return std::nullopt;
-    return readAll(fd.get(), info);
+    std::optional<std::string> content;
+    errno = 0;
+    if (const Descriptor fd = openRegular(path, O_RDONLY, info))
+        content = readAll(fd.get(), info);
+    if (status) {
+        // errno stays 0 where openRegular refused a file that is no regular one
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        using State = FileStatus::State;
+        *status = content            ? FileStatus{State::Read, 0}
+                  : error == ENOENT || error == 0 ? FileStatus{State::Missing, 0}
+                                                  : FileStatus{State::Unreadable, error};
+    }
+    return content;
 }
 
 bool rewriteFile(const std::string& path, const ContentEdit& edit, TempFile temp)

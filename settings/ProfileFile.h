@@ -6,9 +6,18 @@
 #include <optional>
 #include <string>
 
-// The content of a regular file; nullopt when it is missing, is no regular file (a FIFO, a device, a
-// folder), or a read fails. Never blocks on what it opens.
-std::optional<std::string> readRegularFile(const std::string& path);
+// How a read of a file went: read; missing, which anything but a regular file or a folder in its place
+// (a FIFO, a device) also counts as; or there and unreadable, with the system's error number (EISDIR
+// for a folder, EACCES, EIO...).
+struct FileStatus {
+    enum class State { Read, Missing, Unreadable };
+    State state = State::Missing;
+    int error = 0;
+};
+
+// The content of a regular file; nullopt when it is missing or cannot be read, as `status` tells.
+// Never blocks on what it opens.
+std::optional<std::string> readRegularFile(const std::string& path, FileStatus* status = nullptr);
 
 // How a save makes its new file: unnamed until it is complete where the file system can, else under a
 // temporary name beside the file.

@@ -26,12 +26,14 @@ void createMissingDirectories(const std::filesystem::path& directory)
 
 std::string settingsFilePath(const std::string& programDirectory) { return programDirectory + "qx580.ini"; }
 
-void loadSettings(const std::string& path, std::string& portName, std::uint8_t& moduleAddress)
+FileStatus loadSettings(const std::string& path, std::string& portName, std::uint8_t& moduleAddress)
 {
     const TIniFile ini(path);
-    portName = ini.ReadString(Section, PortKey, portName);
+    FileStatus status;
+    portName = ini.ReadString(Section, PortKey, portName, &status);
     // the low 8 bits, negative values in two's complement: -1 gives 255, 300 gives 44
     moduleAddress = static_cast<std::uint8_t>(ini.ReadInteger(Section, AddressKey, DefaultAddress));
+    return status;
 }
 
 void saveSettings(const std::string& path, const std::string& portName, std::uint8_t moduleAddress)

@@ -1,72 +1,72 @@
-// OffsetPlot: a QChart in a scene of its own, rendered into a QImage or an SVG generator.
+// OffsetPlot: a QChart in a scene of its own, the readings cut to the pixel columns, rendered into a PNG or an SVG.
 #include "cli/plot/OffsetPlot.h"
 
+#include <QBuffer>
 #include <QChart>
 #include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QImage>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainterPath>
 #include <QPainter>
+#include <QSaveFile>
 #include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
 #include <algorithm>
+#include <functional>
 
-#include "cli/CtlOptions.h"
-#include "cli/WatchRecord.h"
+#include "cli/RecordText.h"
+#include "cli/plot/AxisTicks.h"
+#include "cli/plot/PlotPoints.h"
 
 namespace {
 
-// Each segment's fitted line passes through the segment's mean point with the record's one slope.
-void addFittedLines(QChart& chart, const RecordFile& record, QValueAxis& x, QValueAxis& y)
+const QColor ReadingColour(30, 80, 200);
+constexpr double ReadingSize = 3;
+const QPen FitPen(QColor(200, 30, 30), 2);
+
+// The axis over [low, high] with round ticks; a span of nothing is widened so that the axis has one.
+void setRoundRange(QValueAxis& axis, double low, double high, double smallest)
 {
-    const double slopeMsPerSecond = record.rate.ppm * 1e-3;
-    auto segmentStart = record.points.begin();
-    while (segmentStart != record.points.end()) {
-        const auto segmentEnd = std::find_if(segmentStart + 1, record.points.end(),
-                                             [](const RecordPoint& point) { return point.segmentStart; });
-        double meanX = 0, meanY = 0;
-        for (auto point = segmentStart; point != segmentEnd; ++point) {
-            meanX += point->pcSeconds;
-            meanY += point->offsetMs;
-        }
-        const double n = static_cast<double>(segmentEnd - segmentStart);
-        meanX /= n;
-        meanY /= n;
-        auto* line = new QLineSeries(&chart);
-        line->setName("least-squares fit");
-        line->setPen(QPen(QColor(200, 30, 30), 2));
-        for (const double pc : {segmentStart->pcSeconds, (segmentEnd - 1)->pcSeconds})
-            line->append(pc, meanY + slopeMsPerSecond * (pc - meanX));
-        chart.addSeries(line);
-        if (segmentStart != record.points.begin()) // one legend entry for the fit, whatever its segments
-            for (QLegendMarker* marker : chart.legend()->markers(line))
-                marker->setVisible(false);
-        line->attachAxis(&x);
-        line->attachAxis(&y);
-        segmentStart = segmentEnd;
+    if (high - low < smallest) {
+        const double middle = (low + high) / 2;
+        low = middle - smallest / 2;
+        high = middle + smallest / 2;
     }
+    const Ticks ticks = roundTicks(high - low);
+    axis.setRange(low, high);
+    axis.setTickType(QValueAxis::TicksDynamic);
+    axis.setTickAnchor(0);
+    axis.setTickInterval(ticks.interval);
+    axis.setLabelFormat(QString("%.%1f").arg(ticks.decimals));
 }
 
-} // namespace
+// The chart's parts that Qt Charts draws: title, axes and legend. Its two series hold no points: they give
+// the readings and the fitted lines their legend entries and their axes, and the readings and lines are
+// drawn over the chart, so that an SVG holds one path for them, not an element for each.
+struct Chart {
+    QChart* chart;
+    QAbstractSeries* axes;
+};
 
-std::string drawOffsetPlot(const RecordFile& record, const std::string& path, int width, int height)
+// The x range is the record's first to last PC time, whatever the order of its segments.
+struct Reach {
+    double low, high;
+};
+
+Chart buildChart(QGraphicsScene& scene, const RecordFile& record, const std::vector<PlotSegment>& segments,
+                 Reach pcSeconds, const TimeUnit& unit, int width, int height)
 {
-    const bool svg = endsWith(path, ".svg");
-    if (record.points.empty())
-        return "the record holds no reading with an offset";
-
-    QGraphicsScene scene;
     auto* chart = new QChart;
     scene.addItem(chart); // the scene owns the chart from here
-    chart->setTitle(QString::fromStdString("QX-580 " + rateLine(record.rate)));
+    const std::string start = record.startUtc.empty() ? "" : " from " + startText(record.startUtc);
+    chart->setTitle(QString::fromStdString("QX-580" + start + ": " + rateLine(record.rate)));
     chart->resize(width, height);
     chart->setAnimationOptions(QChart::NoAnimation);
 
     auto* x = new QValueAxis(chart);
-    x->setTitleText("PC time since the first reading (s)");
+    x->setTitleText(QString("PC time since the first reading (%1)").arg(unit.name));
     auto* y = new QValueAxis(chart);
     y->setTitleText("offset, module minus PC (ms)");
     chart->addAxis(x, Qt::AlignBottom);
@@ -74,44 +74,128 @@ std::string drawOffsetPlot(const RecordFile& record, const std::string& path, in
 
     auto* readings = new QScatterSeries(chart);
     readings->setName("readings");
-    readings->setMarkerSize(3);
+    readings->setMarkerSize(ReadingSize);
     readings->setPen(Qt::NoPen);
-    readings->setColor(QColor(30, 80, 200));
-    for (const RecordPoint& point : record.points)
-        readings->append(point.pcSeconds, point.offsetMs);
-    chart->addSeries(readings);
-    readings->attachAxis(x);
-    readings->attachAxis(y);
-    if (record.rate.valid)
-        addFittedLines(*chart, record, *x, *y);
+    readings->setColor(ReadingColour);
+    auto* fit = new QLineSeries(chart);
+    fit->setName("least-squares fit");
+    fit->setPen(FitPen);
+    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(readings), static_cast<QAbstractSeries*>(fit)}) {
+        chart->addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    fit->setVisible(record.rate.valid);
 
-    const auto [lowest, highest] = std::minmax_element(record.points.begin(), record.points.end(),
-        [](const RecordPoint& a, const RecordPoint& b) { return a.offsetMs < b.offsetMs; });
-    const double margin = std::max(0.05 * (highest->offsetMs - lowest->offsetMs), 0.01);
-    y->setRange(lowest->offsetMs - margin, highest->offsetMs + margin);
-    x->setRange(record.points.front().pcSeconds, std::max(record.points.back().pcSeconds, record.points.front().pcSeconds + 1e-3));
+    // every pixel column keeps its lowest and highest reading, so these are the record's too
+    double yLow = record.points.front().offsetMs, yHigh = yLow;
+    for (const PlotSegment& segment : segments)
+        for (const PlotPoint& point : segment.points) {
+            yLow = std::min(yLow, point.y);
+            yHigh = std::max(yHigh, point.y);
+        }
+    setRoundRange(*x, pcSeconds.low / unit.seconds, pcSeconds.high / unit.seconds, 1.0 / unit.seconds);
+    const double margin = 0.05 * (yHigh - yLow);
+    setRoundRange(*y, yLow - margin, yHigh + margin, 0.01);
+    return {chart, readings};
+}
 
+void drawReadings(QPainter& painter, const Chart& chart, const std::vector<PlotSegment>& segments,
+                  const TimeUnit& unit)
+{
+    QPainterPath dots;
+    for (const PlotSegment& segment : segments)
+        for (const PlotPoint& point : segment.points)
+            dots.addEllipse(chart.chart->mapToPosition(QPointF(point.x / unit.seconds, point.y), chart.axes),
+                            ReadingSize / 2, ReadingSize / 2);
+    painter.fillPath(dots, ReadingColour);
+}
+
+// Each segment's fitted line passes through the segment's mean point with the record's one slope.
+void drawFittedLines(QPainter& painter, const Chart& chart, const RecordFile& record,
+                     const std::vector<PlotSegment>& segments, const TimeUnit& unit)
+{
+    if (!record.rate.valid)
+        return;
+    const double slopeMsPerSecond = record.rate.ppm * 1e-3;
+    const auto at = [&](const PlotSegment& segment, double pc) {
+        return chart.chart->mapToPosition(
+            QPointF(pc / unit.seconds, segment.meanY + slopeMsPerSecond * (pc - segment.meanX)), chart.axes);
+    };
+    QPainterPath lines;
+    for (const PlotSegment& segment : segments) {
+        lines.moveTo(at(segment, segment.firstX));
+        lines.lineTo(at(segment, segment.lastX));
+    }
+    painter.strokePath(lines, FitPen);
+}
+
+// The image made in memory (its size bounded by its pixels), then written whole or not at all: every
+// byte's write checked, and a failed one leaves no cut image behind. The SVG generator and the PNG writer
+// would not both tell a short write.
+std::string save(const std::string& path, const std::function<bool(QIODevice&)>& render)
+{
+    QBuffer image;
+    image.open(QIODevice::WriteOnly);
+    if (!render(image))
+        return "cannot draw " + path;
+    QSaveFile file(QString::fromStdString(path));
+    file.setDirectWriteFallback(true);
+    bool written = file.open(QIODevice::WriteOnly);
+    // until all is written: a write that a full disk cuts short tells no cause, the next one does
+    for (qint64 done = 0; written && done < image.data().size();) {
+        const qint64 n = file.write(image.data().constData() + done, image.data().size() - done);
+        written = n > 0;
+        done += n;
+    }
+    if (!written || !file.commit())
+        return "cannot write " + path + ": " + file.errorString().toStdString();
+    return "";
+}
+
+} // namespace
+
+std::string drawOffsetPlot(const RecordFile& record, const std::string& path, int width, int height)
+{
+    if (record.points.empty())
+        return "the record holds no reading with an offset";
+    const auto [first, last] = std::minmax_element(record.points.begin(), record.points.end(),
+        [](const RecordPoint& a, const RecordPoint& b) { return a.pcSeconds < b.pcSeconds; });
+    const TimeUnit unit = timeUnitFor(last->pcSeconds - first->pcSeconds);
+    // a column a pixel of the whole image: the plot area is narrower, so at most two points a pixel
+    const auto segments = plotSegments(record.points, first->pcSeconds, last->pcSeconds, width);
+
+    QGraphicsScene scene;
+    const Chart chart =
+        buildChart(scene, record, segments, {first->pcSeconds, last->pcSeconds}, unit, width, height);
     // the chart lays out its axes, labels and legend on the event loop's polish events
     QCoreApplication::processEvents();
     const QRectF area(0, 0, width, height);
-    if (svg) {
-        QSvgGenerator generator;
-        generator.setFileName(QString::fromStdString(path));
-        generator.setSize(QSize(width, height));
-        generator.setViewBox(area);
-        generator.setTitle("QX-580 clock offset");
-        QPainter painter;
-        if (!painter.begin(&generator))
-            return "cannot write " + path;
+    const auto paint = [&](QPainter& painter) {
         painter.fillRect(area, Qt::white);
         scene.render(&painter, area, area);
-        return painter.end() ? "" : "cannot write " + path;
-    }
+        painter.setClipRect(chart.chart->plotArea());
+        drawReadings(painter, chart, segments, unit);
+        drawFittedLines(painter, chart, record, segments, unit);
+    };
+
+    if (path.ends_with(".svg"))
+        return save(path, [&](QIODevice& file) {
+            QSvgGenerator generator;
+            generator.setOutputDevice(&file);
+            generator.setSize(QSize(width, height));
+            generator.setViewBox(area);
+            generator.setTitle("QX-580 clock offset");
+            QPainter painter;
+            if (!painter.begin(&generator))
+                return false;
+            paint(painter);
+            return painter.end();
+        });
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, area, area);
+    paint(painter);
     painter.end();
-    return image.save(QString::fromStdString(path), "PNG") ? "" : "cannot write " + path;
+    return save(path, [&](QIODevice& file) { return image.save(&file, "PNG"); });
 }

@@ -1,35 +1,61 @@
-// qx580ctl-plot: the drawing half of "qx580ctl plot", which starts it with LOG OUT WIDTH HEIGHT.
+// qx580ctl-plot: the drawing half of "qx580ctl plot", which starts it with LOG OUT WIDTH HEIGHT NAME.
 #include <QApplication>
+#include <QtGlobal>
 #include <iostream>
 
-#include "settings/IntegerText.h"
-#include "cli/plot/OffsetPlot.h"
 #include "cli/RecordFile.h"
+#include "cli/RecordText.h"
+#include "cli/plot/OffsetPlot.h"
+#include "settings/IntegerText.h"
+#include "settings/StandardDescriptors.h"
+
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt's offscreen platform asks for the runtime folder that it never uses here; where the session has
+// none, that line would stand in every plot's output.
+void withoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set"))
+        qtHandler(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    if (!openStandardDescriptors())
+        return 1;
     // Drawing needs no display: the offscreen platform serves with or without one.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc != 5) {
-        std::cerr << "qx580ctl-plot: run as qx580ctl plot LOG OUT [--size WIDTHxHEIGHT]\n";
+    const char* usage = "qx580ctl-plot: started by qx580ctl plot; run that instead: qx580ctl plot LOG OUT [--size WIDTHxHEIGHT]\n";
+    if (argc != 6) {
+        std::cerr << usage;
         return 2;
     }
-    const auto width = parseIntegerText(argv[3]);
-    const auto height = parseIntegerText(argv[4]);
-    if (!width || !height || *width < 1 || *height < 1) {
-        std::cerr << "qx580ctl-plot: not an image size: " << argv[3] << " x " << argv[4] << "\n";
+    // the name of the program that started it, first on its lines
+    const std::string name = argv[5];
+    const int width = parseIntegerText(argv[3]).value_or(0);
+    const int height = parseIntegerText(argv[4]).value_or(0);
+    if (width < 1 || height < 1) {
+        std::cerr << usage;
         return 2;
     }
     std::string error;
     const auto record = readRecordFile(argv[1], error);
     if (!record) {
-        std::cerr << "qx580ctl: " << error << "\n";
+        std::cerr << name << ": " << error << "\n";
         return 1;
     }
+    if (record->malformedRows > 0)
+        std::cerr << name << ": " << argv[1] << ": " << counted(record->malformedRows, "malformed row")
+                  << " left out, the first at " << record->firstMalformed << "\n";
+    qtHandler = qInstallMessageHandler(withoutRuntimeFolderWarning);
     QApplication application(argc, argv);
-    error = drawOffsetPlot(*record, argv[2], *width, *height);
+    error = drawOffsetPlot(*record, argv[2], width, height);
     if (!error.empty()) {
-        std::cerr << "qx580ctl: " << error << "\n";
+        std::cerr << name << ": " << error << "\n";
         return 1;
     }
     return 0;

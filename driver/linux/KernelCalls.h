@@ -1,6 +1,7 @@
 // KernelCalls: the system calls and port instructions the Linux driver makes, behind one seam for tests.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 class KernelCalls {
@@ -9,9 +10,22 @@ public:
     // Each returns 0 (or the descriptor) on success and -errno on failure.
     virtual int openDevice(const char* path) = 0;
     virtual int ioctl(int fd, unsigned long request, void* argument) = 0;
+    // PPCLAIM, which sleeps while another device holds the port, given up after `claimWait` with
+    // -ETIMEDOUT; -EINTR when another signal ended the sleep sooner. A claim given up this way stays on
+    // the kernel's list of waiters and may be granted later: only closing the descriptor takes it back.
+    //
+    // ppdev makes every ioctl of every port under one mutex, which a sleeping PPCLAIM keeps: while it
+    // waits for another ppdev file's claim, that file cannot release. So the programs of this library
+    // first take an exclusive flock on the device file, given up after `lockWait`, and never wait in
+    // PPCLAIM for each other; only a foreign program or a kernel driver can make it sleep.
+    virtual int claim(int fd, std::chrono::milliseconds lockWait, std::chrono::milliseconds claimWait) = 0;
+    // PPRELEASE, and the flock let go.
+    virtual int release(int fd) = 0;
     virtual void closeDevice(int fd) = 0;
     // Direct I/O, where the process already has the right to it.
     virtual int ioperm(std::uint16_t from, int count, bool on) = 0;
     virtual std::uint8_t inb(std::uint16_t port) = 0;
     virtual void outb(std::uint8_t value, std::uint16_t port) = 0;
+    // A clock that never goes back, for how long a held port is left alone.
+    virtual std::chrono::steady_clock::time_point now() = 0;
 };

@@ -1,27 +1,23 @@
-// The driver library for real printer ports on Linux: the four port functions on ppdev or direct I/O.
+// The driver library's door: the port functions, with C linkage, on the ports that LinuxDriver::ports gives.
+#include "driver/linux/LinuxDriver.h"
+
 #include <exception>
 #include <iostream>
 
 #include "driver/linux/LinuxPorts.h"
-#include "driver/linux/SystemKernelCalls.h"
 #include "port/PortLib.h"
 #include "port/StatusCopy.h"
+#include "port/qx580_bus.h"
 
 namespace {
-
-LinuxPorts& ports()
-{
-    static SystemKernelCalls kernel;
-    static LinuxPorts printerPorts(kernel, {}, std::cerr);
-    return printerPorts;
-}
 
 // The caller knows these functions as C: an exception must not cross them. One that arrives is told,
 // and the function gives the result of an unreachable port.
 template <class Call> void guarded(Call call) noexcept
 {
     try {
-        call();
+        if (LinuxPorts* ports = LinuxDriver::ports())
+            call(*ports);
     } catch (const std::exception& error) {
         std::cerr << "qx580 driver: " << error.what() << std::endl;
     } catch (...) {
@@ -36,31 +32,41 @@ extern "C" {
 std::int32_t OpenTVicPort()
 {
     std::int32_t opened = 0;
-    guarded([&] { opened = ports().open() ? 1 : 0; });
+    guarded([&](LinuxPorts& ports) { opened = ports.open() ? 1 : 0; });
     return opened;
 }
 
 void CloseTVicPort()
 {
-    guarded([] { ports().close(); });
+    guarded([](LinuxPorts& ports) { ports.close(); });
 }
 
 std::uint32_t ReadPort(std::uint16_t portAddress)
 {
-    std::uint32_t value = 0xFF;
-    guarded([&] { value = ports().read(portAddress); });
+    std::uint32_t value = QX580_UNDRIVEN;
+    guarded([&](LinuxPorts& ports) { value = ports.read(portAddress); });
     return value;
 }
 
 void WritePort(std::uint16_t portAddress, std::uint8_t value)
 {
-    guarded([&] { ports().write(portAddress, value); });
+    guarded([&](LinuxPorts& ports) { ports.write(portAddress, value); });
+}
+
+void PortSequenceBegin(std::uint16_t portAddress)
+{
+    guarded([&](LinuxPorts& ports) { ports.beginSequence(portAddress); });
+}
+
+void PortSequenceEnd(std::uint16_t portAddress)
+{
+    guarded([&](LinuxPorts& ports) { ports.endSequence(portAddress); });
 }
 
 std::int32_t PortStatus(std::uint16_t portAddress, char* text, std::int32_t size)
 {
     std::int32_t length = copyStatus({}, text, size);
-    guarded([&] { length = copyStatus(ports().status(portAddress), text, size); });
+    guarded([&](LinuxPorts& ports) { length = copyStatus(ports.status(portAddress), text, size); });
     return length;
 }
 

@@ -1,4 +1,4 @@
-// ParportMap: base addresses from /proc/sys/dev/parport/parportN/base-addr.
+// ParportMap: base addresses from /proc/sys/dev/parport/parportN/base-addr, holders from devices/active.
 #include "driver/linux/ParportMap.h"
 
 #include <filesystem>
@@ -9,6 +9,8 @@
 
 namespace {
 
+using Listing = std::map<std::string, std::optional<std::uint16_t>>; // by name, ordered
+
 std::optional<std::uint16_t> baseAddress(const std::filesystem::path& device)
 {
     std::ifstream in(device / "base-addr");
@@ -18,45 +20,91 @@ std::optional<std::uint16_t> baseAddress(const std::filesystem::path& device)
     return std::nullopt;
 }
 
-} // namespace
-
-ParportMap mapParports(const std::string& procRoot)
+// Only the calls that take an error_code: this runs inside the driver's calls, which may not throw. A
+// listing that breaks off keeps the devices read so far. Nullopt where the directory is not there.
+std::optional<Listing> listing(const std::string& procRoot)
 {
-    ParportMap map;
-    std::map<std::string, std::optional<std::uint16_t>> listed; // ordered by name
-    // Only the calls that take an error_code: this runs inside the driver's open, which may not throw.
-    // A listing that breaks off keeps the devices read so far.
     std::error_code error;
     std::filesystem::directory_iterator entries(procRoot, error);
-    map.procListed = !error;
+    if (error)
+        return std::nullopt;
+    Listing listed;
     for (const std::filesystem::directory_iterator end; !error && entries != end; entries.increment(error)) {
         const std::string name = entries->path().filename().string();
         std::error_code unknownType;
         if (name.rfind("parport", 0) == 0 && entries->is_directory(unknownType))
             listed[name] = baseAddress(entries->path());
     }
+    return listed;
+}
 
-    const auto atBase = [&](std::uint16_t base) -> std::optional<ParportDevice> {
-        for (const auto& [name, at] : listed)
-            if (at == base)
-                return ParportDevice{name, at};
-        return std::nullopt;
-    };
+std::optional<ParportDevice> atBase(const Listing& listed, std::uint16_t base, const std::string& besides)
+{
+    for (const auto& [name, at] : listed)
+        if (at == base && name != besides)
+            return ParportDevice{name, at};
+    return std::nullopt;
+}
+
+} // namespace
+
+ParportMap mapParports(const std::string& procRoot)
+{
+    ParportMap map;
+    const std::optional<Listing> found = listing(procRoot);
+    map.procListed = found.has_value();
+    const Listing listed = found.value_or(Listing{});
+
     // Where the kernel lists its ports, a name it does not list is no port; elsewhere the name is tried.
     const auto byName = [&](const std::string& name) -> std::optional<ParportDevice> {
-        const auto found = listed.find(name);
-        if (found != listed.end())
-            return ParportDevice{name, found->second};
+        const auto entry = listed.find(name);
+        if (entry != listed.end())
+            return ParportDevice{name, entry->second};
         if (map.procListed)
             return std::nullopt;
         return ParportDevice{name, std::nullopt};
     };
 
-    map.lpt1 = atBase(QX580_LPT1_BASE);
-    map.lpt2 = atBase(QX580_LPT2_BASE);
+    map.lpt1 = atBase(listed, QX580_LPT1_BASE, "");
+    map.lpt2 = atBase(listed, QX580_LPT2_BASE, "");
     if (!map.lpt1 && !(map.lpt2 && map.lpt2->name == "parport0"))
         map.lpt1 = byName("parport0");
     if (!map.lpt2 && !(map.lpt1 && map.lpt1->name == "parport1"))
         map.lpt2 = byName("parport1");
     return map;
+}
+
+std::optional<ParportDevice> listedAtBase(const std::string& procRoot, std::uint16_t base, const std::string& besides)
+{
+    const std::optional<Listing> listed = listing(procRoot);
+    return listed ? atBase(*listed, base, besides) : std::nullopt;
+}
+
+bool isListed(const std::string& procRoot, const std::string& name)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::path(procRoot) / name, error);
+}
+
+std::string activeDevice(const std::string& procRoot, const std::string& name)
+{
+    std::ifstream in(std::filesystem::path(procRoot) / name / "devices" / "active");
+    std::string holder;
+    if (!(in >> holder) || holder == "none")
+        return {};
+    return holder;
+}
+
+std::optional<std::string> usbPrinterDevice(const std::string& deviceDir)
+{
+    std::error_code error;
+    const std::filesystem::path usb = std::filesystem::path(deviceDir) / "usb";
+    std::optional<std::string> first;
+    for (std::filesystem::directory_iterator entries(usb, error), end; !error && entries != end;
+         entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (name.rfind("lp", 0) == 0 && (!first || entries->path().string() < *first))
+            first = entries->path().string();
+    }
+    return first;
 }

@@ -1,4 +1,4 @@
-// ParportMap: which Linux parport device serves as LPT1 and which as LPT2.
+// ParportMap: which Linux parport device serves as LPT1 and which as LPT2, and what the kernel lists of them.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <string>
 
 struct ParportDevice {
-    std::string name;                 // "parport0"
-    std::optional<std::uint16_t> base; // from /proc, when the kernel lists it
+    std::string name;                  // "parport0"
+    std::optional<std::uint16_t> base; // from /proc, when the kernel lists it; 0 for a USB adapter
 };
 
 struct ParportMap {
@@ -19,3 +19,17 @@ struct ParportMap {
 // LPT1 is the device at 0x378, else parport0; LPT2 the one at 0x278, else parport1; never one device for
 // both. `procRoot` is /proc/sys/dev/parport or a test's fixture tree.
 ParportMap mapParports(const std::string& procRoot);
+
+// A port the kernel lists at `base`, other than the one named `besides`: where a removed port came back,
+// under its old number or a new one.
+std::optional<ParportDevice> listedAtBase(const std::string& procRoot, std::uint16_t base, const std::string& besides);
+
+// Whether the kernel still lists the device.
+bool isListed(const std::string& procRoot, const std::string& name);
+
+// The device that holds the port now, as the kernel names it ("lp", "ppdev1"); empty for none or unknown.
+std::string activeDevice(const std::string& procRoot, const std::string& name);
+
+// The first USB printer-class device ("/dev/usb/lp0") under `deviceDir`: an adapter that offers the
+// printer protocol alone, with no parport device.
+std::optional<std::string> usbPrinterDevice(const std::string& deviceDir);

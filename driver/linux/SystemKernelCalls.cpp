@@ -1,8 +1,12 @@
-// SystemKernelCalls: open/ioctl on the ppdev device, ioperm and inb/outb for direct I/O.
+// SystemKernelCalls: open/ioctl on the ppdev device, a claim with a deadline, ioperm and inb/outb.
 #include "driver/linux/SystemKernelCalls.h"
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -10,6 +14,77 @@
 #include <sys/io.h>
 #define QX_HAS_PORT_IO 1
 #endif
+
+namespace {
+
+void endClaimWait(int) {} // the signal's only work is to end PPCLAIM's sleep with EINTR
+
+// The real-time signal that ends a claim's wait: the first one whose disposition is still the default,
+// given a handler without SA_RESTART, so that the sleeping ioctl returns. 0 where none is free; claims
+// then wait as long as the kernel makes them.
+int claimSignal()
+{
+    static const int chosen = [] {
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+            struct sigaction current {};
+            if (::sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+                current.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = endClaimWait;
+            sigemptyset(&action.sa_mask);
+            if (::sigaction(signal, &action, nullptr) == 0)
+                return signal;
+        }
+        return 0;
+    }();
+    return chosen;
+}
+
+// One timer for the claims of this thread, made at its first claim; it signals this thread alone.
+class ClaimTimer {
+public:
+    ClaimTimer()
+    {
+        const int signal = claimSignal();
+        sigevent event{};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = signal;
+        event._sigev_un._tid = ::gettid();
+        made_ = signal != 0 && ::timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+    }
+    ~ClaimTimer()
+    {
+        if (made_)
+            ::timer_delete(timer_);
+    }
+    ClaimTimer(const ClaimTimer&) = delete;
+    ClaimTimer& operator=(const ClaimTimer&) = delete;
+
+    // Every `period` from now until disarmed: a signal that comes before the sleep begins is followed
+    // by one that ends it.
+    void arm(std::chrono::milliseconds period)
+    {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(period);
+        const timespec every{static_cast<time_t>(seconds.count()),
+                             static_cast<long>(std::chrono::nanoseconds(period - seconds).count())};
+        const itimerspec spec{every, every};
+        if (made_)
+            ::timer_settime(timer_, 0, &spec, nullptr);
+    }
+    void disarm()
+    {
+        const itimerspec off{};
+        if (made_)
+            ::timer_settime(timer_, 0, &off, nullptr);
+    }
+
+private:
+    timer_t timer_{};
+    bool made_ = false;
+};
+
+} // namespace
 
 int SystemKernelCalls::openDevice(const char* path)
 {
@@ -22,7 +97,46 @@ int SystemKernelCalls::ioctl(int fd, unsigned long request, void* argument)
     return ::ioctl(fd, request, argument) == 0 ? 0 : -errno;
 }
 
+namespace {
+
+// A call that the timer ends after `wait`: -ETIMEDOUT then, -EINTR where another signal ended it sooner.
+template <class Call> int timed(ClaimTimer& timer, std::chrono::milliseconds wait, Call call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    timer.arm(wait);
+    const int result = call() == 0 ? 0 : -errno;
+    timer.disarm();
+    return result == -EINTR && std::chrono::steady_clock::now() - start >= wait ? -ETIMEDOUT : result;
+}
+
+} // namespace
+
+int SystemKernelCalls::claim(int fd, std::chrono::milliseconds lockWait, std::chrono::milliseconds claimWait)
+{
+    thread_local ClaimTimer timer;
+    // Most often nobody has the lock, and taking it needs no timer.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            return -errno;
+        if (const int locked = timed(timer, lockWait, [&] { return ::flock(fd, LOCK_EX); }); locked != 0)
+            return locked;
+    }
+    const int claimed = timed(timer, claimWait, [&] { return ::ioctl(fd, PPCLAIM); });
+    if (claimed != 0)
+        ::flock(fd, LOCK_UN);
+    return claimed;
+}
+
+int SystemKernelCalls::release(int fd)
+{
+    const int result = ::ioctl(fd, PPRELEASE) == 0 ? 0 : -errno;
+    ::flock(fd, LOCK_UN);
+    return result;
+}
+
 void SystemKernelCalls::closeDevice(int fd) { ::close(fd); }
+
+std::chrono::steady_clock::time_point SystemKernelCalls::now() { return std::chrono::steady_clock::now(); }
 
 #ifdef QX_HAS_PORT_IO
 int SystemKernelCalls::ioperm(std::uint16_t from, int count, bool on)

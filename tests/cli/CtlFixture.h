@@ -4,11 +4,14 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "SimFixture.h"
 #include "TempDir.h"
 #include "cli/Ctl.h"
 #include "cli/Pace.h"
+#include "cli/RowStream.h"
 #include "sim/CrystalClock.h"
 
 // Moves the stepped clock to each wait's end at once; `onWait` may jump clocks or ask for a stop.
@@ -16,11 +19,11 @@ class SteppedPace final : public Pace {
 public:
     explicit SteppedPace(SteppedClock& clock) : clock_(clock) {}
 
-    std::chrono::nanoseconds elapsed() const override { return clock_.now() - start_; }
+    std::chrono::nanoseconds sinceOrigin() const override { return clock_.sinceOrigin() - start_; }
     bool waitUntil(std::chrono::nanoseconds when) override
     {
-        if (when > elapsed())
-            clock_.advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(when - elapsed()));
+        if (when > sinceOrigin())
+            clock_.advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(when - sinceOrigin()));
         return !(onWait && onWait(when));
     }
 
@@ -29,7 +32,34 @@ public:
 
 private:
     SteppedClock& clock_;
-    std::chrono::system_clock::time_point start_ = clock_.now();
+    std::chrono::nanoseconds start_ = clock_.sinceOrigin();
+};
+
+// Standard output as the program has it, a RowStream, on a file in memory that str() reads back.
+class CapturedOutput {
+public:
+    CapturedOutput() : fd_(::memfd_create("qx580ctl-out", MFD_CLOEXEC)), stream(fd_, true) {}
+
+    std::string str()
+    {
+        stream.flush();
+        std::string text(static_cast<std::size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
+        if (::pread(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+            return "(unreadable)";
+        return text;
+    }
+    void clear()
+    {
+        stream.flush();
+        (void)!::ftruncate(fd_, 0);
+        ::lseek(fd_, 0, SEEK_SET);
+    }
+
+private:
+    int fd_;
+
+public:
+    RowStream stream;
 };
 
 class CtlFixture : public SimFixture {
@@ -37,9 +67,12 @@ protected:
     // Runs qx580ctl with `arguments`; standard output and error land in out and err.
     int run(std::vector<std::string> arguments)
     {
-        out.str("");
+        out.clear();
         err.str("");
-        const CtlContext context{directory.directory(), *pcClock,
+        const CtlContext context{"qx580ctl",
+                                 directory.directory(),
+                                 *pcClock,
+                                 clock,
                                  [this] {
                                      auto pace = std::make_unique<SteppedPace>(clock);
                                      pace->onWait = onWait;
@@ -48,7 +81,9 @@ protected:
                                  [this](const CtlOptions& options) {
                                      plotted = options;
                                      return 0;
-                                 }, out, err};
+                                 },
+                                 outStream ? *outStream : out.stream,
+                                 err};
         return runCtl(arguments, context);
     }
 
@@ -59,6 +94,8 @@ protected:
     std::function<bool(std::chrono::nanoseconds)> onWait;
     // What plot was handed to draw.
     std::optional<CtlOptions> plotted;
-    std::ostringstream out;
+    CapturedOutput out;
+    // Standard output elsewhere, for a test of its failures.
+    RowStream* outStream = nullptr;
     std::ostringstream err;
 };

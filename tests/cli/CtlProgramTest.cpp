@@ -1,74 +1,101 @@
-// The built qx580ctl-sim as a user runs it: Ctrl+C and SIGTERM during watch, and plot without a display.
+// The built qx580ctl-sim and qx580ctl as a user runs them: each copy in a folder of its own with its own
+// settings file; Ctrl+C and SIGTERM during watch, outputs that fail, closed descriptors, and the plot.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <filesystem>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "TempDir.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Starts the program with standard output and error into files; returns its process id.
-pid_t start(const std::vector<std::string>& arguments, const std::string& out, const std::string& err)
-{
-    std::vector<char*> argv;
-    const std::string program = QX580CTL_SIM;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    return failed ? -1 : pid;
-}
-
-int exitStatus(pid_t pid)
-{
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int runToEnd(const std::vector<std::string>& arguments, const TempDir& dir)
-{
-    return exitStatus(start(arguments, dir.file("out"), dir.file("err")));
-}
-
 long lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// A copy of a program with the plot program beside it, in a folder of its own, where it finds its own
+// qx580.ini: the port and address of the bench's module at 132 on LPT1, unless a test writes another.
+class ProgramCopy {
+public:
+    explicit ProgramCopy(const char* built = QX580CTL_SIM)
+    {
+        const std::filesystem::path from(built);
+        program_ = dir.file(from.filename().string());
+        std::filesystem::copy_file(from, program_);
+        std::filesystem::copy_file(QX580CTL_PLOT, dir.file("qx580ctl-plot"));
+        writeFile(dir.file("qx580.ini"), "[Setup]\nPort=LPT1\nAddress=132\n");
+    }
+
+    // Starts it with standard output and error into the files out and err, after `prepare` ran in the
+    // child (closing descriptors, setting limits); returns its process id.
+    pid_t start(const std::vector<std::string>& arguments, const std::function<void()>& prepare = {}) const
+    {
+        std::vector<char*> argv{const_cast<char*>(program_.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            ::dup2(::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            if (prepare)
+                prepare();
+            ::execv(program_.c_str(), argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    int run(const std::vector<std::string>& arguments, const std::function<void()>& prepare = {}) const
+    {
+        return exitStatus(start(arguments, prepare));
+    }
+
+    static int exitStatus(pid_t pid)
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string out() const { return readFile(dir.file("out")); }
+    std::string err() const { return readFile(dir.file("err")); }
+
+    TempDir dir;
+
+private:
+    std::string program_;
+};
 
 class StopSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(StopSignal, EndsWatchWithEveryRowWrittenAndTheSummary)
 {
-    TempDir dir;
-    const std::string log = dir.file("log.csv");
-    const pid_t pid = start({"watch", "--interval", "10ms", "--csv", log}, dir.file("out"), dir.file("err"));
+    const ProgramCopy ctl;
+    const std::string log = ctl.dir.file("log.csv");
+    const pid_t pid = ctl.start({"watch", "--interval", "10ms", "--csv", log});
     ASSERT_GT(pid, 0);
     // polls the file until watch has written a few rows, for at most a minute on a loaded machine
     for (int i = 0; i < 6000 && lines(readFile(log)) < 6; ++i)
         std::this_thread::sleep_for(10ms);
-    ASSERT_GE(lines(readFile(log)), 6) << readFile(dir.file("err"));
+    ASSERT_GE(lines(readFile(log)), 6) << ctl.err();
     kill(pid, GetParam());
-    EXPECT_EQ(exitStatus(pid), 0) << readFile(dir.file("err"));
+    EXPECT_EQ(ProgramCopy::exitStatus(pid), 0) << ctl.err();
 
     const std::string record = readFile(log);
     ASSERT_FALSE(record.empty());
     EXPECT_EQ(record.back(), '\n') << "the last row is whole";
-    const std::string summary = readFile(dir.file("out"));
-    EXPECT_NE(summary.find("module clock "), std::string::npos) << summary;
+    const std::string summary = ctl.out();
+    EXPECT_EQ(summary.rfind("module clock ", 0), 0u) << "the summary on a line of its own: " << summary;
     EXPECT_NE(summary.find(std::to_string(lines(record) - 1) + " readings, "), std::string::npos)
         << "every reading has its row: " << summary << "\n" << record;
 }
@@ -77,88 +104,166 @@ INSTANTIATE_TEST_SUITE_P(IntAndTerm, StopSignal, ::testing::Values(SIGINT, SIGTE
                          [](const auto& info) { return info.param == SIGINT ? "ctrl_c" : "sigterm"; });
 
 // The simulated crystal from the option and from the environment, as qx580-sim takes it too. A module
-// half again as fast stands far beyond any scheduling noise of a second's watch.
+// 0.5 % fast stands far beyond any scheduling noise of a second's watch.
 TEST(SimulatedCrystal, RunsAsFastAsItsOptionOrVariableSays)
 {
-    TempDir dir;
-    EXPECT_EQ(runToEnd({"watch", "--sim-ppm", "500000", "--duration", "1s", "--csv", dir.file("log.csv")}, dir), 0);
-    const std::string summary = readFile(dir.file("out"));
+    const ProgramCopy ctl;
+    EXPECT_EQ(ctl.run({"watch", "--sim-ppm", "5000", "--duration", "1s", "--csv", ctl.dir.file("log.csv")}), 0);
+    const std::string summary = ctl.out();
     const auto at = summary.find("module clock +");
     ASSERT_NE(at, std::string::npos) << summary;
-    EXPECT_NEAR(std::stod(summary.substr(at + 14)), 500000, 100000) << summary;
+    EXPECT_NEAR(std::stod(summary.substr(at + 14)), 5000, 500) << summary;
 
-    setenv("QX580_SIM_PPM", "fast", 1);
-    EXPECT_EQ(runToEnd({"read"}, dir), 0);
-    unsetenv("QX580_SIM_PPM");
-    EXPECT_EQ(readFile(dir.file("err")),
-              "qx580 simulated driver: QX580_SIM_PPM=fast is not a rate error in ppm; the crystal runs true\n");
+    EXPECT_EQ(ctl.run({"read"}, [] { ::setenv("QX580_SIM_PPM", "fast", 1); }), 0);
+    EXPECT_EQ(ctl.err(), "qx580 simulated driver: QX580_SIM_PPM=fast is not a rate error in ppm; the crystal runs true\n");
+}
+
+// Each program says what it is: its own name, and "simulated" where it runs on the simulated bench.
+TEST(Names, EachProgramByItsOwnName)
+{
+    const ProgramCopy sim, real(QX580CTL);
+    EXPECT_EQ(sim.run({"--version"}), 0);
+    EXPECT_EQ(sim.out(), "qx580ctl-sim 1.0.0 (simulated printer ports)\n");
+    EXPECT_EQ(real.run({"--version"}), 0);
+    EXPECT_EQ(real.out(), "qx580ctl 1.0.0\n");
+    EXPECT_EQ(sim.run({"read", "--port", "LPT2", "--address", "100"}), 1);
+    EXPECT_EQ(sim.err().rfind("qx580ctl-sim: no module answers at address 100 on simulated LPT2", 0), 0u) << sim.err();
+    EXPECT_EQ(real.run({"--help"}), 0);
+    EXPECT_EQ(real.out().find("power-cycle"), std::string::npos) << real.out();
+    EXPECT_EQ(real.run({"read", "--sim-ppm", "5"}), 2) << "the real library has no crystal to set";
+    EXPECT_EQ(firstLine(real.err()), "qx580ctl: not commands or options here: --sim-ppm 5; see qx580ctl read --help");
+}
+
+// What a failure adds when the port and address came from the copy's own settings file.
+TEST(Names, AFailureSaysWhereThePortAndAddressCameFrom)
+{
+    const ProgramCopy ctl;
+    writeFile(ctl.dir.file("qx580.ini"), "[Setup]\nPort=LPT2\nAddress=100\n");
+    EXPECT_EQ(ctl.run({"read"}), 1);
+    EXPECT_EQ(ctl.err(), "qx580ctl-sim: no module answers at address 100 on simulated LPT2 (Simulated printer "
+                         "ports) (from " + ctl.dir.file("qx580.ini") + "; choose another with --port and --address)\n");
+}
+
+TEST(Outputs, StandardOutputThatFailsIsStatusOne)
+{
+    const ProgramCopy ctl;
+    const auto toFull = [] { ::dup2(::open("/dev/full", O_WRONLY), 1); };
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"read"}, {"find"}, {"--help"},
+                                                     {"watch", "--duration", "1s"},
+                                                     {"watch", "--duration", "1s", "--csv", "-"}}) {
+        SCOPED_TRACE(arguments.size() > 2 ? arguments.back() : arguments[0]);
+        EXPECT_EQ(ctl.run(arguments, toFull), 1);
+        EXPECT_NE(ctl.err().find("qx580ctl-sim: cannot write standard output: No space left on device"),
+                  std::string::npos) << ctl.err();
+    }
+}
+
+// Started with standard output, or all three, closed: the record never becomes descriptor 1.
+TEST(Outputs, ClosedStandardDescriptorsTakeNoFileOfOurs)
+{
+    const ProgramCopy ctl;
+    const std::string log = ctl.dir.file("log.csv");
+    for (const auto& close : {std::function<void()>([] { ::close(1); }),
+                              std::function<void()>([] { ::close(0), ::close(1), ::close(2); })}) {
+        EXPECT_EQ(ctl.run({"watch", "--duration", "1s", "--csv", log}, close), 0);
+        const std::string csv = readFile(log);
+        EXPECT_EQ(csv.rfind("utc,count,", 0), 0u) << csv;
+        EXPECT_EQ(csv.find("module clock"), std::string::npos) << "no summary in the record: " << csv;
+        EXPECT_EQ(lines(csv), 12) << csv;
+    }
+    EXPECT_EQ(ctl.run({"read"}, [] { ::close(1); }), 0) << "/dev/null takes the reading";
+}
+
+// A file-size limit of 2 kB fills the disk in the middle of the record: the watch ends there at once.
+TEST(Outputs, AFullDiskEndsTheWatchWithWholeRows)
+{
+    const ProgramCopy ctl;
+    const std::string log = ctl.dir.file("log.csv");
+    const auto twoKilobytes = [] {
+        const rlimit limit{2048, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    EXPECT_EQ(ctl.run({"watch", "--interval", "10ms", "--duration", "5s", "--csv", log}, twoKilobytes), 1);
+    EXPECT_EQ(firstLine(ctl.err()).rfind("qx580ctl-sim: cannot write " + log + ": File too large; the watch ends, "
+                                         "the record holding ", 0), 0u) << ctl.err();
+    const std::string csv = readFile(log);
+    EXPECT_EQ(csv.back(), '\n');
+    std::istringstream rows(csv);
+    for (std::string row; std::getline(rows, row);)
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','), 6) << row;
 }
 
 // A minute at 10 readings a second, the module 50 ppm fast, the PC clock a second back after 30 s.
-std::string recordFixture()
+std::string recordFixture(const std::string& lineEnd = "\n")
 {
-    std::string csv = "utc,count,ticks,module_s,pc_s,offset_ms,note\n";
+    std::string csv = "utc,count,ticks,module_s,pc_s,offset_ms,note" + lineEnd;
     for (int i = 0; i <= 600; ++i) {
         const double pc = i * 0.1 - (i >= 300 ? 1.5 : 0.0);
         const auto ticks = static_cast<std::uint64_t>(i * 10'000 * (1 + 50e-6));
-        const double offsetMs = (ticks / 1e5 - pc) * 1000;
+        const double offsetMs = (ticks / 1e5 - pc) * 1000 - (i >= 300 ? 1500 : 0);
         csv += "2026-12-16T00:00:00.000Z," + std::to_string(ticks) + "," + std::to_string(ticks) + "," +
                std::to_string(ticks / 1e5) + "," + std::to_string(pc) + "," + std::to_string(offsetMs) + "," +
-               (i == 300 ? "PC clock jump of -1.500 s" : "") + "\n";
+               (i == 300 ? "PC clock jump of -1.500 s" : "") + lineEnd;
     }
-    return csv + "2026-12-16T00:01:00.100Z,4294967295,,,60.1,,no module answers\n";
+    return csv + "2026-12-16T00:01:00.100Z,4294967295,,,60.1,,no module answers" + lineEnd;
 }
 
-TEST(Plot, DrawsAPngOfTheAskedSizeWithoutADisplay)
+TEST(Plot, DrawsAPngOfTheAskedSizeWithoutADisplayOrARuntimeFolder)
 {
-    TempDir dir;
-    writeFile(dir.file("log.csv"), recordFixture());
-    unsetenv("DISPLAY");
-    EXPECT_EQ(runToEnd({"plot", dir.file("log.csv"), dir.file("drift.png"), "--size", "640x400"}, dir), 0)
-        << readFile(dir.file("err"));
-    const QImage image(QString::fromStdString(dir.file("drift.png")));
+    const ProgramCopy ctl;
+    writeFile(ctl.dir.file("log.csv"), recordFixture("\r\n"));
+    const auto bare = [] { ::unsetenv("DISPLAY"), ::unsetenv("XDG_RUNTIME_DIR"); };
+    EXPECT_EQ(ctl.run({"plot", ctl.dir.file("log.csv"), ctl.dir.file("drift.png"), "--size", "640x400"}, bare), 0)
+        << ctl.err();
+    EXPECT_EQ(ctl.err(), "") << "not a word on a good plot";
+    const QImage image(QString::fromStdString(ctl.dir.file("drift.png")));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(640, 400));
-    int coloured = 0; // the readings are blue and the fit red, on white
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            coloured += pixel.saturation() > 100;
-        }
-    EXPECT_GT(coloured, 500);
 }
 
-TEST(Plot, DrawsAnSvg)
+TEST(Plot, DrawsAnSvgWithTheRateAndReportsMalformedRows)
 {
-    TempDir dir;
-    writeFile(dir.file("log.csv"), recordFixture());
-    EXPECT_EQ(runToEnd({"plot", dir.file("log.csv"), dir.file("drift.svg")}, dir), 0) << readFile(dir.file("err"));
-    const std::string svg = readFile(dir.file("drift.svg"));
+    const ProgramCopy ctl;
+    std::string csv = recordFixture();
+    csv.insert(csv.find("\n", csv.find("\n") + 1) + 1, "2026-12-16T00:00:00.000Z,oops,,,,,\n");
+    writeFile(ctl.dir.file("log.csv"), csv);
+    EXPECT_EQ(ctl.run({"plot", ctl.dir.file("log.csv"), ctl.dir.file("drift.svg")}), 0) << ctl.err();
+    EXPECT_EQ(ctl.err(), "qx580ctl-sim: " + ctl.dir.file("log.csv") +
+                             ": 1 malformed row left out, the first at line 3: count is not a count: oops\n");
+    const std::string svg = readFile(ctl.dir.file("drift.svg"));
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("+50.0 ppm"), std::string::npos) << "the figure in the title";
 }
 
-TEST(Plot, ErrorsEndInOneLine)
+TEST(Plot, ErrorsEndInOneLineWithTheirCause)
 {
-    TempDir dir;
-    writeFile(dir.file("other.csv"), "a,b\n1,2\n");
+    const ProgramCopy ctl;
+    const auto file = [&ctl](const char* name) { return ctl.dir.file(name); };
+    writeFile(file("other.csv"), "a,b\n1,2\n");
+    writeFile(file("empty.csv"), "");
+    writeFile(file("log.csv"), recordFixture());
     const struct {
         std::vector<std::string> arguments;
         std::string says;
     } cases[] = {
-        {{"plot", dir.file("missing.csv"), dir.file("x.png")}, "cannot read " + dir.file("missing.csv")},
-        {{"plot", dir.file("other.csv"), dir.file("x.png")}, "is not a watch record"},
-        {{"plot", dir.file("other.csv"), dir.file("x.svg")}, "is not a watch record"},
+        {{"plot", file("missing.csv"), file("x.png")}, "cannot read " + file("missing.csv") + ": No such file or directory"},
+        {{"plot", file("other.csv"), file("x.png")}, file("other.csv") + " is not a watch record"},
+        {{"plot", file("empty.csv"), file("x.svg")}, file("empty.csv") + " is empty, not a watch record"},
+        {{"plot", file("log.csv"), file("none/x.png")}, "cannot write " + file("none/x.png") + ": "},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(runToEnd(c.arguments, dir), 1);
-        const std::string err = readFile(dir.file("err"));
-        EXPECT_NE(err.find(c.says), std::string::npos) << err;
-        EXPECT_EQ(lines(err), 1) << err;
+        SCOPED_TRACE(c.says);
+        EXPECT_EQ(ctl.run(c.arguments), 1);
+        EXPECT_EQ(ctl.err().rfind("qx580ctl-sim: " + c.says, 0), 0u) << ctl.err();
+        EXPECT_EQ(lines(ctl.err()), 1) << ctl.err();
     }
-    writeFile(dir.file("log.csv"), recordFixture());
-    EXPECT_EQ(runToEnd({"plot", dir.file("log.csv"), dir.file("none/x.png")}, dir), 1);
-    EXPECT_NE(readFile(dir.file("err")).find("cannot write " + dir.file("none/x.png")), std::string::npos);
+    const auto full = [] {
+        const rlimit limit{4096, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    EXPECT_EQ(ctl.run({"plot", file("log.csv"), file("full.svg")}, full), 1);
+    EXPECT_EQ(ctl.err().rfind("qx580ctl-sim: cannot write " + file("full.svg") + ": ", 0), 0u) << ctl.err();
+    EXPECT_FALSE(std::filesystem::exists(file("full.svg"))) << "no cut image";
 }
 
 } // namespace

@@ -1,13 +1,21 @@
-// watch on the simulated module with a stepped clock: the record's columns, the count's wrap, a PC clock
-// jump, a stop request, the crystal's rate, and torn readings that the window shows and the record does not.
+// Watch on the simulated module with a stepped clock: the record's columns, the count's wrap, steps of the
+// PC clock and of the module, a stop request, the crystal's rate, rows that cannot be written, and torn
+// readings that the window shows and the record does not.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <regex>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
 
 #include "CtlFixture.h"
+#include "FileSizeLimit.h"
 #include "cli/RecordFile.h"
+#include "cli/RecordText.h"
 #include "measure/CounterPoll.h"
+#include "measure/ModuleCommands.h"
+#include "measure/Stopwatch.h"
 #include "port/PrinterPortBus.h"
 #include "sim/CrystalClock.h"
 
@@ -32,17 +40,6 @@ std::vector<std::vector<std::string>> csvRows(const std::string& csv)
     return rows;
 }
 
-// The PC's clock: the stepped clock, put forward by `jump` from the moment the test says.
-class JumpingWallClock final : public WallClock {
-public:
-    explicit JumpingWallClock(const SteppedClock& base) : base_(base) {}
-    std::chrono::system_clock::time_point now() const override { return base_.now() + jump; }
-    std::chrono::system_clock::duration jump{0};
-
-private:
-    const SteppedClock& base_;
-};
-
 double ppmIn(const std::string& text)
 {
     std::smatch match;
@@ -51,7 +48,35 @@ double ppmIn(const std::string& text)
     return std::stod(match[1]);
 }
 
-class Watch : public CtlFixture {};
+// The rate line of the summary, as the record's own fit must give it too.
+std::string rateIn(const std::string& text)
+{
+    const auto at = text.find("module clock");
+    return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
+}
+
+class Watch : public CtlFixture {
+protected:
+    // The plot reads the record back and fits its rows: the same figure as the summary's, to the digit.
+    void expectTheRecordsOwnRate(const std::string& csv, const std::string& summary)
+    {
+        writeFile(directory.file("back.csv"), csv);
+        std::string error;
+        const auto record = readRecordFile(directory.file("back.csv"), error);
+        ASSERT_TRUE(record) << error;
+        EXPECT_EQ(record->malformedRows, 0) << record->firstMalformed;
+        EXPECT_EQ(rateLine(record->rate), rateIn(summary));
+    }
+
+    // A command from another program on the same module, meanwhile.
+    void send(ModuleCommand command)
+    {
+        const std::string portName = "LPT1";
+        PrinterPortBus bus(driver, portName);
+        TStopwatch unused;
+        sendModuleCommand(command, bus, 132, unused, clock);
+    }
+};
 
 TEST_F(Watch, CsvHeaderAndRowsAcrossTheCountsWrap)
 {
@@ -76,7 +101,9 @@ TEST_F(Watch, CsvHeaderAndRowsAcrossTheCountsWrap)
     EXPECT_NE(err.str().find("module clock +0.0 ppm \u00B1 0.0 over 3 s, 31 readings"), std::string::npos) << err.str();
 }
 
-TEST_F(Watch, AJumpOfThePcClockIsReportedAndLeftOutOfTheFit)
+// The wall clock steps against the monotonic one: forward an hour, back 1.5 s, and forward 0.6 s, the
+// size that ntpd steps a clock by.
+TEST_F(Watch, StepsOfThePcClockOfAnySizeAreNotedAndLeftOutOfTheFit)
 {
     lpt1().attach(std::make_unique<Qx580Module>(132, crystal));
     JumpingWallClock pc(clock);
@@ -85,26 +112,92 @@ TEST_F(Watch, AJumpOfThePcClockIsReportedAndLeftOutOfTheFit)
         if (when == 30s)
             pc.jump = 1h;
         if (when == 40s)
-            pc.jump = 1h - 1500ms; // and back by 1.5 s
+            pc.jump = 1h - 1500ms;
+        if (when == 50s)
+            pc.jump = 1h - 900ms;
         return false;
     };
     EXPECT_EQ(run({"watch", "--duration", "60s", "--csv", "-"}), 0) << err.str();
 
     const auto rows = csvRows(out.str());
     ASSERT_EQ(rows.size(), 602u);
-    EXPECT_EQ(rows[301][6], "PC clock jump of +3600.000 s");
-    EXPECT_EQ(rows[301][4].substr(0, 5), "3630.");
-    EXPECT_EQ(rows[401][6], "PC clock jump of -1.500 s");
+    const std::map<std::size_t, std::string> steps{
+        {301, "PC clock jump of +3600.000 s"}, {401, "PC clock jump of -1.500 s"}, {501, "PC clock jump of +0.600 s"}};
     for (std::size_t i = 1; i < rows.size(); ++i) {
-        if (i != 301 && i != 401) {
-            EXPECT_EQ(rows[i][6], "") << i;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i][6], steps.contains(i) ? steps.at(i) : "");
+        if (steps.contains(i)) {
+            EXPECT_EQ(rows[i][5], "0.000") << "the offsets start again from the step";
         }
     }
-    EXPECT_NE(err.str().find("PC clock jump of +3600.000 s at 2026-12-16T01:00:30.000Z: the readings across it are left out of the fit"),
+    EXPECT_EQ(rows[301][4].substr(0, 5), "3630.");
+    EXPECT_NE(err.str().find("PC clock jump of +3600.000 s at 2026-12-16T01:00:30.000Z: a new segment begins, the "
+                             "step is left out of the fit\n"),
               std::string::npos) << err.str();
-    EXPECT_NE(err.str().find("2 PC clock jumps"), std::string::npos);
+    EXPECT_NE(err.str().find("3 PC clock jumps, 0 module steps"), std::string::npos) << err.str();
     EXPECT_NEAR(ppmIn(err.str()), 50.0, 0.5) << "the jumps do not bend the slope: " << err.str();
     EXPECT_NE(err.str().find("over 60 s, 601 readings"), std::string::npos) << err.str();
+    expectTheRecordsOwnRate(out.str(), err.str());
+}
+
+// Another program resets the module, stops it for 5 s and starts it again, and resets it once more: each
+// is the module's step, not the PC's, and none of them bends the rate.
+TEST_F(Watch, StepsOfTheModuleAreNotedAndTheTicksStartAgainFromThem)
+{
+    lpt1().attach(std::make_unique<Qx580Module>(132, crystal));
+    onWait = [this](std::chrono::nanoseconds when) {
+        if (when == 20s)
+            send(ModuleCommand::Reset);
+        if (when == 30s)
+            send(ModuleCommand::Stop);
+        if (when == 35s)
+            send(ModuleCommand::Start);
+        if (when == 50s)
+            send(ModuleCommand::Reset); // as a power cycle leaves it: at 0, running
+        return false;
+    };
+    EXPECT_EQ(run({"watch", "--duration", "60s", "--csv", "-"}), 0) << err.str();
+
+    const auto rows = csvRows(out.str());
+    ASSERT_EQ(rows.size(), 602u);
+    EXPECT_EQ(rows[201][6].substr(0, 15), "module step of ") << "the Reset";
+    EXPECT_EQ(rows[201][2], rows[201][1]) << "the ticks start again from the count";
+    EXPECT_EQ(rows[201][5], "0.000");
+    EXPECT_EQ(rows[301][6], "") << "stopped just as it was read";
+    for (std::size_t i = 302; i <= 351; ++i) { // started again just as row 351 was read
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i][6], "module stopped");
+        EXPECT_EQ(rows[i][5], "") << "no offset while stopped";
+    }
+    EXPECT_EQ(rows[352][6], "module started");
+    EXPECT_EQ(rows[352][5], "0.000");
+    EXPECT_EQ(rows[501][6].substr(0, 15), "module step of ") << "the second Reset";
+    EXPECT_LT(std::stoull(rows[501][2]), 100'000u) << "not carried 2^32 on";
+    EXPECT_NE(err.str().find("0 PC clock jumps, 4 module steps"), std::string::npos) << err.str();
+    EXPECT_NEAR(ppmIn(err.str()), 50.0, 0.5) << err.str();
+    expectTheRecordsOwnRate(out.str(), err.str());
+}
+
+// Readings far apart, and a suspend or a stopped process of 13 hours, longer than the count's wrap
+// period: the monotonic time carries the wraps.
+TEST_F(Watch, LongGapsBetweenReadingsCarryTheWrapsByTheTimeThatPassed)
+{
+    lpt1().attach(std::make_unique<Qx580Module>(132, crystal));
+    onWait = [this](std::chrono::nanoseconds when) {
+        if (when == 10h)
+            clock.advance(13h); // the wait ends 13 hours late
+        return false;
+    };
+    EXPECT_EQ(run({"watch", "--duration", "2d", "--interval", "5h", "--csv", "-"}), 0) << err.str();
+    const auto rows = csvRows(out.str());
+    ASSERT_GE(rows.size(), 8u);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i][6], "");
+        const double expected = std::stod(rows[i][4]) * (1 + 50e-6);
+        EXPECT_NEAR(std::stod(rows[i][3]), expected, 1e-3) << "module seconds as the time says";
+    }
+    EXPECT_NEAR(ppmIn(err.str()), 50.0, 0.5) << err.str();
 }
 
 TEST_F(Watch, CrystalAtFiftyPpmReadsFiftyPpmInAMinute)
@@ -116,11 +209,7 @@ TEST_F(Watch, CrystalAtFiftyPpmReadsFiftyPpmInAMinute)
     const double ppm = ppmIn(out.str());
     EXPECT_NEAR(ppm, 50.0, 2.0) << out.str();
 
-    std::string error;
-    const auto record = readRecordFile(directory.file("log.csv"), error);
-    ASSERT_TRUE(record) << error;
-    EXPECT_NEAR(record->rate.ppm, ppm, 0.05) << "the plot's fit from the file gives the same figure";
-    EXPECT_EQ(record->rate.readings, 601);
+    expectTheRecordsOwnRate(readFile(directory.file("log.csv")), out.str());
 }
 
 TEST_F(Watch, AReadingHeldUpBetweenClockAndBusIsTakenAgain)
@@ -164,7 +253,9 @@ TEST_F(Watch, TerminalLinesWithoutCsv)
     EXPECT_EQ(run({"watch", "--duration", "100ms"}), 0);
     EXPECT_EQ(out.str().rfind("2026-12-16T00:00:00.000Z  count 0  module 0.00000 s  offset +0.000 ms\n"
                               "2026-12-16T00:00:00.100Z  count 10000  module 0.10000 s  offset +0.000 ms\n"
-                              "module clock: too few readings for a rate (2)\n",
+                              "module clock: too few readings for a rate: 2 with a count, 3 in a row needed\n"
+                              "2 readings, 0 re-reads of torn readings, 0 retaken after a delay, 0 left torn, 0 without "
+                              "an answer, 0 PC clock jumps, 0 module steps\n",
                               0),
               0u)
         << out.str();
@@ -205,3 +296,48 @@ TEST_F(Watch, TornReadingsShowInTheWindowsPollAndNotInTheRecord)
 }
 
 } // namespace
+
+// The disk fills in the middle of a row; space comes back a reading later. The watch ends at the failed
+// row with its cause, and the file ends at its last whole row, once each.
+TEST_F(Watch, AFullDiskEndsTheWatchAtOnceAndLeavesOnlyWholeRows)
+{
+    bench().addModule(lpt1(), 132);
+    const std::string log = directory.file("log.csv");
+    std::unique_ptr<FileSizeLimit> disk;
+    onWait = [&](std::chrono::nanoseconds when) {
+        if (when == 1s)
+            disk = std::make_unique<FileSizeLimit>(std::filesystem::file_size(log) + 30);
+        if (when == 1100ms)
+            disk->set(RLIM_INFINITY);
+        return false;
+    };
+    EXPECT_EQ(run({"watch", "--duration", "5s", "--csv", log}), 1);
+    disk.reset();
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')),
+              "qx580ctl: cannot write " + log + ": File too large; the watch ends, the record holding 10 readings")
+        << err.str();
+    const std::string csv = readFile(log);
+    const auto rows = csvRows(csv);
+    ASSERT_EQ(rows.size(), 11u) << csv;
+    EXPECT_EQ(csv.back(), '\n');
+    for (const auto& row : rows)
+        EXPECT_EQ(row.size(), 7u);
+    EXPECT_EQ(rows[10][4], "0.900000");
+    EXPECT_NE(out.str().find("11 readings"), std::string::npos) << "the summary still: " << out.str();
+}
+
+TEST_F(Watch, RowsOnAStandardOutputThatFailsEndTheWatch)
+{
+    bench().addModule(lpt1(), 132);
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    RowStream stream(full, true);
+    outStream = &stream;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"watch", "--duration", "10s"}, {"watch", "--duration", "10s", "--csv", "-"}}) {
+        SCOPED_TRACE(arguments.size());
+        EXPECT_EQ(run(arguments), 1);
+        EXPECT_EQ(err.str().substr(0, err.str().find('\n')),
+                  "qx580ctl: cannot write standard output: No space left on device; the watch ends" +
+                      std::string(arguments.size() > 3 ? ", the record holding 0 readings" : ", after 0 readings"));
+    }
+}

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -18,6 +19,8 @@
 #include <thread>
 
 #include "SimKernel.h"
+#include "StderrCapture.h"
+#include "VmChecks.h"
 #include "driver/linux/LinuxPorts.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleCommands.h"
@@ -34,56 +37,6 @@ using Seconds = std::chrono::duration<double>;
 constexpr std::uint8_t Counted = 132; // the module whose count the checks follow
 constexpr double CountsPerSecond = 100000.0;
 const char* const CountersFile = "/sys/kernel/debug/qx580/counters";
-
-int failures = 0;
-
-void check(const std::string& name, bool ok, const std::string& detail)
-{
-    std::cout << "CHECK " << name << ": " << (ok ? "ok" : "FAIL") << " - " << detail << std::endl;
-    failures += ok ? 0 : 1;
-}
-
-std::string hexByte(unsigned value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
-    return text;
-}
-
-// Standard error goes to a memory file while this lives, so that the driver's lines can be inspected.
-class StderrCapture {
-public:
-    StderrCapture() : file_(memfd_create("stderr", 0)), saved_(dup(STDERR_FILENO)) { dup2(file_, STDERR_FILENO); }
-    ~StderrCapture()
-    {
-        dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-        ::close(file_);
-    }
-    std::string text() const
-    {
-        std::string all;
-        char buffer[512];
-        ssize_t got;
-        while ((got = pread(file_, buffer, sizeof buffer, static_cast<off_t>(all.size()))) > 0)
-            all.append(buffer, static_cast<std::size_t>(got));
-        return all;
-    }
-
-private:
-    int file_;
-    int saved_;
-};
-
-std::vector<std::string> linesWith(const std::string& text, const std::string& part)
-{
-    std::vector<std::string> found;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(part) != std::string::npos)
-            found.push_back(line);
-    return found;
-}
 
 std::map<std::string, unsigned long> modelCounters()
 {
@@ -142,20 +95,17 @@ CountRange countWhileRunning(Session& session, Between between)
     return {(beforeStop - afterStart) * CountsPerSecond - 1, (afterStop - beforeStart) * CountsPerSecond + 1};
 }
 
-// Opens the library with standard error captured; returns what it wrote there.
-std::string openCapturingErrors(TVicPort& driver)
-{
-    StderrCapture capture;
-    driver.OpenDriver();
-    std::cerr.flush();
-    return capture.text();
-}
-
 void checkModelPort()
 {
     Session lpt2("LPT2");
-    const std::string errors = openCapturingErrors(lpt2.driver);
-    const std::string status = lpt2.driver.PortStatusText(0x278);
+    std::string errors, status;
+    {
+        const StderrCapture capture;
+        lpt2.driver.OpenDriver();
+        status = lpt2.driver.PortStatusText(0x278); // the port's first use
+        std::cerr.flush();
+        errors = capture.text();
+    }
     check("lpt2-open", linesWith(errors, "LPT2").empty() && status == "LPT2: /dev/parport1",
           "status \"" + status + "\", standard error \"" + errors + "\"");
 
@@ -219,18 +169,21 @@ void checkEmulatedPort()
     check("lpt1-search", found == "QX-580: module not found", found);
 }
 
-// One cause that leaves the port unreached: its one line, then reads of 0xFF.
+// One cause that leaves the port unreached: its one line at the port's first use, then reads of 0xFF.
 void checkUnreachable(const std::string& name, const std::string& port, const std::string& cure)
 {
     Session session(port);
-    const std::string errors = openCapturingErrors(session.driver);
-    const auto lines = linesWith(errors, port + ":");
-    check(name + "-line", lines.size() == 1 && lines[0].find(cure) != std::string::npos,
-          lines.size() == 1 ? lines[0] : "standard error \"" + errors + "\"");
+    StderrCapture capture;
+    session.driver.OpenDriver();
     const std::uint16_t data = printerPortRegisters(port).data;
     const unsigned plain = session.driver.ReadByte(data);
     const unsigned sequence = readModuleRegister(session.driver, port, Counted);
     const std::string found = searchModules(session.bus, port);
+    std::cerr.flush();
+    const std::string errors = capture.text();
+    const auto lines = linesWith(errors, port + ":");
+    check(name + "-line", lines.size() == 1 && lines[0].find(cure) != std::string::npos,
+          lines.size() == 1 ? lines[0] : "standard error \"" + errors + "\"");
     check(name + "-reads", plain == 0xFF && sequence == 0xFF && found == "QX-580: module not found",
           "data register " + hexByte(plain) + ", count register " + hexByte(sequence) + ", search \"" + found + "\"");
 }
@@ -262,24 +215,153 @@ void checkHeldFile(const std::string& device)
         ::close(file);
 }
 
-// Nanoseconds per access in one batch, a write and a read of the data register taking turns.
-template <typename Write, typename Read>
-double nsPerAccess(Write write, Read read)
+// A record of qx580ctl watch, by its header's column names.
+struct Record {
+    std::vector<std::map<std::string, std::string>> rows;
+};
+
+Record readRecord(const std::string& path)
 {
-    constexpr int Rounds = 250;
-    const auto start = std::chrono::steady_clock::now();
-    for (int round = 0; round < Rounds; ++round) {
-        write(static_cast<std::uint8_t>(round));
-        read();
+    Record record;
+    std::ifstream file(path);
+    std::string line;
+    std::vector<std::string> columns;
+    const auto fields = [](const std::string& text) {
+        std::vector<std::string> parts;
+        std::stringstream in(text);
+        for (std::string part; std::getline(in, part, ',');)
+            parts.push_back(part);
+        if (!text.empty() && text.back() == ',')
+            parts.emplace_back();
+        return parts;
+    };
+    if (std::getline(file, line))
+        columns = fields(line);
+    while (std::getline(file, line)) {
+        const std::vector<std::string> values = fields(line);
+        std::map<std::string, std::string> row;
+        for (std::size_t i = 0; i < columns.size() && i < values.size(); ++i)
+            row[columns[i]] = values[i];
+        record.rows.push_back(std::move(row));
     }
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / (2 * Rounds);
+    return record;
 }
 
-void measureAccessCost()
+double number(const std::map<std::string, std::string>& row, const std::string& column)
 {
-    TVicPort driver;
-    driver.OpenDriver();
+    const auto found = row.find(column);
+    return found == row.end() || found->second.empty() ? NAN : std::stod(found->second);
+}
+
+bool answered(const std::map<std::string, std::string>& row) { return !std::isnan(number(row, "ticks")); }
+
+// Records taken while other programs used the port too: every row answered, untorn and without a note,
+// and the module counting 100 000 a second of the guest's time within 1%.
+void checkRecords(const std::string& name, const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        const Record record = readRecord(path);
+        long noted = 0;
+        for (const auto& row : record.rows)
+            noted += !answered(row) || !row.at("note").empty() ? 1 : 0;
+        const bool enough = record.rows.size() >= 100;
+        const double rate = enough ? (number(record.rows.back(), "ticks") - number(record.rows.front(), "ticks")) /
+                                         (number(record.rows.back(), "pc_s") - number(record.rows.front(), "pc_s"))
+                                   : 0.0;
+        check(name, enough && noted == 0 && std::abs(rate / CountsPerSecond - 1) < 0.01,
+              path + ": " + std::to_string(record.rows.size()) + " rows, " + std::to_string(noted) +
+                  " unanswered, torn or noted, " + std::to_string(std::lround(rate)) + " counts a second");
+    }
+}
+
+// A record across the port's removal: answered, then unanswered while it was gone (never a reading of
+// zeros), then answered again with the module's count gone on.
+void checkGapRecord(const std::string& name, const std::string& path)
+{
+    const Record record = readRecord(path);
+    std::size_t i = 0;
+    const std::size_t n = record.rows.size();
+    while (i < n && answered(record.rows[i]))
+        ++i;
+    const std::size_t gapStart = i;
+    while (i < n && !answered(record.rows[i]))
+        ++i;
+    const std::size_t gapEnd = i;
+    std::size_t after = 0;
+    while (i < n && answered(record.rows[i])) {
+        ++i;
+        ++after;
+    }
+    const bool shape = gapStart > 10 && gapEnd > gapStart && after > 10 && i == n;
+    const bool onwards = shape && number(record.rows[gapEnd], "count") > number(record.rows[gapStart - 1], "count");
+    check(name + "-record", shape && onwards,
+          path + ": " + std::to_string(gapStart) + " rows answered, " + std::to_string(gapEnd - gapStart) +
+              " unanswered while the port was gone, " + std::to_string(after) + " answered after" +
+              (i == n ? "" : ", then unanswered again") + (onwards ? ", counting on" : ", the count not on"));
+}
+
+// Another program that keeps the port: once a line comes on standard input if `onCue`, claims it, says
+// "holding", keeps it `milliseconds`, and lets go.
+void holdPort(const std::string& device, int milliseconds, bool onCue)
+{
+    std::string cue;
+    if (onCue && !std::getline(std::cin, cue))
+        return; // no cue came
+    const int file = ::open(device.c_str(), O_RDWR);
+    const bool held = file >= 0 && ioctl(file, PPCLAIM) == 0;
+    std::cout << (held ? "holding " : "cannot hold ") << device << std::endl;
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (held)
+        ioctl(file, PPRELEASE);
+    if (file >= 0)
+        ::close(file);
+}
+
+// Microseconds per call of `first` and of `second`, each the fastest of many short batches, the two
+// taking turns: the VM shares the host's cores with other work.
+template <typename First, typename Second> std::pair<double, double> microsecondsEach(First first, Second second, int calls)
+{
+    constexpr int Batches = 40;
+    const auto batch = [calls](auto& work) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int call = 0; call < calls; ++call)
+            work();
+        const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+        return spent.count() / calls;
+    };
+    std::pair<double, double> fastest{1e12, 1e12};
+    for (int round = 0; round < Batches; ++round) {
+        fastest.first = std::min(fastest.first, batch(first));
+        fastest.second = std::min(fastest.second, batch(second));
+    }
+    return fastest;
+}
+
+// What sharing the port costs a poll: four read sequences, each claimed and probed for removal, beside
+// the same four under one claim held throughout, as the library held its ports before; and one probe.
+// Also one access through ppdev beside one through the fake kernel, for how much the emulation slows.
+void measurePollCost()
+{
+    Session lpt2("LPT2");
+    lpt2.driver.OpenDriver();
+    const auto [shared, heldThroughout] = microsecondsEach([&] { readCount(lpt2.bus, Counted); },
+                                                           [&] {
+                                                               lpt2.driver.BeginSequence(0x278);
+                                                               readCount(lpt2.bus, Counted);
+                                                               lpt2.driver.EndSequence(0x278);
+                                                           },
+                                                           25);
+    const int file = ::open("/dev/parport1", O_RDWR);
+    unsigned int modes = 0;
+    unsigned char data = 0;
+    const auto [probe, access] = microsecondsEach([&] { ioctl(file, PPGETMODES, &modes); },
+                                                  [&] { ioctl(file, PPRDATA, &data); }, 100);
+    ::close(file);
+    std::cout << "FIGURE poll-cost: one poll " << shared << " us with a claim per sequence, " << heldThroughout
+              << " us under one claim held throughout; sharing costs " << shared - heldThroughout << " us a poll, "
+              << 100 * (shared - heldThroughout) / 28 << "% of a real poll's 28 us on the bus; one removal probe "
+              << probe << " us, " << probe / access << " times an ioctl that ppdev refuses at once" << std::endl;
+
     SteadySimClock clock;
     SimBench bench(clock);
     bench.lpt2().setRecording(false);
@@ -288,19 +370,15 @@ void measureAccessCost()
     std::ostringstream quiet;
     LinuxPorts fake(kernel, {"/nonexistent", "/dev"}, quiet);
     fake.open();
-
-    // The VM shares the host's cores with other work: the two take turns in short batches, and the
-    // fastest batch of each stands for the access itself.
-    constexpr int Batches = 20;
-    double real = 1e12;
-    double simulated = 1e12;
-    for (int batch = 0; batch < Batches; ++batch) {
-        real = std::min(real, nsPerAccess([&](std::uint8_t value) { driver.WriteByte(0x278, value); },
-                                          [&] { return driver.ReadByte(0x278); }));
-        simulated = std::min(simulated, nsPerAccess([&](std::uint8_t value) { fake.write(0x278, value); },
-                                                    [&] { return fake.read(0x278); }));
-    }
-    std::cout << "FIGURE access-cost: one access " << real / 1000 << " us through ppdev, " << simulated / 1000
+    lpt2.driver.BeginSequence(0x278);
+    fake.beginSequence(0x278);
+    std::uint8_t value = 0;
+    const auto [real, simulated] =
+        microsecondsEach([&] { lpt2.driver.WriteByte(0x278, ++value), lpt2.driver.ReadByte(0x278); },
+                         [&] { fake.write(0x278, ++value), fake.read(0x278); }, 250);
+    fake.endSequence(0x278);
+    lpt2.driver.EndSequence(0x278);
+    std::cout << "FIGURE access-cost: one access " << real / 2 << " us through ppdev, " << simulated / 2
               << " us through the fake kernel, ratio " << real / simulated << std::endl;
 }
 
@@ -315,13 +393,20 @@ int main(int argc, char** argv)
         checkEmulatedPort();
     else if (what == "unreachable" && argc == 5)
         checkUnreachable(argv[2], argv[3], argv[4]);
-    else if (what == "access-cost")
-        measureAccessCost();
+    else if (what == "poll-cost")
+        measurePollCost();
     else if (what == "held-file" && argc == 3)
         checkHeldFile(argv[2]);
+    else if (what == "hold" && (argc == 4 || argc == 5))
+        holdPort(argv[2], std::atoi(argv[3]), argc == 5 && std::string(argv[4]) == "on-cue");
+    else if (what == "records" && argc >= 4)
+        checkRecords(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    else if (what == "gap-record" && argc == 4)
+        checkGapRecord(argv[2], argv[3]);
     else {
-        std::cerr << "usage: qx580-vm-check model-port | emulated-port | access-cost | held-file DEVICE | unreachable NAME PORT CURE\n";
+        std::cerr << "usage: qx580-vm-check model-port | emulated-port | poll-cost | held-file DEVICE | hold DEVICE MS "
+                     "[on-cue] | records NAME FILE... | gap-record NAME FILE | unreachable NAME PORT CURE\n";
         return 2;
     }
-    return failures == 0 ? 0 : 1;
+    return VmChecks::failures == 0 ? 0 : 1;
 }

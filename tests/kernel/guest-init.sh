@@ -48,10 +48,12 @@ port_at() {
 
 # The kernel log from here on is checked at the end for faults.
 dmesg -c >/dev/null
+# As Debian's printing packages have them at every boot: the printer driver lp beside ppdev.
 load parport
 load parport_pc
 load qx580
 load ppdev
+load lp
 grant_lp
 lpt1_base=$(cut -f1 /proc/sys/dev/parport/parport0/base-addr)
 lpt2_base=$(cut -f1 /proc/sys/dev/parport/parport1/base-addr)
@@ -63,34 +65,68 @@ fi
 
 as_user operator "$check model-port"
 as_user operator "$check emulated-port"
-as_user operator "$check access-cost"
+as_user operator "$check poll-cost"
 
-# The program itself: a module at its saved address on LPT2, polled a few seconds, then Ctrl+C.
+faults_now() { echo $(( $(counter contention_faults) + $(counter rejected_sequences) )); }
+
+# The window program in the background as operator, its standard error into $1; its process is $program.
 settings=/opt/qx580/qx580.ini
+mkdir -m 0700 /tmp/runtime
+chown operator /tmp/runtime
+start_window() {
+	# su itself in the background, so that $! is the program's process once su has exec'd it
+	su -s /bin/sh operator -c "cd /tmp && HOME=/tmp XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 exec /opt/qx580/qx580 2>$1" &
+	program=$!
+	# A background job starts with SIGINT ignored, until the program sets its own handler as its window
+	# comes up; so Ctrl+C goes only once the program polls.
+	from=$(counter accesses)
+	waited=0
+	while [ $(( $(counter accesses) - from )) -lt 500 ] && [ $waited -lt 60 ]; do
+		sleep 1
+		waited=$((waited + 1))
+	done
+}
+# Ctrl+C for the window; its exit status in $status.
+stop_window() {
+	kill -INT "$program"
+	(sleep 20 && kill -KILL "$program") &
+	watchdog=$!
+	wait "$program"
+	status=$?
+	kill "$watchdog" 2>/dev/null
+}
+# qx580ctl watch on LPT2 as operator: $1 the address, $2 the interval, $3 how long, $4 the record; its
+# standard error goes beside the record.
+watch_lpt2() {
+	su -s /bin/sh operator -c "/opt/qx580/qx580ctl watch --port LPT2 --address $1 --interval $2 --duration $3 --csv $4 $5 >$4.out 2>$4.err" &
+}
+
+# A desktop's day: the window at its saved address on LPT2, and two records at once on LPT2 beside it,
+# one of the same module and one of the module at 0, with the printer driver lp loaded; then Ctrl+C.
 printf '[Setup]\nPort=LPT2\nAddress=132\n' >"$settings"
 chown operator /opt/qx580 "$settings"
 touch -d '2000-01-01 00:00' "$settings"
 accesses=$(counter accesses)
-faults=$(( $(counter contention_faults) + $(counter rejected_sequences) ))
-mkdir -m 0700 /tmp/runtime
-chown operator /tmp/runtime
-# su itself in the background, so that $! is the program's process once su has exec'd it
-su -s /bin/sh operator -c "cd /tmp && HOME=/tmp XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 exec /opt/qx580/qx580 2>/tmp/qx580.err" &
-program=$!
-# A background job starts with SIGINT ignored, until the program sets its own handler as its window
-# comes up; so Ctrl+C goes only once the program polls, and a few seconds after.
-waited=0
-while [ $(( $(counter accesses) - accesses )) -lt 500 ] && [ $waited -lt 60 ]; do
-	sleep 1
-	waited=$((waited + 1))
-done
-sleep 3
-kill -INT "$program"
-(sleep 20 && kill -KILL "$program") &
-watchdog=$!
-wait "$program"
-status=$?
-kill "$watchdog" 2>/dev/null
+faults=$(faults_now)
+# The search of the first checks left every module stopped.
+as_user operator "/opt/qx580/qx580ctl start --port LPT2 --address 0"
+as_user operator "/opt/qx580/qx580ctl start --port LPT2 --address 132"
+start_window /tmp/qx580.err
+watch_lpt2 0 10ms 8s /tmp/watch0.csv
+first=$!
+watch_lpt2 132 10ms 8s /tmp/watch132.csv
+second=$!
+wait "$first"
+first_status=$?
+wait "$second"
+second_status=$?
+stop_window
+if [ "$first_status" = 0 ] && [ "$second_status" = 0 ] && ! grep -q "LPT2:" /tmp/watch0.csv.err /tmp/watch132.csv.err; then
+	say desktop-watches ok "both records ended with status 0, no line about LPT2 on their standard error"
+else
+	say desktop-watches FAIL "status $first_status and $second_status; $(cat /tmp/watch0.csv.err /tmp/watch132.csv.err | tr '\n' ' ')"
+fi
+as_user operator "$check records desktop-record /tmp/watch0.csv /tmp/watch132.csv"
 if [ "$status" = 0 ]; then
 	say qx580-close ok "ended on SIGINT with status 0"
 else
@@ -107,18 +143,31 @@ else
 	say qx580-stderr ok "no line about LPT2 in $(wc -l </tmp/qx580.err) lines of standard error"
 fi
 polled=$(( $(counter accesses) - accesses ))
-faults=$(( $(counter contention_faults) + $(counter rejected_sequences) - faults ))
+faults=$(( $(faults_now) - faults ))
 if [ "$polled" -gt 1000 ] && [ "$faults" = 0 ]; then
-	say qx580-bus ok "$polled accesses on the model, 0 contention faults or rejected sequences"
+	say qx580-bus ok "$polled accesses on the model by the window and both records, 0 contention faults or rejected sequences"
 else
 	say qx580-bus FAIL "$polled accesses on the model, $faults contention faults and rejected sequences"
 fi
 
+# Another program holds the port for 2 s: the window waits for it once, says so once, and keeps its pace.
+mkdir -m 0755 /tmp/held-window
+printf '[Setup]\nPort=LPT2\nAddress=132\n' >/tmp/held-window/qx580.ini
+chown -R operator /tmp/held-window # the window saves its settings as it closes
+faults=$(faults_now)
+as_user operator "/opt/qx580/qx580-vm-window /tmp/held-window 6 2000 $check hold /dev/parport1 2000 on-cue"
+faults=$(( $(faults_now) - faults ))
+if [ "$faults" = 0 ]; then
+	say held-bus ok "0 contention faults or rejected sequences while the port was held"
+else
+	say held-bus FAIL "$faults contention faults and rejected sequences while the port was held"
+fi
+
 # The model's port pulled out and put back, as a USB adapter is unplugged and plugged back in. $1 names
-# the checks, $2 is the port now, $3 what stays of it in /proc/sys/dev/parport, $4 the number that it
-# is to come back with.
+# the checks, $2 is the port now, $3 what stays of it in /proc/sys/dev/parport; then $4 the number that
+# it is to come back with.
 knob=/sys/kernel/debug/qx580/plugged
-unplug_replug() {
+pull_out() {
 	echo 0 >"$knob"
 	left=$(echo $(ls "/proc/sys/dev/parport/$2" 2>/dev/null))
 	if [ "$(cat "$knob")" = 0 ] && [ "$left" = "$3" ] && [ ! -e "/dev/$2" ] && [ -z "$(port_at 632)" ]; then
@@ -126,20 +175,26 @@ unplug_replug() {
 	else
 		say "$1-gone" FAIL "plugged reads $(cat "$knob"); /proc/sys/dev/parport/$2 holds '$left'; /dev has $(ls /dev | grep parport | tr '\n' ' ')"
 	fi
+}
+put_back() {
 	echo 1 >"$knob"
 	back=$(port_at 632)
 	grant_lp
-	if [ "$back" = "$4" ] && [ -e "/dev/$back" ]; then
+	if [ "$back" = "$2" ] && [ -e "/dev/$back" ]; then
 		say "$1-back" ok "the port at 632 came back as $back"
 	else
-		say "$1-back" FAIL "the port at 632 came back as '$back', not $4; /dev has $(ls /dev | grep parport | tr '\n' ' ')"
+		say "$1-back" FAIL "the port at 632 came back as '$back', not $2; /dev has $(ls /dev | grep parport | tr '\n' ' ')"
 	fi
+}
+unplug_replug() {
+	pull_out "$1" "$2" "$3"
+	put_back "$1" "$4"
 }
 
 # Nothing holds the port: it comes back with its number.
 unplug_replug unplug parport1 "" parport1
-# An open ppdev file holds the old port across it, so the port comes back with the next free number,
-# and with its own once the file is closed.
+# An open ppdev file holds the old port across it, so the port comes back with the next free number;
+# the window and a record run across it, and a search is made while it is out.
 mkfifo /tmp/hold
 as_user operator "$check held-file /dev/parport1" </tmp/hold >/tmp/held.out &
 holder=$!
@@ -149,7 +204,34 @@ while ! grep -qs "^holding" /tmp/held.out && [ $waited -lt 20 ]; do
 	sleep 1
 	waited=$((waited + 1))
 done
-unplug_replug unplug-held parport1 devices parport2
+start_window /tmp/unplug-qx580.err
+watch_lpt2 132 20ms 12s /tmp/unplug.csv --keep-going
+recording=$!
+sleep 3
+# lp's device, the first on the port, was the one /proc listed; lp lets go of the port as it goes
+pull_out unplug-held parport1 ""
+sleep 1
+as_user operator "/opt/qx580/qx580ctl find --port LPT2" >/tmp/unplug-find.out 2>/tmp/unplug-find.err
+found=$?
+sleep 1
+put_back unplug-held parport2
+wait "$recording"
+stop_window
+if [ "$found" = 1 ] && [ ! -s /tmp/unplug-find.out ]; then
+	say unplug-search ok "found nothing while the port was out: $(grep -m 1 LPT2 /tmp/unplug-find.err)"
+else
+	say unplug-search FAIL "status $found, found '$(cat /tmp/unplug-find.out | tr '\n' ' ')'"
+fi
+for told in /tmp/unplug-qx580.err /tmp/unplug.csv.err; do
+	gone=$(grep -c "LPT2: /dev/parport1: the port has gone" "$told")
+	again=$(grep -c "LPT2: /dev/parport2 works again" "$told")
+	if [ "$gone" = 1 ] && [ "$again" = 1 ] && grep -A 100 "the port has gone" "$told" | grep -q "works again"; then
+		say unplug-lines ok "$told: $(grep -m 1 "the port has gone" "$told" | cut -c1-80)..., then $(grep -m 1 "works again" "$told")"
+	else
+		say unplug-lines FAIL "$told: $gone lines of the port gone, $again of it working again: $(cat "$told" | tr '\n' ' ')"
+	fi
+done
+as_user operator "$check gap-record unplug /tmp/unplug.csv"
 echo >&4
 exec 4>&-
 wait "$holder"
@@ -157,10 +239,6 @@ grep -v "^holding" /tmp/held.out
 unplug_replug unplug-closed parport2 "" parport1
 
 # The causes that leave a port unreached, each with its cure on standard error.
-load lp
-as_user operator "$check unreachable lp-holds LPT2 'is held by another driver; unload it (sudo rmmod lp)'"
-unload lp
-
 as_user guest "$check unreachable no-group LPT2 'permission denied; add your user to the group lp'"
 
 unload qx580
@@ -194,14 +272,19 @@ as_user operator "$check unreachable no-bidi LPT2 'cannot turn its data lines to
 
 unload ppdev
 as_user operator "$check unreachable no-ppdev LPT2 'does not exist; load the printer port drivers'"
+# Root may use direct I/O where no ppdev device serves the port, and says so; nothing answers at 0x278,
+# where the model is a port of the kernel's and not of the machine's I/O space.
+$check unreachable root-direct LPT2 'no ppdev device; direct I/O at 0x278'
+
 
 # Every driver out, as at shutdown: the kernel log since the first load holds no fault.
 unload qx580
+unload lp
 unload parport_pc
 unload parport
 faults=$(dmesg | grep -E "Oops|BUG[: ]|WARNING:|Call Trace|legacy no-device")
 if [ -z "$faults" ]; then
-	say unload-clean ok "qx580, parport_pc and parport unloaded; no fault in $(dmesg | wc -l) lines of kernel log"
+	say unload-clean ok "qx580, lp, parport_pc and parport unloaded; no fault in $(dmesg | wc -l) lines of kernel log"
 else
 	say unload-clean FAIL "$(echo "$faults" | head -n 5 | tr '\n' ' ')"
 fi

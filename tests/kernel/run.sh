@@ -84,7 +84,7 @@ modules_dir=$kernel_root/lib/modules/$abi
 
 # The project's programs as built.
 [ -f "$build/build.ninja" ] || cmake --preset dev -S "$source_dir" >/dev/null
-nice -n 10 cmake --build "$build" --target qx580 qx580port-linux qx580-vm-check >/dev/null
+nice -n 10 cmake --build "$build" --target qx580 qx580ctl qx580port-linux qx580-vm-check qx580-vm-window >/dev/null
 
 # The model driver, built out of tree beside the line model that the simulator compiles too.
 module_build=$work/module
@@ -141,7 +141,9 @@ add_with_libraries() {
   done
 }
 add_with_libraries "$build/qx580" /opt/qx580/qx580
+add_with_libraries "$build/qx580ctl" /opt/qx580/qx580ctl
 add_with_libraries "$build/tests/qx580-vm-check" /opt/qx580/qx580-vm-check
+add_with_libraries "$build/tests/qx580-vm-window" /opt/qx580/qx580-vm-window
 cp "$build/qx580.hlp" "$stage/opt/qx580/"
 platforms=/usr/lib/$(gcc -print-multiarch)/qt6/plugins/platforms
 add_with_libraries "$platforms/libqoffscreen.so" "$platforms/libqoffscreen.so"
@@ -178,11 +180,12 @@ fi
 echo "$results"
 failed=0
 for name in setup lpt2-open lpt2-search lpt2-rate lpt2-stop lpt2-start lpt2-reset lpt2-bus-clean \
-  lpt1-claim lpt1-direction lpt1-search qx580-close qx580-settings qx580-stderr qx580-bus \
-  lp-holds-line lp-holds-reads no-group-line no-group-reads no-bidi-line no-bidi-reads \
-  unplug-gone unplug-back unplug-held-gone unplug-held-back unplug-held-file unplug-closed-gone \
+  lpt1-claim lpt1-direction lpt1-search desktop-watches desktop-record qx580-close qx580-settings qx580-stderr \
+  qx580-bus held-line held-ticks held-bus no-group-line no-group-reads no-bidi-line no-bidi-reads \
+  unplug-gone unplug-back unplug-held-gone unplug-held-back unplug-search unplug-lines unplug-record \
+  unplug-held-file unplug-closed-gone \
   unplug-closed-back refuse-overlap-same refuse-overlap-near refuse-overlap-wrap refuse-base-taken reload \
-  no-ppdev-line no-ppdev-reads unload-clean poweroff-clean; do
+  no-ppdev-line no-ppdev-reads root-direct-line root-direct-reads unload-clean poweroff-clean; do
   if ! grep -q "^CHECK $name: ok" <<<"$results"; then
     grep -q "^CHECK $name:" <<<"$results" || echo "CHECK $name: FAIL - never reported"
     failed=1

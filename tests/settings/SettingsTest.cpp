@@ -362,11 +362,12 @@ TEST_F(SettingsTest, LinksAreFollowedAlsoWhenTheyDangle)
     };
     ::symlink("final.ini", dir.file("next.ini").c_str());
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         std::filesystem::remove(path);
-        ASSERT_EQ(::symlink(c.target.c_str(), path.c_str()), 0);
-        EXPECT_EQ(saveError(path, "LPT2", 4), "") << c.name;
-        EXPECT_TRUE(std::filesystem::is_symlink(path)) << c.name;
-        EXPECT_EQ(readFile(c.created), "[Setup]\nPort=LPT2\nAddress=4\n") << c.name;
+        EXPECT_EQ(::symlink(c.target.c_str(), path.c_str()), 0);
+        EXPECT_EQ(saveError(path, "LPT2", 4), "");
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+        EXPECT_EQ(readFile(c.created), "[Setup]\nPort=LPT2\nAddress=4\n");
     }
 }
 
@@ -426,4 +427,46 @@ TEST_F(SettingsTest, FilesThatAreNotFilesReadAsMissingAndFailToSave)
         EXPECT_EQ(saveError(path, "LPT2", 4), "Unable to write to " + path) << c.name;
         EXPECT_EQ(std::filesystem::status(path).type(), type) << c.name;
     }
+}
+
+// qx580ctl tells the user where its port and address came from, and why a file that is there gave none.
+TEST_F(SettingsTest, LoadTellsWhetherTheFileWasReadMissingOrUnreadable)
+{
+    using State = FileStatus::State;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        State state;
+        int error;
+    };
+    const Case cases[] = {
+        {"a file", [&] { writeFile(path, "[Setup]\nPort=LPT2\n"); }, State::Read, 0},
+        {"an empty file", [&] { writeFile(path, ""); }, State::Read, 0},
+        {"no file", [] {}, State::Missing, 0},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }, State::Missing, 0},
+        {"a folder", [&] { std::filesystem::create_directory(path); }, State::Unreadable, EISDIR},
+        {"a link loop", [&] { ASSERT_EQ(::symlink(path.c_str(), path.c_str()), 0); }, State::Unreadable, ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        c.make();
+        std::string port;
+        std::uint8_t address = 0;
+        const FileStatus status = loadSettings(path, port, address);
+        EXPECT_EQ(status.state, c.state);
+        EXPECT_EQ(status.error, c.error);
+    }
+
+    std::filesystem::remove(path);
+    writeFile(path, "[Setup]\nPort=LPT2\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    EXPECT_EQ(asUnprivileged([&] {
+                  std::string port;
+                  std::uint8_t address = 0;
+                  const FileStatus status = loadSettings(path, port, address);
+                  return std::to_string(int(status.state)) + " " + std::to_string(status.error) + " " + port;
+              }),
+              std::to_string(int(State::Unreadable)) + " " + std::to_string(EACCES) + " ")
+        << "a file without read permission";
 }

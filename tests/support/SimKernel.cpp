@@ -1,10 +1,13 @@
 // SimKernel: the ppdev ioctls the driver uses, each one register write or read on the virtual port.
 #include "SimKernel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+
+#include "port/qx580_bus.h"
 
 int SimKernel::claimedDescriptors() const
 {
@@ -14,31 +17,87 @@ int SimKernel::claimedDescriptors() const
     return claimed;
 }
 
-bool SimKernel::interrupted()
+bool SimKernel::interrupted(bool& justInterrupted)
 {
-    justInterrupted_ = interruptEveryCall && !justInterrupted_;
-    return justInterrupted_;
+    justInterrupted = interruptEveryCall && !justInterrupted;
+    return justInterrupted;
 }
 
 int SimKernel::openDevice(const char* path)
 {
-    if (interrupted())
+    if (interrupted(justInterrupted_))
         return -EINTR;
     const auto found = devices.find(path);
-    if (found == devices.end())
+    if (found == devices.end() || found->second.removed)
         return -ENOENT;
     if (found->second.openError)
         return -found->second.openError;
+    ++found->second.opens;
     open_[nextFd_] = Open{&found->second};
     return nextFd_++;
 }
 
-void SimKernel::putControl(Open& open)
+void SimKernel::putControl(Device& device)
 {
-    // the port's control register as ppdev leaves it: the four lines, and bit 5 for the direction
-    VirtualPort& port = *open.device->port;
+    VirtualPort& port = *device.port;
     port.write(port.base() + QX580_CONTROL_OFFSET,
-               static_cast<std::uint8_t>((open.reverse ? QX580_CONTROL_REVERSE : 0) | (open.lines & QX580_CONTROL_LINES)));
+               static_cast<std::uint8_t>((device.reverse ? QX580_CONTROL_REVERSE : 0) | (device.lines & QX580_CONTROL_LINES)));
+}
+
+int SimKernel::claim(int fd, std::chrono::milliseconds lockWait, std::chrono::milliseconds claimWait)
+{
+    const auto found = open_.find(fd);
+    if (found == open_.end())
+        return -EBADF;
+    Open& open = found->second;
+    ++claimsMade_;
+    if (open.waiting)
+        ++staleClaims_;
+    // the claim that comes after is made on a file opened afresh, so claims take turns by themselves
+    if (interrupted(justInterruptedClaim_)) {
+        open.waiting = open.registered = true;
+        return -EINTR;
+    }
+    if (open.claimed)
+        return -EINVAL; // "you've already got it"
+    const Device& device = *open.device;
+    if (!open.registered && (device.removed || device.exclusive))
+        return -ENXIO;
+    open.registered = true;
+    // another file of this device has the port: the lock is waited for, as another program of ours has it
+    const bool otherClaim = std::any_of(open_.begin(), open_.end(), [&](const auto& other) {
+        return other.first != fd && other.second.device == open.device && other.second.claimed;
+    });
+    if (otherClaim) {
+        clock += lockWait;
+        return -ETIMEDOUT;
+    }
+    if (device.held && !device.removed) {
+        clock += claimWait;
+        open.waiting = true;
+        return -ETIMEDOUT;
+    }
+    open.claimed = true;
+    return 0;
+}
+
+// What ppdev does for a file on a removed port: the kernel's dummy operations.
+int SimKernel::deadCall(Open& open, unsigned long request, void* argument)
+{
+    switch (request) {
+    case PPGETMODES:
+        return -ENODEV;
+    case PPRELEASE:
+        open.claimed = false;
+        return 0;
+    case PPRDATA:
+    case PPRSTATUS:
+    case PPRCONTROL:
+        *static_cast<unsigned char*>(argument) = 0;
+        return 0;
+    default:
+        return open.claimed ? 0 : -EINVAL;
+    }
 }
 
 int SimKernel::ioctl(int fd, unsigned long request, void* argument)
@@ -47,24 +106,23 @@ int SimKernel::ioctl(int fd, unsigned long request, void* argument)
     if (found == open_.end())
         return -EBADF;
     Open& open = found->second;
-    if (interrupted())
+    if (interrupted(justInterrupted_))
         return -EINTR;
+    if (open.device->removed)
+        return deadCall(open, request, argument);
     if (const int error = open.device->ioctlFault ? open.device->ioctlFault(request) : 0)
         return -error;
     VirtualPort& port = *open.device->port;
     auto* byte = static_cast<unsigned char*>(argument);
     switch (request) {
-    case PPEXCL:
-        return 0;
-    case PPCLAIM:
-        if (open.device->claimError)
-            return -open.device->claimError;
-        open.claimed = true;
-        return 0;
     case PPRELEASE:
+        if (!open.claimed)
+            return -EINVAL;
         open.claimed = false;
         return 0;
     case PPGETMODES:
+        if (open.device->modesError)
+            return -open.device->modesError;
         *static_cast<unsigned*>(argument) = open.device->modes;
         return 0;
     }
@@ -81,17 +139,19 @@ int SimKernel::ioctl(int fd, unsigned long request, void* argument)
         *byte = port.read(port.base() + QX580_STATUS_OFFSET);
         return 0;
     case PPWCONTROL:
-        open.lines = *byte & QX580_CONTROL_LINES;
-        putControl(open);
+        open.device->lines = *byte & QX580_CONTROL_LINES;
+        putControl(*open.device);
         return 0;
     case PPDATADIR:
-        open.reverse = *static_cast<int*>(argument) != 0;
-        putControl(open);
+        open.device->reverse = *static_cast<int*>(argument) != 0;
+        putControl(*open.device);
         return 0;
     default:
         return -ENOTTY;
     }
 }
+
+int SimKernel::release(int fd) { return ioctl(fd, PPRELEASE, nullptr); }
 
 void SimKernel::closeDevice(int fd) { open_.erase(fd); }
 

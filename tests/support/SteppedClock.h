@@ -1,12 +1,13 @@
-// SteppedClock: one clock for both the stopwatch and the simulated modules, moved only by the test.
+// SteppedClock: one clock for the stopwatch, the simulated modules and the PC's monotonic time, moved only by the test.
 #pragma once
 
 #include <chrono>
 
+#include "measure/MonotonicClock.h"
 #include "measure/WallClock.h"
 #include "sim/SimClock.h"
 
-class SteppedClock final : public WallClock, public SimClock {
+class SteppedClock final : public WallClock, public SimClock, public MonotonicClock {
 public:
     explicit SteppedClock(std::chrono::system_clock::time_point start = std::chrono::sys_days{std::chrono::year{2026} / 12 / 16})
         : now_(start)
@@ -15,12 +16,25 @@ public:
 
     std::chrono::system_clock::time_point now() const override { return now_; }
     Duration elapsed() const override { return now_.time_since_epoch(); }
+    std::chrono::nanoseconds sinceOrigin() const override { return now_.time_since_epoch(); }
 
     void advance(std::chrono::system_clock::duration step) { now_ += step; }
     void set(std::chrono::system_clock::time_point to) { now_ = to; }
 
 private:
     std::chrono::system_clock::time_point now_;
+};
+
+// The PC's wall clock over a stepped clock, set forward by `jump` from the moment a test says, while
+// the stepped clock goes on as the monotonic one.
+class JumpingWallClock final : public WallClock {
+public:
+    explicit JumpingWallClock(const SteppedClock& base) : base_(base) {}
+    std::chrono::system_clock::time_point now() const override { return base_.now() + jump; }
+    std::chrono::system_clock::duration jump{0};
+
+private:
+    const SteppedClock& base_;
 };
 
 // An instant given as local time in the TZ of this process.

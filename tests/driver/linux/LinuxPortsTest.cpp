@@ -16,9 +16,11 @@
 #include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
 #include "port/PortLib.h"
+#include "port/PrinterPort.h"
 #include "port/PrinterPortBus.h"
 
 using ::testing::HasSubstr;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -40,8 +42,14 @@ struct LineState {
 
 void writeProcEntry(const TempDir& proc, const std::string& device, int base)
 {
-    std::filesystem::create_directories(proc.path() / device);
+    std::filesystem::create_directories(proc.path() / device / "devices");
     writeFile((proc.path() / device / "base-addr").string(), std::to_string(base) + "\t" + std::to_string(base + 0x400) + "\n");
+    writeFile((proc.path() / device / "devices" / "active").string(), "none\n");
+}
+
+void setHolder(const TempDir& proc, const std::string& device, const std::string& holder)
+{
+    writeFile((proc.path() / device / "devices" / "active").string(), holder + "\n");
 }
 
 class LinuxPortsTest : public SimFixture {
@@ -80,8 +88,9 @@ protected:
     }
 
     // The same accesses once through the simulated driver's functions and once through the Linux
-    // mapping onto ppdev; the port's state after every call must be the same on both.
-    void expectSameBus(const std::vector<PortAccess>& accesses, bool second)
+    // mapping onto ppdev, each sequence bracketed or each access on its own; the port's state after
+    // every call must be the same on both.
+    void expectSameBus(const std::vector<PortAccess>& accesses, bool second, bool bracketed = true)
     {
         SimDriver::replaceBench(SimDriver::demoBench(clock));
         powerOnLinuxBench();
@@ -89,8 +98,15 @@ protected:
         ASSERT_TRUE(ports().open());
         VirtualPort& reference = second ? SimDriver::bench().lpt2() : SimDriver::bench().lpt1();
         VirtualPort& viaLinux = second ? linuxBench->lpt2() : linuxBench->lpt1();
+        bool inSequence = false;
         for (std::size_t i = 0; i < accesses.size(); ++i) {
             const PortAccess& access = accesses[i];
+            if (bracketed && startsSequence(accesses, i)) {
+                if (inSequence)
+                    ports().endSequence(access.address);
+                ports().beginSequence(access.address);
+                inSequence = true;
+            }
             std::optional<std::uint8_t> simByte, linuxByte;
             if (access.kind == PortAccess::Kind::Read) {
                 simByte = static_cast<std::uint8_t>(ReadPort(access.address));
@@ -103,6 +119,10 @@ protected:
                       (LineState{viaLinux.lines(), viaLinux.dataLines(), linuxByte}))
                 << "after access " << i;
         }
+        if (inSequence)
+            ports().endSequence(accesses.back().address);
+        EXPECT_EQ(kernel.claimedDescriptors(), 0) << "every port let go after its sequence";
+        EXPECT_EQ(kernel.staleClaims(), 0);
         EXPECT_EQ(viaLinux.contentionFaults(), 0);
         for (std::size_t m = 0; m < reference.modules().size(); ++m) {
             EXPECT_EQ(reference.modules()[m]->count(), viaLinux.modules()[m]->count());
@@ -110,20 +130,58 @@ protected:
         }
     }
 
-    // Makes the accesses through the Linux mapping and gives the count that their four reads make.
-    std::uint32_t replayPoll(const std::vector<PortAccess>& poll)
+    // A register write or read begins with the address on the data lines and all control lines high.
+    static bool startsSequence(const std::vector<PortAccess>& accesses, std::size_t i)
     {
-        std::uint32_t count = 0;
-        int shift = 0;
-        for (const PortAccess& access : poll) {
-            if (access.kind == PortAccess::Kind::Write) {
-                ports().write(access.address, access.value);
-            } else {
-                count |= std::uint32_t{ports().read(access.address)} << shift;
-                shift += 8;
+        return accesses[i].kind == PortAccess::Kind::Write && (accesses[i].address & 0xFF) == 0x78 &&
+               i + 1 < accesses.size() && accesses[i + 1].value == ControlValue::AllHigh;
+    }
+
+    // Makes the accesses through the Linux mapping, each sequence bracketed, and gives the bytes read.
+    std::vector<std::uint8_t> replay(const std::vector<PortAccess>& accesses, LinuxPorts* on = nullptr)
+    {
+        LinuxPorts& through = on ? *on : ports();
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 0; i < accesses.size(); ++i) {
+            const PortAccess& access = accesses[i];
+            if (startsSequence(accesses, i)) {
+                if (i > 0)
+                    through.endSequence(access.address);
+                through.beginSequence(access.address);
             }
+            if (access.kind == PortAccess::Kind::Write)
+                through.write(access.address, access.value);
+            else
+                bytes.push_back(through.read(access.address));
         }
+        through.endSequence(accesses.back().address);
+        return bytes;
+    }
+
+    // The count that a poll's four reads make.
+    std::uint32_t replayPoll(const std::vector<PortAccess>& poll, LinuxPorts* on = nullptr)
+    {
+        const std::vector<std::uint8_t> bytes = replay(poll, on);
+        std::uint32_t count = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            count |= std::uint32_t{bytes[i]} << (8 * i);
         return count;
+    }
+
+    // LPT1 opened and polled once, as it works: the poll's accesses, and the count they read.
+    std::pair<std::vector<PortAccess>, std::uint32_t> workingPoll()
+    {
+        EXPECT_TRUE(ports().open());
+        const auto poll = lpt1Poll();
+        clock.advance(std::chrono::seconds(1));
+        const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
+        EXPECT_EQ(replayPoll(poll), count);
+        return {poll, count};
+    }
+
+    std::vector<PortAccess> lpt1Poll()
+    {
+        return accessesOf("LPT1", [&](RegisterBus& bus) { pollCounter(bus, 132, stopwatch, clock); });
     }
 
     // The lines written on the error stream since the last call.
@@ -148,34 +206,58 @@ protected:
     TStopwatch stopwatch;
 };
 
+
+// The program's three kinds of bus work, replayed with each sequence bracketed and with each access on
+// its own, as a library caller without the bracket makes them.
+struct Work {
+    const char* name;
+    const char* portName;
+    std::function<void(RegisterBus&, TStopwatch&, const WallClock&)> operation;
+    bool bracketed;
+};
+
+void PrintTo(const Work& work, std::ostream* out) { *out << work.name << (work.bracketed ? ", bracketed" : ", unbracketed"); }
+
+class LinuxPortsWork : public LinuxPortsTest, public ::testing::WithParamInterface<Work> {};
+
+const auto poll = [](RegisterBus& bus, TStopwatch& stopwatch, const WallClock& clock) {
+    pollCounter(bus, 132, stopwatch, clock);
+};
+const auto commands = [](RegisterBus& bus, TStopwatch& stopwatch, const WallClock& clock) {
+    for (ModuleCommand command : {ModuleCommand::Stop, ModuleCommand::Reset, ModuleCommand::Start})
+        sendModuleCommand(command, bus, 4, stopwatch, clock);
+    pollCounter(bus, 4, stopwatch, clock);
+};
+const auto search = [](RegisterBus& bus, TStopwatch&, const WallClock&) { searchModules(bus, "LPT2"); };
+
+INSTANTIATE_TEST_SUITE_P(, LinuxPortsWork,
+                         ::testing::Values(Work{"poll", "LPT1", poll, true}, Work{"poll", "LPT1", poll, false},
+                                           Work{"commands", "LPT2", commands, true},
+                                           Work{"commands", "LPT2", commands, false},
+                                           Work{"search", "LPT2", search, true}, Work{"search", "LPT2", search, false}));
+
 } // namespace
 
-TEST_F(LinuxPortsTest, PollReachesTheModuleAsThroughTheSimulatedDriver)
+TEST_P(LinuxPortsWork, ReachesTheModulesAsThroughTheSimulatedDriver)
 {
+    const Work& work = GetParam();
     clock.advance(std::chrono::microseconds(10) * 0x01A2B3C4LL);
-    expectSameBus(accessesOf("LPT1", [&](RegisterBus& bus) { pollCounter(bus, 132, stopwatch, clock); }), false);
+    const auto accesses = accessesOf(work.portName, [&](RegisterBus& bus) { work.operation(bus, stopwatch, clock); });
+    expectSameBus(accesses, std::string(work.portName) == "LPT2", work.bracketed);
     EXPECT_EQ(errors.str(), "");
 }
 
-TEST_F(LinuxPortsTest, EveryCommandReachesTheModuleAsThroughTheSimulatedDriver)
+TEST_F(LinuxPortsTest, EachSequenceHasAClaimOfItsOwnAndAPortIsOpenedAtItsFirstUse)
 {
-    clock.advance(std::chrono::seconds(3));
-    const auto commands = accessesOf("LPT2", [&](RegisterBus& bus) {
-        for (ModuleCommand command : {ModuleCommand::Stop, ModuleCommand::Reset, ModuleCommand::Start})
-            sendModuleCommand(command, bus, 4, stopwatch, clock);
-        pollCounter(bus, 4, stopwatch, clock);
-    });
-    expectSameBus(commands, true);
-}
-
-TEST_F(LinuxPortsTest, ModuleSearchReachesTheModulesAsThroughTheSimulatedDriver)
-{
-    clock.advance(std::chrono::seconds(5));
-    const auto search = accessesOf("LPT2", [](RegisterBus& bus) { searchModules(bus, "LPT2"); });
-    ASSERT_EQ(search.size(), 2520u);
-    expectSameBus(search, true);
-    EXPECT_FALSE(linuxBench->lpt2().modules()[0]->running());
-    EXPECT_EQ(linuxBench->lpt2().modules()[1]->count(), 0u);
+    ASSERT_TRUE(ports().open());
+    EXPECT_EQ(kernel.openDescriptors(), 0) << "the open touches no device";
+    const auto before = kernel.claimsMade();
+    clock.advance(1s);
+    EXPECT_EQ(replayPoll(lpt1Poll()), linuxBench->lpt1().modules()[0]->count());
+    EXPECT_EQ(kernel.claimsMade() - before, 4) << "one claim for each of the poll's four reads";
+    EXPECT_EQ(kernel.claimedDescriptors(), 0);
+    EXPECT_EQ(kernel.devices["/dev/parport0"].opens, 1);
+    EXPECT_EQ(kernel.devices["/dev/parport1"].opens, 0) << "a program on LPT1 leaves LPT2's device alone";
 }
 
 TEST_F(LinuxPortsTest, CloseTurnsTheDataLinesBackAndIsHarmlessRepeated)
@@ -183,9 +265,9 @@ TEST_F(LinuxPortsTest, CloseTurnsTheDataLinesBackAndIsHarmlessRepeated)
     ports().close(); // nothing open yet
     ASSERT_TRUE(ports().open());
     EXPECT_TRUE(ports().open()) << "a second open changes nothing";
-    EXPECT_EQ(kernel.openDescriptors(), 2);
     ports().write(0x37A, 0x2E);
     EXPECT_FALSE(linuxBench->lpt1().lines().pcDrivesData);
+    EXPECT_EQ(kernel.openDescriptors(), 1);
     ports().close();
     ports().close();
     EXPECT_TRUE(linuxBench->lpt1().lines().pcDrivesData);
@@ -202,91 +284,173 @@ TEST_F(LinuxPortsTest, AddressesNoPortServesReadUndrivenAndIgnoreWrites)
     ports().write(0x278, 5);
     EXPECT_EQ(ports().read(0x278), 0xFF);
     EXPECT_EQ(ports().read(0x300), 0xFF);
+    EXPECT_EQ(ports().status(0x300), "no printer port at 0x300");
     EXPECT_EQ(linuxBench->lpt2().record().size(), before);
 }
 
-TEST_F(LinuxPortsTest, EachFailureGivesOneClearLine)
+struct Failure {
+    const char* name;
+    std::function<void(SimKernel::Device&, const TempDir& proc)> breakIt;
+    const char* says;
+    bool onceOpened = false; // broken after the device file was opened, before its first claim
+};
+
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.name; }
+
+class LinuxPortsFailure : public LinuxPortsTest, public ::testing::WithParamInterface<Failure> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    , LinuxPortsFailure,
+    ::testing::Values(
+        Failure{"not in group lp", [](SimKernel::Device& d, const TempDir&) { d.openError = EACCES; }, "group lp"},
+        Failure{"ppdev not loaded", [](SimKernel::Device& d, const TempDir&) { d.openError = ENOENT; },
+                "does not exist; load the printer port drivers"},
+        Failure{"not bidirectional", [](SimKernel::Device& d, const TempDir&) { d.modes = 0x1; },
+                "no bidirectional mode"},
+        Failure{"modes unknown", [](SimKernel::Device& d, const TempDir&) { d.modesError = EIO; },
+                "the kernel does not say whether the port is bidirectional (Input/output error)"},
+        Failure{"vanished before the open", [](SimKernel::Device& d, const TempDir&) { d.modesError = ENODEV; },
+                "vanished before it could be used"},
+        Failure{"vanished before the claim",
+                [](SimKernel::Device& d, const TempDir& proc) {
+                    d.exclusive = true; // the registration finds no port
+                    std::filesystem::remove_all(proc.path() / "parport0");
+                },
+                "the port has gone", true},
+        Failure{"printing", [](SimKernel::Device& d, const TempDir& proc) { d.held = true, setHolder(proc, "parport0", "lp"); },
+                "is held by the printer driver lp while it prints"},
+        Failure{"another program", [](SimKernel::Device& d, const TempDir& proc) { d.held = true, setHolder(proc, "parport0", "ppdev0"); },
+                "is held by another program"},
+        Failure{"a program that wants the port alone", [](SimKernel::Device& d, const TempDir&) { d.exclusive = true; },
+                "is held by another program"},
+        Failure{"another driver", [](SimKernel::Device& d, const TempDir& proc) { d.held = true, setHolder(proc, "parport0", "plip"); },
+                "is held by another driver (plip); unload it (sudo rmmod plip)"}));
+
+TEST_P(LinuxPortsFailure, GivesOneClearLineAndReadsOfUndrivenLines)
 {
-    struct Case {
-        const char* name;
-        std::function<void(SimKernel::Device&)> breakIt;
-        const char* says;
-    };
-    const Case cases[] = {
-        {"not in group lp", [](SimKernel::Device& d) { d.openError = EACCES; }, "group lp"},
-        {"port busy", [](SimKernel::Device& d) { d.claimError = EBUSY; }, "held by another driver"},
-        {"registration refused", [](SimKernel::Device& d) { d.claimError = ENXIO; }, "held by another driver"},
-        {"not bidirectional", [](SimKernel::Device& d) { d.modes = 0x1; }, "no bidirectional mode"},
-    };
-    for (const Case& c : cases) {
-        errors.str("");
-        linux_.reset();
-        SimKernel::Device& lpt1 = kernel.devices["/dev/parport0"];
-        const SimKernel::Device healthy = lpt1;
-        c.breakIt(lpt1);
-        EXPECT_TRUE(ports().open()) << c.name << ": LPT2 is still reached";
-        EXPECT_THAT(errors.str(), HasSubstr("LPT1: /dev/parport0")) << c.name;
-        EXPECT_THAT(errors.str(), HasSubstr(c.says)) << c.name;
-        EXPECT_EQ(lineCount(), 1) << c.name;
-        EXPECT_THAT(ports().status(0x37A), HasSubstr(c.says)) << c.name << ": the status says the same";
-        EXPECT_EQ(ports().status(0x278), "LPT2: /dev/parport1") << c.name;
-        EXPECT_EQ(ports().read(0x378), 0xFF) << c.name;
-        EXPECT_EQ(kernel.claimedDescriptors(), 1) << c.name << ": only LPT2 stays claimed";
-        lpt1 = healthy;
+    ASSERT_TRUE(ports().open());
+    if (GetParam().onceOpened) {
+        ASSERT_EQ(ports().status(0x378), "LPT1: /dev/parport0");
     }
+    GetParam().breakIt(kernel.devices["/dev/parport0"], proc);
+    EXPECT_EQ(replayPoll(lpt1Poll()), 0xFFFFFFFFu);
+    EXPECT_THAT(errors.str(), HasSubstr("qx580 driver: LPT1: /dev/parport0"));
+    EXPECT_THAT(errors.str(), HasSubstr(GetParam().says));
+    EXPECT_THAT(errors.str(), HasSubstr("; reads give 0xFF\n"));
+    EXPECT_EQ(lineCount(), 1);
+    EXPECT_THAT(ports().status(0x37A), HasSubstr(GetParam().says)) << "the status says the same";
+    EXPECT_EQ(kernel.devices["/dev/parport1"].opens, 0) << "LPT2 is never touched";
+    EXPECT_EQ(kernel.claimedDescriptors(), 0);
+    EXPECT_EQ(kernel.staleClaims(), 0);
+    EXPECT_EQ(linuxBench->lpt1().contentionFaults(), 0);
 }
 
-TEST_F(LinuxPortsTest, PpdevNotLoadedAndNoPortAtAll)
+TEST_F(LinuxPortsTest, AHeldPortIsWaitedForOnceThenLeftAloneAndWorksAgain)
 {
-    kernel.devices.clear();
-    EXPECT_FALSE(ports().open());
-    EXPECT_THAT(errors.str(), HasSubstr("modprobe parport_pc ppdev"));
-    EXPECT_EQ(lineCount(), 2);
+    const auto [poll, count] = workingPoll();
 
-    TempDir emptyProc;
-    errors.str("");
-    LinuxPorts none(kernel, {emptyProc.path().string(), "/dev"}, errors);
-    EXPECT_FALSE(none.open());
-    EXPECT_THAT(errors.str(), HasSubstr("LPT1: no printer port"));
-    EXPECT_THAT(errors.str(), HasSubstr("LPT2: no printer port"));
-    EXPECT_EQ(none.read(0x378), 0xFF);
-    none.write(0x37A, 0x04);
+    SimKernel::Device& lpt1 = kernel.devices["/dev/parport0"];
+    lpt1.held = true;
+    setHolder(proc, "parport0", "lp");
+    const auto start = kernel.clock;
+    const int claims = kernel.claimsMade();
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu) << "poll " << n;
+    EXPECT_EQ(kernel.clock - start, 20ms) << "the first claim waits; the rest of the polls give up at once";
+    EXPECT_EQ(kernel.claimsMade() - claims, 1);
+    EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0 is held by the printer driver lp while it prints; the "
+                          "module is reached again when it lets go; reads give 0xFF\n");
+
+    kernel.clock += 200ms;
+    EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu) << "still held: tried once more, and not told again";
+    EXPECT_EQ(kernel.claimsMade() - claims, 2);
+    EXPECT_EQ(newLines(), "");
+
+    lpt1.held = false;
+    kernel.clock += 200ms;
+    EXPECT_EQ(replayPoll(poll), count);
+    EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0 works again\n");
+    EXPECT_EQ(ports().status(0x378), "LPT1: /dev/parport0");
+    EXPECT_EQ(kernel.staleClaims(), 0) << "a claim given up is never made again on the same file";
+    EXPECT_EQ(kernel.openDescriptors(), 1);
 }
 
-TEST_F(LinuxPortsTest, DirectIoWhereThePortMayBeReachedSoAtAPciCardsBase)
+TEST_F(LinuxPortsTest, TwoProgramsSequencesNeverInterleave)
 {
-    TempDir pciProc;
-    writeProcEntry(pciProc, "parport0", 0xD000);
-    kernel.devices.clear(); // no ppdev
-    kernel.ioAllowed = true;
-    kernel.ioPorts[0xD000] = &linuxBench->lpt1();
-    LinuxPorts direct(kernel, {pciProc.path().string(), "/dev"}, errors);
-    ASSERT_TRUE(direct.open());
-    EXPECT_EQ(direct.status(0x378), "LPT1: direct I/O at 0xd000");
-    EXPECT_THAT(errors.str(), HasSubstr("LPT2: no printer port"));
-    EXPECT_THAT(errors.str(), ::testing::Not(HasSubstr("LPT1")));
-    clock.advance(std::chrono::microseconds(10) * 0x77);
-    for (const auto& [address, value] : std::vector<std::pair<std::uint16_t, std::uint8_t>>{
-             {0x378, 132}, {0x37A, 0x04}, {0x37A, 0x0C}, {0x37A, 0x2E}, {0x37A, 0x2A}})
-        direct.write(address, value);
-    EXPECT_EQ(direct.read(0x378), 0x77);
-    direct.close();
-    EXPECT_TRUE(linuxBench->lpt1().lines().pcDrivesData);
+    std::ostringstream otherErrors;
+    LinuxPorts other(kernel, {proc.path().string(), "/dev"}, otherErrors);
+    ASSERT_TRUE(ports().open());
+    ASSERT_TRUE(other.open());
+    const auto poll = lpt1Poll();
+    clock.advance(1s);
+    const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
+    EXPECT_EQ(replayPoll(poll, &other), count);
+
+    ports().beginSequence(0x378); // this program is in the middle of a sequence
+    EXPECT_EQ(other.read(0x378), 0xFF) << "the other one waits, then gives up";
+    EXPECT_THAT(otherErrors.str(), HasSubstr("LPT1: /dev/parport0 is held by another program"));
+    ports().endSequence(0x378);
+
+    kernel.clock += 200ms;
+    EXPECT_EQ(replayPoll(poll, &other), count);
+    EXPECT_THAT(otherErrors.str(), HasSubstr("LPT1: /dev/parport0 works again"));
+    EXPECT_EQ(replayPoll(poll), count);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(linuxBench->lpt1().contentionFaults(), 0);
+    EXPECT_EQ(linuxBench->lpt1().rejectedSequences(), 0);
+}
+
+TEST_F(LinuxPortsTest, ARemovedPortReadsUndrivenAndIsTakenUpAgainUnderANewNumber)
+{
+    const auto [poll, count] = workingPoll();
+
+    // Unplugged: ppdev answers the open file with success and zeros, and the kernel lists it no more.
+    kernel.devices["/dev/parport0"].removed = true;
+    std::filesystem::remove_all(proc.path() / "parport0");
+    EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu) << "the very next poll";
+    const std::string gone = "LPT1: /dev/parport0: the port has gone (card removed or adapter unplugged); the program "
+                             "takes it up again when it returns; reads give 0xFF";
+    EXPECT_EQ(newLines(), "qx580 driver: " + gone + "\n");
+    EXPECT_EQ(ports().status(0x378), gone);
+    EXPECT_EQ(kernel.openDescriptors(), 0) << "the removed port's file is closed";
+
+    // Back under a new number, at the same base.
+    kernel.devices["/dev/parport2"].port = &linuxBench->lpt1();
+    writeProcEntry(proc, "parport2", 0x378);
+    for (int n = 0; n < 3; ++n)
+        replayPoll(poll);
+    EXPECT_EQ(newLines(), "") << "taken up only when the listing is read again";
+    kernel.clock += 200ms;
+    EXPECT_EQ(replayPoll(poll), count);
+    EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport2 works again\n");
+    EXPECT_EQ(ports().status(0x378), "LPT1: /dev/parport2");
+    EXPECT_EQ(ports().status(0x278), "LPT2: /dev/parport1") << "the other port is where it was";
+}
+
+TEST_F(LinuxPortsTest, ASearchOnARemovedPortFindsNothing)
+{
+    ASSERT_TRUE(ports().open());
+    const auto search = accessesOf("LPT2", [](RegisterBus& bus) { searchModules(bus, "LPT2"); });
+    const std::vector<std::uint8_t> before = replay(search);
+    ASSERT_EQ(std::count(before.begin(), before.end(), 0), 2 * 4) << "the modules at 0 and 4";
+    kernel.devices["/dev/parport1"].removed = true;
+    std::filesystem::remove_all(proc.path() / "parport1");
+    const std::vector<std::uint8_t> after = replay(search);
+    EXPECT_EQ(after, std::vector<std::uint8_t>(after.size(), 0xFF))
+        << "not one zero byte, which the search would take for a module";
 }
 
 TEST_F(LinuxPortsTest, AFailingPortIsToldOncePerCauseAndOnceWhenItWorksAgain)
 {
-    ASSERT_TRUE(ports().open());
-    const auto poll = accessesOf("LPT1", [&](RegisterBus& bus) { pollCounter(bus, 132, stopwatch, clock); });
-    clock.advance(std::chrono::seconds(1));
-    const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
-    ASSERT_EQ(replayPoll(poll), count);
+    const auto [poll, count] = workingPoll();
 
-    // The errno that every call on LPT1's device gives now; shared, as the kernel outlives this body.
-    const auto unplugged = std::make_shared<int>(0);
-    kernel.devices["/dev/parport0"].ioctlFault = [unplugged](unsigned long) { return *unplugged; };
-    const std::string gone = "LPT1: /dev/parport0: the port has gone (card removed or its driver unloaded); reads give 0xFF";
+    // The errno that every register call on LPT1's device gives now; shared, as the kernel outlives this body.
+    const auto failing = std::make_shared<int>(0);
+    kernel.devices["/dev/parport0"].ioctlFault = [failing](unsigned long request) {
+        return request == PPGETMODES || request == PPRELEASE ? 0 : *failing;
+    };
     const std::string ioError = "LPT1: /dev/parport0: input/output error (card removed or faulty); reads give 0xFF";
+    const std::string invalid = "LPT1: /dev/parport0: Invalid argument; reads give 0xFF";
     struct Phase {
         int error;
         int polls;
@@ -295,28 +459,31 @@ TEST_F(LinuxPortsTest, AFailingPortIsToldOncePerCauseAndOnceWhenItWorksAgain)
         std::string status;
     };
     const Phase phases[] = {
-        {ENODEV, 100, 0xFFFFFFFF, gone, gone},
-        {EIO, 10, 0xFFFFFFFF, ioError, ioError},
-        {ENODEV, 10, 0xFFFFFFFF, "", gone},
+        {EIO, 100, 0xFFFFFFFF, ioError, ioError},
+        {EINVAL, 10, 0xFFFFFFFF, invalid, invalid},
+        {EIO, 10, 0xFFFFFFFF, "", ioError},
         {0, 3, count, "LPT1: /dev/parport0 works again", "LPT1: /dev/parport0"},
         {EIO, 5, 0xFFFFFFFF, ioError, ioError},
         {0, 1, count, "LPT1: /dev/parport0 works again", "LPT1: /dev/parport0"},
     };
     for (std::size_t i = 0; i < std::size(phases); ++i) {
+        SCOPED_TRACE("phase " + std::to_string(i));
         const Phase& phase = phases[i];
-        *unplugged = phase.error;
+        *failing = phase.error;
+        int wrong = 0;
         for (int n = 0; n < phase.polls; ++n)
-            ASSERT_EQ(replayPoll(poll), phase.reads) << "phase " << i << ", poll " << n;
-        EXPECT_EQ(newLines(), phase.told.empty() ? "" : "qx580 driver: " + phase.told + "\n") << "phase " << i;
-        EXPECT_EQ(ports().status(0x378), phase.status) << "phase " << i;
-        EXPECT_EQ(ports().status(0x278), "LPT2: /dev/parport1") << "phase " << i;
+            wrong += replayPoll(poll) != phase.reads ? 1 : 0;
+        EXPECT_EQ(wrong, 0) << "polls that read other than " << phase.reads;
+        EXPECT_EQ(newLines(), phase.told.empty() ? "" : "qx580 driver: " + phase.told + "\n");
+        EXPECT_EQ(ports().status(0x378), phase.status);
     }
     EXPECT_EQ(linuxBench->lpt1().contentionFaults(), 0);
+    EXPECT_EQ(kernel.devices["/dev/parport1"].opens, 0);
 }
 
 TEST_F(LinuxPortsTest, CallsInterruptedBySignalsAreMadeAgain)
 {
-    kernel.interruptEveryCall = true; // the claim as well as every register access
+    kernel.interruptEveryCall = true; // the open and the claim as well as every register access
     clock.advance(std::chrono::microseconds(10) * 0x00C0FFEE);
     expectSameBus(accessesOf("LPT2", [&](RegisterBus& bus) {
                       pollCounter(bus, 4, stopwatch, clock);
@@ -324,8 +491,7 @@ TEST_F(LinuxPortsTest, CallsInterruptedBySignalsAreMadeAgain)
                   }),
                   true);
     EXPECT_EQ(errors.str(), "");
-    EXPECT_EQ(kernel.claimedDescriptors(), 2);
-    EXPECT_EQ(ports().status(0x378), "LPT1: /dev/parport0");
+    EXPECT_EQ(ports().status(0x278), "LPT2: /dev/parport1");
 }
 
 TEST_F(LinuxPortsTest, AFailedLineOrDirectionCallNeverLetsTheModuleAndThePcDriveAtOnce)
@@ -348,7 +514,7 @@ TEST_F(LinuxPortsTest, AFailedLineOrDirectionCallNeverLetsTheModuleAndThePcDrive
         {"the end of a read strobe fails once", {PPWCONTROL, 4, 1}, 1, 0}, // the PC does not take the lines back
     };
     ASSERT_TRUE(ports().open());
-    const auto poll = accessesOf("LPT1", [&](RegisterBus& bus) { pollCounter(bus, 132, stopwatch, clock); });
+    const auto poll = lpt1Poll();
     const auto fault = std::make_shared<Fault>(); // shared, as the kernel outlives this body
     kernel.devices["/dev/parport0"].ioctlFault = [fault](unsigned long request) {
         if (request != fault->request || fault->spared-- > 0)
@@ -356,21 +522,117 @@ TEST_F(LinuxPortsTest, AFailedLineOrDirectionCallNeverLetsTheModuleAndThePcDrive
         return fault->failures-- > 0 ? EIO : 0;
     };
     for (const Case& c : cases) {
-        clock.advance(std::chrono::seconds(1));
+        SCOPED_TRACE(c.name);
+        clock.advance(1s);
         replayPoll(poll); // the port rests with its data lines driven
         newLines();
+        if ((linuxBench->lpt1().modules()[0]->count() & 0xFF) == 0xFF)
+            clock.advance(std::chrono::microseconds(10)); // a lowest byte of 0xFF would hide the fault
         const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
-        ASSERT_NE(count & 0xFF, 0xFFu);
         *fault = c.fault;
         for (int n = 0; n < c.faultedPolls; ++n)
-            EXPECT_EQ(replayPoll(poll), count | c.readsAsOnes) << c.name << ", poll " << n;
+            EXPECT_EQ(replayPoll(poll), count | c.readsAsOnes) << "poll " << n;
         *fault = {};
-        EXPECT_EQ(replayPoll(poll), count) << c.name << ": then the port works";
+        EXPECT_EQ(replayPoll(poll), count) << "then the port works";
         EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0: input/output error (card removed or faulty); reads "
-                              "give 0xFF\nqx580 driver: LPT1: /dev/parport0 works again\n")
-            << c.name;
-        EXPECT_EQ(linuxBench->lpt1().contentionFaults(), 0) << c.name;
+                              "give 0xFF\nqx580 driver: LPT1: /dev/parport0 works again\n");
+        EXPECT_EQ(linuxBench->lpt1().contentionFaults(), 0);
     }
+}
+
+TEST_F(LinuxPortsTest, WithoutPortsEachIsToldAtItsFirstUse)
+{
+    kernel.devices.clear(); // ppdev not loaded
+    ASSERT_TRUE(ports().open());
+    EXPECT_EQ(errors.str(), "") << "nothing is touched before the ports are used";
+    EXPECT_EQ(ports().read(0x378), 0xFF);
+    EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0 does not exist; load the printer port drivers (sudo "
+                          "modprobe parport_pc ppdev); reads give 0xFF\n");
+    ports().write(0x27A, 0x04);
+    EXPECT_THAT(newLines(), HasSubstr("LPT2: /dev/parport1 does not exist"));
+
+    TempDir emptyProc;
+    LinuxPorts none(kernel, {emptyProc.path().string(), "/dev"}, errors);
+    ASSERT_TRUE(none.open());
+    EXPECT_EQ(none.status(0x378), "LPT1: no printer port (none at 0x378); reads give 0xFF");
+    EXPECT_EQ(none.read(0x278), 0xFF);
+    EXPECT_THAT(errors.str(), HasSubstr("LPT2: no printer port (none at 0x278)"));
+}
+
+TEST_F(LinuxPortsTest, APrinterOnlyUsbAdapterIsNamedForWhatItCannotDo)
+{
+    TempDir emptyProc;
+    TempDir dev;
+    std::filesystem::create_directories(dev.path() / "usb");
+    writeFile(dev.file("usb/lp0"), "");
+    LinuxPorts usb(kernel, {emptyProc.path().string(), dev.path().string()}, errors);
+    ASSERT_TRUE(usb.open());
+    EXPECT_EQ(usb.status(0x378), "LPT1: no printer port; " + dev.file("usb/lp0") +
+                                     " is a printer-only USB adapter, which cannot drive the module (an on-board, PCI "
+                                     "or PCIe printer port can); reads give 0xFF");
+}
+
+TEST_F(LinuxPortsTest, DirectIoWhereNoPpdevDeviceServesAListedPortSoAtAPciCardsBase)
+{
+    TempDir pciProc;
+    writeProcEntry(pciProc, "parport0", 0xD000);
+    kernel.devices.clear(); // no ppdev
+    kernel.ioAllowed = true;
+    kernel.ioPorts[0xD000] = &linuxBench->lpt1();
+    LinuxPorts direct(kernel, {pciProc.path().string(), "/dev"}, errors);
+    ASSERT_TRUE(direct.open());
+    EXPECT_EQ(direct.status(0x378), "LPT1: no ppdev device; direct I/O at 0xd000");
+    EXPECT_EQ(newLines(), "qx580 driver: LPT1: no ppdev device; direct I/O at 0xd000\n") << "always said";
+    clock.advance(std::chrono::microseconds(10) * 0x77);
+    for (const auto& [address, value] : std::vector<std::pair<std::uint16_t, std::uint8_t>>{
+             {0x378, 132}, {0x37A, 0x04}, {0x37A, 0x0C}, {0x37A, 0x2E}, {0x37A, 0x2A}})
+        direct.write(address, value);
+    EXPECT_EQ(direct.read(0x378), 0x77);
+    direct.close();
+    EXPECT_TRUE(linuxBench->lpt1().lines().pcDrivesData);
+}
+
+struct NoDirectIo {
+    const char* name;
+    int base;                                   // the port the kernel lists as parport0
+    std::function<void(SimKernel&)> setUp;      // with direct I/O allowed at 0x378 and at the base
+    const char* says;
+};
+
+void PrintTo(const NoDirectIo& row, std::ostream* out) { *out << row.name; }
+
+class LinuxPortsNoDirectIo : public LinuxPortsTest, public ::testing::WithParamInterface<NoDirectIo> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    , LinuxPortsNoDirectIo,
+    ::testing::Values(
+        NoDirectIo{"a USB adapter at base 0", 0, [](SimKernel& k) { k.devices.erase("/dev/parport0"); },
+                   "does not exist"},
+        NoDirectIo{"a refused claim", 0x378, [](SimKernel& k) { k.devices["/dev/parport0"].held = true; },
+                   "is held by another program"},
+        NoDirectIo{"a device that would not open", 0x378,
+                   [](SimKernel& k) { k.devices["/dev/parport0"].openError = EACCES; }, "permission denied"},
+        NoDirectIo{"an address the kernel does not list", 0x3BC, [](SimKernel& k) { k.devices.clear(); },
+                   "no printer port (none at 0x378)"}));
+
+TEST_P(LinuxPortsNoDirectIo, IsNeverAReasonForDirectIo)
+{
+    TempDir listed;
+    writeProcEntry(listed, GetParam().base == 0x3BC ? "parport1" : "parport0", GetParam().base);
+    kernel.ioAllowed = true;
+    kernel.ioPorts[0x378] = &linuxBench->lpt1();
+    kernel.ioPorts[static_cast<std::uint16_t>(GetParam().base)] = &linuxBench->lpt1();
+    GetParam().setUp(kernel);
+    linuxBench->lpt1().setRecording(true);
+    LinuxPorts ports(kernel, {listed.path().string(), "/dev"}, errors);
+    ASSERT_TRUE(ports.open());
+    ports.beginSequence(0x378);
+    ports.write(0x37A, 0x04);
+    EXPECT_EQ(ports.read(0x378), 0xFF);
+    ports.endSequence(0x378);
+    EXPECT_TRUE(linuxBench->lpt1().record().empty()) << "nothing reached the port";
+    EXPECT_THAT(ports.status(0x378), HasSubstr(GetParam().says));
+    EXPECT_THAT(errors.str(), ::testing::Not(HasSubstr("direct I/O")));
 }
 
 TEST_F(LinuxPortsTest, DirectIoWithoutTheKernelsListingIsTold)
@@ -381,8 +643,8 @@ TEST_F(LinuxPortsTest, DirectIoWithoutTheKernelsListingIsTold)
     kernel.ioPorts[0x278] = &linuxBench->lpt2();
     LinuxPorts direct(kernel, {"/nonexistent/parport", "/dev"}, errors);
     ASSERT_TRUE(direct.open());
-    EXPECT_EQ(errors.str(), "qx580 driver: LPT1: no parport driver; direct I/O at 0x378\n"
-                            "qx580 driver: LPT2: no parport driver; direct I/O at 0x278\n");
     EXPECT_EQ(direct.status(0x37A), "LPT1: no parport driver; direct I/O at 0x378");
     EXPECT_EQ(direct.status(0x278), "LPT2: no parport driver; direct I/O at 0x278");
+    EXPECT_EQ(errors.str(), "qx580 driver: LPT1: no parport driver; direct I/O at 0x378\n"
+                            "qx580 driver: LPT2: no parport driver; direct I/O at 0x278\n");
 }

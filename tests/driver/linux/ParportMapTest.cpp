@@ -48,13 +48,14 @@ TEST(ParportMap, FixtureTrees)
         {"unreadable base falls back to the numbers", {{"parport0", "junk"}, {"parport1", ""}}, {"parport0", "parport1"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir proc;
         for (const auto& [device, base] : c.entries)
             entry(proc, device, base);
         const ParportMap map = mapParports(proc.path().string());
-        EXPECT_TRUE(map.procListed) << c.name;
-        EXPECT_EQ(nameOf(map.lpt1), c.expected.lpt1) << c.name;
-        EXPECT_EQ(nameOf(map.lpt2), c.expected.lpt2) << c.name;
+        EXPECT_TRUE(map.procListed);
+        EXPECT_EQ(nameOf(map.lpt1), c.expected.lpt1);
+        EXPECT_EQ(nameOf(map.lpt2), c.expected.lpt2);
     }
 }
 
@@ -77,4 +78,43 @@ TEST(ParportMap, AnEntryThatCannotBeExaminedIsPassedOverWithoutAThrow)
     EXPECT_TRUE(map.procListed);
     EXPECT_EQ(nameOf(map.lpt1), "");
     EXPECT_EQ(nameOf(map.lpt2), "parport1");
+}
+
+TEST(ParportMap, AReturnedPortIsFoundByItsBaseUnderAnyNumberButTheSiblings)
+{
+    TempDir proc;
+    entry(proc, "parport1", "632\n");
+    entry(proc, "parport3", "0\n");
+    entry(proc, "parport4", "0\n");
+    EXPECT_EQ(nameOf(listedAtBase(proc.path().string(), 0x278, "")), "parport1");
+    EXPECT_EQ(nameOf(listedAtBase(proc.path().string(), 0x378, "")), "");
+    EXPECT_EQ(nameOf(listedAtBase(proc.path().string(), 0, "parport3")), "parport4")
+        << "two USB adapters: the one the other port has is not taken";
+    EXPECT_EQ(nameOf(listedAtBase("/nonexistent/parport", 0x278, "")), "");
+    EXPECT_TRUE(isListed(proc.path().string(), "parport3"));
+    EXPECT_FALSE(isListed(proc.path().string(), "parport0"));
+}
+
+TEST(ParportMap, TheHolderAsTheKernelNamesIt)
+{
+    TempDir proc;
+    entry(proc, "parport0", "888\n");
+    EXPECT_EQ(activeDevice(proc.path().string(), "parport0"), "") << "no devices folder";
+    std::filesystem::create_directories(proc.path() / "parport0" / "devices");
+    for (const auto& [active, holder] : {std::pair{"none\n", ""}, std::pair{"lp\n", "lp"}, std::pair{"ppdev0\n", "ppdev0"}}) {
+        writeFile((proc.path() / "parport0" / "devices" / "active").string(), active);
+        EXPECT_EQ(activeDevice(proc.path().string(), "parport0"), holder) << active;
+    }
+}
+
+TEST(ParportMap, APrinterOnlyUsbAdapterByItsDevice)
+{
+    TempDir dev;
+    EXPECT_FALSE(usbPrinterDevice(dev.path().string()));
+    std::filesystem::create_directories(dev.path() / "usb");
+    writeFile(dev.file("usb/hiddev0"), "");
+    EXPECT_FALSE(usbPrinterDevice(dev.path().string()));
+    writeFile(dev.file("usb/lp1"), "");
+    writeFile(dev.file("usb/lp0"), "");
+    EXPECT_EQ(usbPrinterDevice(dev.path().string()), dev.file("usb/lp0"));
 }

@@ -1,0 +1,97 @@
+// RecordText: numbers through to_chars, which no locale reaches.
+#include "cli/RecordText.h"
+
+#include <charconv>
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+// to_chars, not printf: a program that sets the locale (the plot's Qt does) would get a decimal comma.
+std::string fixed(double value, int places, bool sign = false)
+{
+    char text[400];
+    const auto end = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed, places).ptr;
+    std::string result(text, end);
+    // a value that rounds to nothing has no sign of its own: "-0.0" would read as a finding
+    if (result.front() == '-' && result.find_first_not_of("-0.") == std::string::npos)
+        result.erase(result.begin());
+    if (sign && result.front() != '-')
+        result.insert(result.begin(), '+');
+    return result;
+}
+
+} // namespace
+
+std::string moduleSecondsText(std::uint64_t ticks)
+{
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, "%05llu", static_cast<unsigned long long>(ticks % 100'000u));
+    return std::to_string(ticks / 100'000u) + "." + fraction;
+}
+
+std::string utcText(std::chrono::system_clock::time_point utc)
+{
+    using namespace std::chrono;
+    const auto ms = floor<milliseconds>(utc);
+    const auto day = floor<days>(ms);
+    const year_month_day date{day};
+    const hh_mm_ss time{ms - day};
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<long long>(time.hours().count()), static_cast<long long>(time.minutes().count()),
+                  static_cast<long long>(time.seconds().count()), static_cast<long long>(time.subseconds().count()));
+    return text;
+}
+
+std::string stepText(double seconds) { return fixed(seconds, 3, true) + " s"; }
+
+std::string counted(std::int64_t count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::string csvHeader()
+{
+    std::string line;
+    for (const std::string_view name : RecordColumnNames)
+        line.append(line.empty() ? "" : ",").append(name);
+    return line + "\n";
+}
+
+std::string csvRow(const RecordRow& row)
+{
+    // in the order of RecordColumnNames; appended piece by piece, since g++ 12 warns falsely
+    // (-Wrestrict) about "," + a temporary string
+    std::string line = utcText(row.utc);
+    for (const std::string& field : {std::to_string(row.count), row.ticks ? std::to_string(*row.ticks) : "",
+                                     row.ticks ? moduleSecondsText(*row.ticks) : "", fixed(row.pcSeconds, 6),
+                                     row.offsetMs ? fixed(*row.offsetMs, 3) : "", row.note}) {
+        line += ',';
+        line += field; // no note holds a comma or a quote
+    }
+    line += '\n';
+    return line;
+}
+
+std::string readingLine(const RecordRow& row, bool withOffset)
+{
+    std::string line = utcText(row.utc) + "  count " + std::to_string(row.count);
+    if (row.ticks)
+        line += "  module " + moduleSecondsText(*row.ticks) + " s";
+    if (withOffset && row.offsetMs)
+        line += "  offset " + fixed(*row.offsetMs, 3, true) + " ms";
+    if (!row.note.empty())
+        line += "  (" + row.note + ")";
+    return line + "\n";
+}
+
+std::string rateLine(const ClockRate& rate)
+{
+    if (!rate.valid)
+        return "module clock: too few readings for a rate: " + std::to_string(rate.readings) +
+               " with a count, 3 in a row needed";
+    return "module clock " + fixed(rate.ppm, 1, true) + " ppm \u00B1 " + fixed(rate.uncertaintyPpm, 1) + " over " +
+           fixed(rate.spanSeconds, 0) + " s, " + counted(rate.readings, "reading");
+}

@@ -1,0 +1,25 @@
+// RecordText: the text forms of a record's rows and figures: CSV, the terminal's lines, the rate; without the locale.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "cli/RecordFormat.h"
+#include "measure/ClockRateFit.h"
+
+// The module's seconds, ticks / 100 000, exactly, with five decimals.
+std::string moduleSecondsText(std::uint64_t ticks);
+// ISO 8601 in UTC with milliseconds and "Z".
+std::string utcText(std::chrono::system_clock::time_point utc);
+// A step with its sign and milliseconds: "+0.600 s".
+std::string stepText(double seconds);
+// "1 reading", "2 readings": a count and its noun, singular for one.
+std::string counted(std::int64_t count, const std::string& noun);
+
+std::string csvHeader();
+std::string csvRow(const RecordRow& row);
+// The terminal's line for one reading; `read` prints the same without the offset.
+std::string readingLine(const RecordRow& row, bool withOffset);
+// "module clock +48.7 ppm ± 0.9 over 600 s, 6000 readings".
+std::string rateLine(const ClockRate& rate);

@@ -1,0 +1,65 @@
+// RecordText: the CSV row and header in the record's column order, the terminal's line, and the rate line.
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "cli/RecordText.h"
+
+namespace {
+
+using namespace std::chrono;
+
+RecordRow row()
+{
+    RecordRow row;
+    row.utc = sys_days{year{2026} / 12 / 16} + 1h + 2min + 3s + 45ms + 600us;
+    row.count = 123;
+    row.ticks = 4'295'000'000ull;
+    row.pcSeconds = 12.5;
+    row.offsetMs = -0.25;
+    row.note = std::string(RecordNote::ModuleStarted);
+    return row;
+}
+
+TEST(RecordText, CsvRowInTheOrderOfTheHeader)
+{
+    EXPECT_EQ(csvHeader(), "utc,count,ticks,module_s,pc_s,offset_ms,note\n");
+    EXPECT_EQ(csvRow(row()), "2026-12-16T01:02:03.045Z,123,4295000000,42950.00000,12.500000,-0.250,module started\n");
+    RecordRow unanswered = row();
+    unanswered.ticks.reset();
+    unanswered.offsetMs.reset();
+    unanswered.note = std::string(RecordNote::NoAnswer);
+    EXPECT_EQ(csvRow(unanswered), "2026-12-16T01:02:03.045Z,123,,,12.500000,,no module answers\n");
+}
+
+TEST(RecordText, TerminalLinesWithAndWithoutTheOffset)
+{
+    EXPECT_EQ(readingLine(row(), true),
+              "2026-12-16T01:02:03.045Z  count 123  module 42950.00000 s  offset -0.250 ms  (module started)\n");
+    EXPECT_EQ(readingLine(row(), false), "2026-12-16T01:02:03.045Z  count 123  module 42950.00000 s  (module started)\n");
+}
+
+// Whatever locale a program sets, as the plot's Qt does: no decimal comma in a record.
+TEST(RecordText, NumbersIgnoreTheLocale)
+{
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "C.UTF-8"))
+        GTEST_SKIP() << "no locale to set";
+    EXPECT_EQ(csvRow(row()).find("12,5"), std::string::npos);
+    EXPECT_EQ(stepText(-2.1), "-2.100 s");
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(RecordText, RateLineAndCounts)
+{
+    ClockRate rate{48.66, 0.94, 600.4, 6000, true};
+    EXPECT_EQ(rateLine(rate), "module clock +48.7 ppm \u00B1 0.9 over 600 s, 6000 readings");
+    rate.readings = 1;
+    EXPECT_EQ(rateLine(rate), "module clock +48.7 ppm \u00B1 0.9 over 600 s, 1 reading");
+    EXPECT_EQ(rateLine(ClockRate{}), "module clock: too few readings for a rate: 0 with a count, 3 in a row needed");
+    EXPECT_EQ(counted(1, "PC clock jump"), "1 PC clock jump");
+    EXPECT_EQ(counted(0, "module step"), "0 module steps");
+    EXPECT_EQ(stepText(0.6), "+0.600 s");
+    EXPECT_EQ(moduleSecondsText(5), "0.00005");
+}
+
+} // namespace

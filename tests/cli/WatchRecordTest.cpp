@@ -1,0 +1,113 @@
+// WatchRecord: readings held against the monotonic clock: the steps it notes, and the ones it must not.
+#include <gtest/gtest.h>
+
+#include "cli/WatchRecord.h"
+
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+const system_clock::time_point Start = sys_days{year{2026} / 12 / 16};
+
+// A reading `at` after the start on the monotonic clock, with the wall clock `wallOff` ahead of it.
+TimedReading reading(nanoseconds at, std::uint32_t count, nanoseconds wallOff = 0ns, nanoseconds uncertainty = 0ns)
+{
+    return {Start + duration_cast<system_clock::duration>(at + wallOff), at, uncertainty, count, true};
+}
+
+std::uint32_t ticksAt(nanoseconds at) { return static_cast<std::uint32_t>(at.count() / 10'000); }
+
+struct StepCase {
+    const char* name;
+    // The third reading, a second after the second; the first two are a second apart on both clocks.
+    nanoseconds wallOff;
+    std::int64_t countOff; // ticks
+    nanoseconds uncertainty;
+    const char* note;
+};
+
+// gtest names a failed row by this, not by its bytes.
+void PrintTo(const StepCase& row, std::ostream* out) { *out << row.name; }
+
+
+class Steps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(Steps, NotedAboveTheReadingsUncertaintyOnly)
+{
+    const StepCase& c = GetParam();
+    WatchRecord record;
+    record.add(reading(0s, 0));
+    record.add(reading(1s, ticksAt(1s)));
+    const RecordRow row = record.add(
+        reading(2s, static_cast<std::uint32_t>(ticksAt(2s) + c.countOff), c.wallOff, c.uncertainty));
+    EXPECT_EQ(row.note, c.note);
+    EXPECT_EQ(row.step, *c.note != '\0');
+    if (row.step) {
+        EXPECT_EQ(row.offsetMs, 0.0) << "a step's offsets start again from 0";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Steps, ::testing::Values(
+    StepCase{"none", 0ns, 0, 0ns, ""},
+    StepCase{"pc_1_9ms", 1900us, 0, 0ns, ""},
+    StepCase{"pc_3ms", 3ms, 0, 0ns, "PC clock jump of +0.003 s"},
+    StepCase{"pc_minus_600ms", -600ms, 0, 0ns, "PC clock jump of -0.600 s"},
+    StepCase{"pc_3ms_in_a_slow_reading", 3ms, 0, 1500us, ""},
+    StepCase{"module_crystal_5000_ppm", 0ns, 500, 0ns, ""},
+    StepCase{"module_ahead_30ms", 0ns, 3000, 0ns, "module step of +0.030 s"},
+    StepCase{"module_reset", 0ns, -200'000, 0ns, "module step of -2.000 s"},
+    StepCase{"both_at_once", 1h, -200'000, 0ns, "PC clock jump of +3600.000 s; module step of -2.000 s"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WatchRecord, AStoppedModuleHasNoOffsetAndStartsASegmentWhenItRunsAgain)
+{
+    WatchRecord record;
+    record.add(reading(0s, 0));
+    record.add(reading(1s, ticksAt(1s)));
+    for (const auto at : {2s, 3s, 4s}) {
+        const RecordRow row = record.add(reading(at, ticksAt(1s)));
+        EXPECT_EQ(row.note, "module stopped");
+        EXPECT_EQ(row.step, at == 2s) << "one step, then the same state";
+        EXPECT_EQ(row.ticks, ticksAt(1s));
+        EXPECT_FALSE(row.offsetMs);
+    }
+    const RecordRow started = record.add(reading(5s, ticksAt(1500ms)));
+    EXPECT_EQ(started.note, "module started");
+    EXPECT_EQ(started.ticks, ticksAt(1500ms)) << "the count goes on from where it stood";
+    EXPECT_EQ(started.offsetMs, 0.0);
+    const RecordRow next = record.add(reading(6s, ticksAt(2500ms)));
+    EXPECT_EQ(next.note, "");
+    EXPECT_EQ(next.offsetMs, 0.0);
+    EXPECT_EQ(record.moduleSteps(), 2);
+    EXPECT_EQ(record.rate().readings, 4) << "the stopped readings stay out of the fit";
+}
+
+TEST(WatchRecord, TicksCarryEveryWrapOfALongGapAndStartAgainAfterAStep)
+{
+    WatchRecord record;
+    const std::uint64_t wrap = std::uint64_t(1) << 32;
+    record.add(reading(0s, 0xFFFF'0000u));
+    const auto gap = 30h; // two and a half wraps
+    const std::uint64_t expected = 0xFFFF'0000u + static_cast<std::uint64_t>(gap / 10us);
+    const RecordRow far = record.add(reading(gap, static_cast<std::uint32_t>(expected % wrap)));
+    EXPECT_EQ(far.ticks, expected);
+    EXPECT_EQ(far.note, "");
+    const RecordRow reset = record.add(reading(gap + 1s, 5));
+    EXPECT_EQ(reset.ticks, 5u) << "not carried 2^32 on";
+}
+
+TEST(WatchRecord, PcSecondsAreWholeMicrosecondsOfTheWallClock)
+{
+    WatchRecord record;
+    record.add(reading(0s, 0));
+    const RecordRow row = record.add(reading(1s + 1234567ns, ticksAt(1s)));
+    EXPECT_EQ(row.pcSeconds, 1.001235);
+    const TimedReading unanswered{Start + 2s, 2s, 0ns, 0xFFFF'FFFFu, true};
+    const RecordRow none = record.add(unanswered);
+    EXPECT_FALSE(none.answered);
+    EXPECT_EQ(none.note, "no module answers");
+    EXPECT_EQ(record.unanswered(), 1);
+}
+
+} // namespace
