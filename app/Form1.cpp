@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +19,7 @@
 #include "app/AutoSizeLabel.h"
 #include "app/ErrorBox.h"
 #include "app/HelpViewer.h"
+#include "app/WindowIconEngine.h"
 #include "settings/IntegerText.h"
 #include "settings/ProgramDirectory.h"
 #include "settings/Settings.h"
@@ -98,7 +98,7 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
 {
     setObjectName("Form1");
     setWindowTitle(Polling::RunningTitle);
-    setWindowIcon(QIcon(":/qx580.svg"));
+    setWindowIcon(WindowIconEngine::icon());
     setFont(windowFont());
     createControls();
     createStatusBar();
