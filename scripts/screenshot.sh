@@ -12,30 +12,12 @@ if [ -z "${QX_IN_X:-}" ]; then
   QX_IN_X=1 exec scripts/with-x-server.sh "$0"
 fi
 
-pid=
-trap 'kill "$pid" 2>/dev/null || true' EXIT
 unset QT_QPA_PLATFORM
 mkdir -p docs
 
 # shoot OUTPUT TITLE SCALE [pause]: one framed window, grabbed with its title bar.
 shoot() {
-  local output=$1 title=$2 scale=$3
-  shift 3
-  QT_SCALE_FACTOR=$scale build/tests/screenshot_form "$@" &
-  pid=$!
-  local window
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
-  [ -n "$window" ] || { echo "no window appeared"; exit 1; }
-  [ "$(xdotool getwindowname "$window")" = "$title" ] || { echo "the window is titled \"$(xdotool getwindowname "$window")\", not $title"; exit 1; }
-  for _ in $(seq 1 100); do   # framed once the window manager has given it its parent
-    xwininfo -id "$window" -children | grep -q 'Parent window id: 0x[0-9a-f]* (has no name)' && break
-    sleep 0.05
-  done
-  sleep 1   # the first paint after the frame
-  import -window "$window" -frame "$output"
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-  echo "$output: $(identify -format '%wx%h' "$output")"
+  QT_SCALE_FACTOR=$3 scripts/shoot-window.sh "$1" "$2" build/tests/screenshot_form "${@:4}"
 }
 
 shoot docs/screenshot.png "Timer QX-580" 1

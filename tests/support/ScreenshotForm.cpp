@@ -1,14 +1,42 @@
 // ScreenshotForm: the window on the simulated module with large values, for the screenshots: a clock
-// moved on by 12345.6 s gives a 10-digit count and an internal time above 1000 s. "pause" pauses it.
+// moved on by 12345.6 s gives a 10-digit count and an internal time above 1000 s. "pause" pauses it;
+// "tree=FILE" writes, once the window is shown, what a screen reader is told of it, one line an element.
+#include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "SteppedClock.h"
 #include "TempDir.h"
 #include "app/Form1.h"
 #include "driver/sim/SimDriver.h"
+
+namespace {
+
+// Role, name, description, value, state and place of each element, its children indented beneath it.
+void printTree(std::FILE* out, QAccessibleInterface* element, int depth)
+{
+    if (!element || !element->isValid())
+        return;
+    const QRect place = element->rect();
+    const QAccessible::State state = element->state();
+    quint64 stateBits = 0; // every flag at once
+    static_assert(sizeof state <= sizeof stateBits);
+    std::memcpy(&stateBits, &state, sizeof state);
+    std::fprintf(out, "%*s%d \"%s\" \"%s\" \"%s\" state %llx at %d,%d %dx%d\n", depth * 2, "", element->role(),
+                qPrintable(element->text(QAccessible::Name)), qPrintable(element->text(QAccessible::Description)),
+                qPrintable(element->text(QAccessible::Value)), static_cast<unsigned long long>(stateBits), place.x(),
+                place.y(), place.width(), place.height());
+    for (int i = 0; i < element->childCount(); ++i)
+        printTree(out, element->child(i), depth + 1);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -20,8 +48,28 @@ int main(int argc, char* argv[])
     TForm1 form(dir.directory(), clock);
     clock.advance(std::chrono::milliseconds(12345600));
     form.Timer1Timer();
-    if (argc > 1 && std::string(argv[1]) == "pause")
-        form.Pause1Click();
+    std::string tree;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "pause")
+            form.Pause1Click();
+        if (argument.starts_with("tree="))
+            tree = argument.substr(5);
+    }
     form.show();
+    if (!tree.empty()) {
+        QElapsedTimer waited;
+        waited.start();
+        // shown, framed and given the focus, so that every element's state is the one it keeps
+        while (!(form.windowHandle() && form.windowHandle()->isExposed() && form.isActiveWindow()) &&
+               waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QApplication::processEvents();
+        std::FILE* out = std::fopen(tree.c_str(), "w");
+        if (!out)
+            return 1;
+        printTree(out, QAccessible::queryAccessibleInterface(&form), 0);
+        std::fclose(out);
+    }
     return application.exec();
 }
