@@ -1,24 +1,27 @@
-// WindowIconEngine: a PNG where the build rendered the size, else the SVG's own rendering.
+// WindowIconEngine: the build's pixels where it rendered the size, else the SVG's own rendering.
 #include "app/WindowIconEngine.h"
 
-#include <QFile>
+#include <QImage>
 #include <QPixmap>
+#include <QResource>
 
 namespace {
 const QString Svg = QStringLiteral(":/qx580.svg");
-// app/CMakeLists.txt renders the SVG into these, one a size.
-QString pngFor(const QSize& size) { return QStringLiteral(":/icon/qx580-%1.png").arg(size.width()); }
+// app/CMakeLists.txt renders the SVG into these, one a size, premultiplied ARGB as it lies in memory.
+QString pixelsFor(const QSize& size) { return QStringLiteral(":/icon/qx580-%1.argb").arg(size.width()); }
 } // namespace
 
 QIcon WindowIconEngine::icon() { return QIcon(new WindowIconEngine); }
 
 QPixmap WindowIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
 {
-    // The PNG holds the SVG's normal look only; the SVG's engine makes the other modes from it itself.
+    // The build holds the SVG's normal look only; the SVG's engine makes the other modes from it itself.
     if (mode == QIcon::Normal && size.width() == size.height()) {
-        const QString png = pngFor(size);
-        if (QFile::exists(png))
-            return QPixmap(png);
+        const QResource pixels(pixelsFor(size));
+        if (pixels.isValid() && pixels.compressionAlgorithm() == QResource::NoCompression &&
+            pixels.size() == qint64(size.width()) * size.height() * 4)
+            return QPixmap::fromImage(QImage(pixels.data(), size.width(), size.height(), size.width() * 4,
+                                             QImage::Format_ARGB32_Premultiplied));
     }
     return svg().pixmap(size, 1.0, mode, state);
 }

@@ -1,4 +1,4 @@
-// WindowIconEngine: the window icon from PNGs rendered from its SVG at build time, at the sizes the
+// WindowIconEngine: the window icon from pixels rendered from its SVG at build time, at the sizes the
 // window system asks for, and from the SVG itself at any other size. Like the SVG's own engine it names
 // no sizes of its own (QIconEngine's availableSizes), so the window system asks for the ones it always does.
 #pragma once
@@ -20,5 +20,5 @@ public:
 private:
     const QIcon& svg();
 
-    std::optional<QIcon> svg_; // loaded at the first size that no PNG holds
+    std::optional<QIcon> svg_; // loaded at the first size that the build did not render
 };

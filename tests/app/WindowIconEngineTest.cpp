@@ -1,11 +1,11 @@
 // WindowIconEngine against the SVG's own icon engine: the same pixels at every size and pixel ratio,
-// from the build's PNGs or from the SVG, and the same sizes named, so the window system asks for the same.
+// from the build's pixels or from the SVG, and the same sizes named, so the window system asks for the same.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QResource>
 
 #include "app/WindowIconEngine.h"
 
@@ -22,7 +22,7 @@ QImage pixels(const QIcon& icon, int size, qreal ratio, QIcon::Mode mode)
 TEST(WindowIconEngine, ThePixelsOfTheSvgAtEverySizeAndRatio)
 {
     for (const int size : {16, 32, 64, 128, 256})
-        ASSERT_TRUE(QFile::exists(QString(":/icon/qx580-%1.png").arg(size))) << "the build renders " << size << " px";
+        ASSERT_TRUE(QResource(QString(":/icon/qx580-%1.argb").arg(size)).isValid()) << "the build renders " << size << " px";
     const QIcon ours = WindowIconEngine::icon();
     const QIcon svg(":/qx580.svg");
     struct Row {
@@ -32,7 +32,7 @@ TEST(WindowIconEngine, ThePixelsOfTheSvgAtEverySizeAndRatio)
     };
     const Row rows[] = {
         {16, 1.0, QIcon::Normal},  {32, 1.0, QIcon::Normal},   {64, 1.0, QIcon::Normal},
-        {128, 1.0, QIcon::Normal}, {16, 2.0, QIcon::Normal},   {128, 2.0, QIcon::Normal}, // from the PNGs
+        {128, 1.0, QIcon::Normal}, {16, 2.0, QIcon::Normal},   {128, 2.0, QIcon::Normal}, // from the build
         {16, 1.5, QIcon::Normal},  {48, 1.0, QIcon::Normal},   {128, 3.0, QIcon::Normal}, // from the SVG
         {32, 1.0, QIcon::Disabled},
     };
