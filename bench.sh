@@ -6,10 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
-cmake --preset release >/dev/null
+cmake --preset release -DQX_TESTS=ON >/dev/null # the benchmarks, which a release build for installing may leave out
 cmake --build --preset release --target port_bench linux_bench window_bench watch_bench tick_intervals sim_memory \
   settings_bench plot_bench >/dev/null
 
+export QX580_SIM_BENCH=private   # never the simulated bench that the user's programs share
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 build-release/bench/port_bench --benchmark_format=csv 2>/dev/null >"$results"

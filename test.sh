@@ -7,13 +7,15 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 
-cmake --preset dev >/dev/null
+# Explicitly on: a build folder that ./run.sh configured first has them off, and the cache keeps that.
+everything=(-DQX_TESTS=ON -DQX_PACKAGING=ON)
+cmake --preset dev "${everything[@]}" >/dev/null
 cmake --build --preset dev
 ctest --preset dev -j "$(nproc)"
 # The Linux driver library as built, on the kernel's own printer port drivers in a virtual machine.
 tests/kernel/run.sh build
 
-cmake --preset asan >/dev/null
+cmake --preset asan "${everything[@]}" >/dev/null
 cmake --build --preset asan
 ctest --preset asan
 # A report that did not change an exit status still fails the run.

@@ -1,13 +1,19 @@
-// CommandLine: --help, --version, unknown arguments and the missing display.
+// CommandLine: --help, --version, unknown arguments and the missing display, each saying which program it is.
 #include "app/CommandLine.h"
 
 #include <algorithm>
 
 #include "Version.h"
+#include "port/PortLib.h"
 
 namespace {
 
 bool isSet(const char* value) { return value && *value; }
+
+std::string_view platformList(const DisplayEnvironment& environment)
+{
+    return isSet(environment.qpaPlatform) ? environment.qpaPlatform : "";
+}
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -24,7 +30,7 @@ bool platformFindsDisplay(std::string_view platform, const DisplayEnvironment& e
 // Qt tries the platforms of a list such as "wayland;xcb" in turn, so one that finds its display will do.
 bool displayFound(const DisplayEnvironment& environment)
 {
-    std::string_view platforms = isSet(environment.qpaPlatform) ? environment.qpaPlatform : "";
+    std::string_view platforms = platformList(environment);
     bool named = false;
     while (!platforms.empty()) {
         const std::size_t end = std::min(platforms.find(';'), platforms.size());
@@ -39,6 +45,45 @@ bool displayFound(const DisplayEnvironment& environment)
     return !named && (isSet(environment.xDisplay) || isSet(environment.waylandDisplay));
 }
 
+std::string ctlName(const ProgramIdentity& program) { return program.simulated ? "qx580ctl-sim" : "qx580ctl"; }
+
+std::string helpText(const ProgramIdentity& program)
+{
+    const std::string name(program.name);
+    const std::string what =
+        program.simulated
+            ? "Timer QX-580 on simulated hardware: the window of qx580 on two simulated printer\n"
+              "ports, with a module at 132 on LPT1 and modules at 0 and 4 on LPT2; it needs no\n"
+              "hardware and no rights. The simulated bench outlives the program, as hardware\n"
+              "does: a module keeps its count and its Start/Stop state when a program ends, and\n"
+              "every simulated program of yours (this window, and qx580ctl-sim, the module from\n"
+              "a shell) sees the same modules. qx580 is the same program on real printer ports.\n"
+            : "Timer QX-580: reads a QX-580 counter/timer module on a printer port and shows\n"
+              "its count, sends it Start, Stop and Reset, and searches the port for modules.\n"
+              "It drives the real printer ports through the kernel's ppdev driver, which\n"
+              "members of the group lp may use. qx580-sim is the same program on simulated\n"
+              "hardware, and qx580ctl the module from a shell.\n";
+    return "Usage: " + name + " [--help | --version]\n" + what +
+           "The port and the module address are kept in qx580.ini beside the program, or in\n"
+           "~/.config/qx580/ for a copy installed from the package.\n"
+           "The manual: man " + (program.simulated ? "qx580-sim" : "qx580") + "\n";
+}
+
+std::string versionText(const ProgramIdentity& program)
+{
+    return std::string(program.name) + " " + Version + (program.simulated ? " (simulated hardware)" : "") + "\n";
+}
+
+std::string noDisplayText(const ProgramIdentity& program, const DisplayEnvironment& environment)
+{
+    const std::string_view platforms = platformList(environment);
+    const std::string why = platforms.empty() ? "DISPLAY and WAYLAND_DISPLAY are not set"
+                                              : "QT_QPA_PLATFORM=" + std::string(platforms) + " finds no display";
+    return std::string(program.name) + ": cannot open its window without a graphical session (" + why +
+           "); start it from the desktop, or over ssh with -X, or use " + ctlName(program) +
+           " for the module in a shell\n";
+}
+
 CommandLineOutcome exitWith(int code, std::string output, std::string error)
 {
     return {false, code, std::move(output), std::move(error)};
@@ -46,26 +91,21 @@ CommandLineOutcome exitWith(int code, std::string output, std::string error)
 
 } // namespace
 
-CommandLineOutcome readCommandLine(const std::vector<std::string>& arguments, std::string_view program,
+bool simulatedDriverLibrary() { return SimBenchPowerCycle != nullptr; }
+
+CommandLineOutcome readCommandLine(const std::vector<std::string>& arguments, const ProgramIdentity& program,
                                    const DisplayEnvironment& environment)
 {
-    const std::string name(program);
+    const std::string name(program.name);
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h")
-            return exitWith(0,
-                            "Usage: " + name + " [--help | --version]\n"
-                            "Timer QX-580: reads a QX-580 counter/timer module on a printer port and shows its count.\n"
-                            "The port and the module address are kept in qx580.ini beside the program, or in\n"
-                            "~/.config/qx580/ for a copy installed from the package.\n",
-                            "");
+            return exitWith(0, helpText(program), "");
         if (argument == "--version")
-            return exitWith(0, name + " " + Version + "\n", "");
+            return exitWith(0, versionText(program), "");
     }
     if (!arguments.empty())
         return exitWith(2, "", name + ": unknown argument '" + arguments.front() + "' (see " + name + " --help)\n");
     if (!displayFound(environment))
-        return exitWith(1, "",
-                        name + ": needs a graphical session, and no display was found (DISPLAY is not set); "
-                               "to run without one, as tests do, set QT_QPA_PLATFORM=offscreen\n");
+        return exitWith(1, "", noDisplayText(program, environment));
     return {true, 0, "", ""};
 }

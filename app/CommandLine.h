@@ -19,8 +19,18 @@ struct DisplayEnvironment {
     const char* waylandDisplay = nullptr; // WAYLAND_DISPLAY
 };
 
-// `arguments` without the program's own path; `program` is its file name, for the messages. --help and
-// --version print and exit; anything else is an error (exit code 2); without a display the program
-// says so instead of letting Qt abort.
-CommandLineOutcome readCommandLine(const std::vector<std::string>& arguments, std::string_view program,
+// What the program is: its file name, for the messages, and whether the driver library it runs on is
+// the simulated bench (see simulatedDriverLibrary) rather than the real printer ports.
+struct ProgramIdentity {
+    std::string_view name;
+    bool simulated = false;
+};
+
+// True where the driver library the program is linked with is the simulated one: it alone has the
+// bench's power switch. The two programs differ only in that library.
+bool simulatedDriverLibrary();
+
+// `arguments` without the program's own path. --help and --version print and exit; anything else is an
+// error (exit code 2); without a display the program says so instead of letting Qt abort.
+CommandLineOutcome readCommandLine(const std::vector<std::string>& arguments, const ProgramIdentity& program,
                                    const DisplayEnvironment& environment);

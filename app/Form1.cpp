@@ -19,6 +19,8 @@
 #include "app/AutoSizeLabel.h"
 #include "app/ErrorBox.h"
 #include "app/HelpViewer.h"
+#include "app/StatusLine.h"
+#include "app/WindowFit.h"
 #include "app/WindowIconEngine.h"
 #include "settings/IntegerText.h"
 #include "settings/ProgramDirectory.h"
@@ -97,6 +99,7 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
     : QMainWindow(parent), programDirectory_(std::move(programDirectory)), clock_(clock)
 {
     setObjectName("Form1");
+    fit_ = new WindowFit(this, [this](QSize frame) { return drawnSize(frame); });
     setWindowTitle(Polling::RunningTitle);
     setWindowIcon(WindowIconEngine::icon());
     setFont(windowFont());
@@ -174,12 +177,8 @@ void TForm1::createControls()
 
 void TForm1::createStatusBar()
 {
-    // A long cause wraps rather than widening the window or being cut off.
-    StatusText = new QLabel(statusBar());
+    StatusText = new StatusLine(statusBar());
     StatusText->setObjectName("StatusText");
-    StatusText->setTextFormat(Qt::PlainText);
-    StatusText->setWordWrap(true);
-    StatusText->setMinimumWidth(1); // the window's width decides where it wraps
     statusBar()->addWidget(StatusText, 1);
     statusBar()->setSizeGripEnabled(false);
 }
@@ -304,65 +303,21 @@ void TForm1::changeEvent(QEvent* event)
         scaleLayout();
 }
 
-void TForm1::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    takeFrame();
-}
-
-void TForm1::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    fitStatusHeight();
-    takeFrame();
-}
-
 void TForm1::scaleLayout()
 {
     layoutFactor_ = layout_.factor();
     layout_.apply(layoutFactor_);
     client_->setMinimumSize(FormLayout::scaled(ClientSize, layoutFactor_));
-    fitOuterSize();
+    fit_->fit();
 }
 
-void TForm1::takeFrame()
+QSize TForm1::drawnSize(QSize frame) const
 {
-    // The frame is known only once the window manager has framed the window, after it is shown; the
-    // outer size is then made right once, and the user's own resizing is left alone afterwards.
-    const QSize frame = frameGeometry().size() - size();
-    if (framed_ || frame.isNull() || !isVisible())
-        return;
-    framed_ = true;
-    frame_ = frame;
-    fitOuterSize();
-}
-
-void TForm1::keepOnScreen()
-{
-    // The drawn place is kept where the scaled window fits there; otherwise it moves up and left just
-    // enough, so that no part of it opens off the screen.
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    const QRect room = screen->availableGeometry();
-    const QSize outer = size() + frame_;
-    const QPoint place = pos();
-    const QPoint fitting(std::max(room.left(), std::min(place.x(), room.right() + 1 - outer.width())),
-                         std::max(room.top(), std::min(place.y(), room.bottom() + 1 - outer.height())));
-    if (fitting != place)
-        move(fitting);
-}
-
-void TForm1::fitOuterSize()
-{
-    // The drawn outer size, scaled, unless the menu bar, the status bar and a thick frame leave less than
-    // the controls need.
-    const QSize drawn = FormLayout::scaled(OuterSize, layoutFactor_) - frame_;
+    // Larger where the menu bar, the status bar and a thick frame leave less than the controls need.
+    const QSize drawn = FormLayout::scaled(OuterSize, layoutFactor_) - frame;
     const QSize client = FormLayout::scaled(ClientSize, layoutFactor_);
-    const int width = std::max(drawn.width(), client.width());
     const int bars = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
-    resize(width, std::max(drawn.height(), client.height() + bars));
-    keepOnScreen();
+    return {std::max(drawn.width(), client.width()), std::max(drawn.height(), client.height() + bars)};
 }
 
 void TForm1::Timer1Timer()
@@ -378,17 +333,7 @@ void TForm1::Timer1Timer()
 void TForm1::showPortState()
 {
     const std::string driverLine = PortDriver ? PortDriver->PortStatusText(printerPortRegisters(PortName).data) : "";
-    const QString line = QString::fromStdString(portState_.text(driverLine));
-    if (line == StatusText->text())
-        return; // the same line keeps its height; a change of width refits it on its own
-    StatusText->setText(line);
-    fitStatusHeight();
-}
-
-void TForm1::fitStatusHeight()
-{
-    // The status bar's own layout would size a wrapping label for a far narrower width than it gets.
-    StatusText->setFixedHeight(StatusText->heightForWidth(StatusText->width()));
+    StatusText->setLine(QString::fromStdString(portState_.text(driverLine)));
 }
 
 void TForm1::enableTimer1()

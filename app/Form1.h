@@ -21,8 +21,10 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTimer;
+class StatusLine;
 class TVicPort;
 class WallClock;
+class WindowFit;
 
 class TForm1 final : public QMainWindow, public RegisterBus {
     Q_OBJECT
@@ -64,8 +66,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void createControls();
@@ -79,12 +79,10 @@ private:
     void shutDown();
     // The status bar's line on the port that PortName picks now.
     void showPortState();
-    void fitStatusHeight();
     // Scales the layout to the window's font; runs again whenever the font changes.
     void scaleLayout();
-    void takeFrame();
-    void fitOuterSize();
-    void keepOnScreen();
+    // The drawn outer size, scaled, less the window manager's frame.
+    QSize drawnSize(QSize frame) const;
 
     PrinterPortBus Bus{PortName}; // over PortDriver from FormCreate to shut-down
     const std::string programDirectory_;
@@ -92,9 +90,7 @@ private:
     FormLayout layout_;
     double layoutFactor_ = 1.0;
     PortState portState_;
-    bool framed_ = false;
     bool shutDown_ = false;
-    QSize frame_; // the window manager's frame and title bar around the window
 
     QWidget* client_ = nullptr; // holds the controls; null until they exist
     QFrame* Panel1;
@@ -114,7 +110,7 @@ private:
     QFrame* Panel2;
     AutoSizeLabel* Label8;
     AutoSizeLabel* Label9;
-    QLabel* StatusText;
+    StatusLine* StatusText;
     QTimer* Timer1;
     QMenu* File1;
     QAction* Run1;
@@ -125,4 +121,5 @@ private:
     QAction* Helpindex1;
     QAction* Findaddress1;
     HelpViewer* Viewer = nullptr;
+    WindowFit* fit_;
 };

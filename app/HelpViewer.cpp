@@ -2,6 +2,7 @@
 #include "app/HelpViewer.h"
 
 #include "Version.h"
+#include "app/WindowFit.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -20,7 +21,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), browser_(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
-    resize(480, 420);
+    (new WindowFit(this, [](QSize) { return QSize(480, 420); }))->fit();
 }
 
 void HelpViewer::showContents(const QString& path)

@@ -16,8 +16,9 @@ int main(int argc, char* argv[])
     if (!openStandardDescriptors())
         return 1;
     const std::string path = argc > 0 ? argv[0] : "qx580";
+    const std::string name = path.substr(path.find_last_of('/') + 1);
     const CommandLineOutcome outcome =
-        readCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc}, path.substr(path.find_last_of('/') + 1),
+        readCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc}, {name, simulatedDriverLibrary()},
                         {std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")});
     // stdio rather than iostreams: their start-up alone keeps a quarter megabyte of the C++ library resident
     std::fputs(outcome.standardOutput.c_str(), stdout);

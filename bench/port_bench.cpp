@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "PrivateBench.h"
 #include "SimKernel.h"
 #include "TempDir.h"
 #include "driver/linux/LinuxPorts.h"

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 
+#include "PrivateBench.h"
 #include "cli/RowStream.h"
 #include "cli/SignalPace.h"
 #include "cli/Watch.h"

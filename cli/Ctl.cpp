@@ -186,10 +186,8 @@ int runCommand(const CtlOptions& options, CtlDriver driver, const CtlContext& co
         return context.plot(options);
     if (options.simPpm) // offered only where the library has a crystal to set, before the bench is made
         SimBenchCrystalPpm(*options.simPpm);
-    if (options.command == CtlCommand::PowerCycle) { // offered only where the library has a bench to power
-        SimBenchPowerCycle();
-        return 0;
-    }
+    if (options.command == CtlCommand::PowerCycle) // offered only where the library has a bench to power
+        return SimBenchPowerCycle() != 0 ? 0 : 1;    // where no bench can be had, the library has said why
     const auto target = targetOf(options, context);
     return target ? runOnModule(options, *target, driver.simulated(), context) : 2;
 }

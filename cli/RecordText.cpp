@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "port/qx580_bus.h"
+
 namespace {
 
 // to_chars, not printf: a program that sets the locale (the plot's Qt does) would get a decimal comma.
@@ -25,9 +27,12 @@ std::string fixed(double value, int places, bool sign = false)
 
 std::string moduleSecondsText(std::uint64_t ticks)
 {
+    // five decimals: one for each of the hundred thousand ticks of a second
+    static_assert(QX580_COUNTS_PER_SECOND == 100'000);
     char fraction[8];
-    std::snprintf(fraction, sizeof fraction, "%05llu", static_cast<unsigned long long>(ticks % 100'000u));
-    return std::to_string(ticks / 100'000u) + "." + fraction;
+    std::snprintf(fraction, sizeof fraction, "%05llu",
+                  static_cast<unsigned long long>(ticks % QX580_COUNTS_PER_SECOND));
+    return std::to_string(ticks / QX580_COUNTS_PER_SECOND) + "." + fraction;
 }
 
 std::string utcText(std::chrono::system_clock::time_point utc)

@@ -5,10 +5,12 @@
 
 #include "cli/RecordText.h"
 #include "measure/CountUnwrap.h"
+#include "port/qx580_bus.h"
 
 namespace {
 
-constexpr double TicksPerSecond = 100'000.0;
+constexpr double TicksPerSecond = QX580_COUNTS_PER_SECOND;
+constexpr std::int64_t MicrosecondsPerTick = 1'000'000 / QX580_COUNTS_PER_SECOND;
 
 double seconds(std::chrono::nanoseconds time) { return std::chrono::duration<double>(time).count(); }
 
@@ -111,8 +113,8 @@ void WatchRecord::placeOnModuleClock(const TimedReading& reading, RecordRow& row
         originMicros_ = micros;
         segmentBreak_ = false;
     }
-    // in whole microseconds, a tick being ten: an offset that is none reads 0.000, never -0.000
-    const auto moduleMicros = static_cast<std::int64_t>(*ticks - originTicks_) * 10;
+    // in whole microseconds, which a tick is a whole number of: an offset that is none reads 0.000, never -0.000
+    const auto moduleMicros = static_cast<std::int64_t>(*ticks - originTicks_) * MicrosecondsPerTick;
     row.offsetMs = static_cast<double>(moduleMicros - (micros - originMicros_)) / 1000.0;
     // module_s as the record writes it: ticks / 100 000 is exact in its five decimals
     fit_.add(row.pcSeconds, static_cast<double>(*ticks) / TicksPerSecond);

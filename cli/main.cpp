@@ -45,9 +45,12 @@ int main(int argc, char* argv[])
     const SystemWallClock clock;
     const SystemMonotonicClock monotonic;
     RowStream out(STDOUT_FILENO, false);
-    // without /proc, the directory that the shell started this program from
+    // without /proc, the directory that the shell started this program from; a current folder that was
+    // removed meanwhile leaves the path as given, where the throwing form would end the program
+    std::error_code noCurrentFolder;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, noCurrentFolder);
     const std::string directory =
-        programDirectory(std::filesystem::absolute(path).parent_path().string() + "/");
+        programDirectory((noCurrentFolder ? std::filesystem::path(path) : absolute).parent_path().string() + "/");
     const CtlContext context{name,
                              directory,
                              clock,

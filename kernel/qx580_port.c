@@ -57,8 +57,6 @@ static bool bidirectional = true;
 module_param(bidirectional, bool, 0444);
 MODULE_PARM_DESC(bidirectional, "Whether the data lines can turn to input (default yes)");
 
-static struct qx580_module modules[QX580_MAX_MODULES];
-static struct qx580_module *module_list[QX580_MAX_MODULES];
 static struct qx580_bus bus;
 /* The parport core may call the line operations from any context. */
 static DEFINE_SPINLOCK(bus_lock);
@@ -80,6 +78,8 @@ static u64 kernel_now_ns(const void *context)
 	return ktime_get_ns();
 }
 
+static const struct qx580_clock host_clock = { kernel_now_ns, NULL };
+
 static void qx580_write_data(struct parport *p, unsigned char d)
 {
 	unsigned long flags;
@@ -95,7 +95,7 @@ static unsigned char qx580_read_data(struct parport *p)
 	unsigned char d;
 
 	spin_lock_irqsave(&bus_lock, flags);
-	d = qx580_bus_read_data(&bus);
+	d = qx580_bus_read_data(&bus, &host_clock);
 	spin_unlock_irqrestore(&bus_lock, flags);
 	return d;
 }
@@ -108,7 +108,7 @@ static unsigned char set_control(unsigned char mask, unsigned char val)
 
 	spin_lock_irqsave(&bus_lock, flags);
 	control = (bus.control & ~mask) | (val & mask);
-	qx580_bus_write_control(&bus, control);
+	qx580_bus_write_control(&bus, control, &host_clock);
 	spin_unlock_irqrestore(&bus_lock, flags);
 	return control;
 }
@@ -142,7 +142,7 @@ static unsigned char qx580_frob_control(struct parport *p, unsigned char mask,
 	mask &= QX580_CONTROL_LINES;
 	spin_lock_irqsave(&bus_lock, flags);
 	control = (bus.control & ~mask) ^ (val & mask);
-	qx580_bus_write_control(&bus, control);
+	qx580_bus_write_control(&bus, control, &host_clock);
 	spin_unlock_irqrestore(&bus_lock, flags);
 	return control & QX580_CONTROL_LINES;
 }
@@ -404,17 +404,14 @@ static const struct file_operations plugged_fops = {
 
 static int __init qx580_init(void)
 {
-	struct qx580_clock clock = { kernel_now_ns, NULL };
 	int err;
 	int i;
 
 	if (!addresses_valid())
 		return -EINVAL;
-	for (i = 0; i < address_count; i++) {
-		qx580_module_init(&modules[i], addresses[i], clock);
-		module_list[i] = &modules[i];
-	}
-	qx580_bus_init(&bus, module_list, address_count);
+	qx580_bus_init(&bus);
+	for (i = 0; i < address_count; i++)
+		qx580_bus_attach(&bus, addresses[i], &host_clock);
 
 	mutex_lock(&plug_lock);
 	err = plug_in();

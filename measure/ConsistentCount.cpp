@@ -31,7 +31,9 @@ TimedReading ConsistentCount::readTimed(const WallClock& wall, const MonotonicCl
         const auto after = monotonic.sinceOrigin();
         const auto wallAfter = wall.now();
         // the wall clock's bracket as well: the process may lose the processor between the two clocks
-        const std::chrono::nanoseconds took = std::max(after - before, std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::abs(wallAfter - wallBefore)));
+        const auto wallTook =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::abs(wallAfter - wallBefore));
+        const std::chrono::nanoseconds took = std::max(after - before, wallTook);
         if (took <= SlowReading || retake == MaxRetakes)
             return {wallBefore + (wallAfter - wallBefore) / 2, before + (after - before) / 2, took / 2, reading.count,
                     reading.consistent};

@@ -25,10 +25,13 @@ __attribute__((weak)) std::int32_t PortStatus(std::uint16_t portAddress, char* t
 __attribute__((weak)) void PortSequenceBegin(std::uint16_t portAddress);
 __attribute__((weak)) void PortSequenceEnd(std::uint16_t portAddress);
 
-// The simulated library's bench of printer ports and modules, which no other library has.
+// The simulated library's bench of printer ports and modules, which no other library has. It outlives
+// the program: every simulated program of the user shares it.
 // The rate error in ppm of the modules' crystal for a bench that this process makes or power-cycles;
-// called before OpenTVicPort.
+// called before OpenTVicPort. A bench that is already there keeps its rate (the library says so).
 __attribute__((weak)) void SimBenchCrystalPpm(double ppm);
-// Powers the bench off and on: every module counts from 0 again, as at its first power-on.
-__attribute__((weak)) void SimBenchPowerCycle();
+// Powers the bench off and on: every module counts from 0 again, as at its first power-on, at the rate
+// of SimBenchCrystalPpm, else of the environment's QX580_SIM_PPM, else the bench's own. Nonzero when
+// done; 0 when there is no bench to reach (the library has said why on standard error).
+__attribute__((weak)) std::int32_t SimBenchPowerCycle();
 }

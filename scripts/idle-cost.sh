@@ -17,7 +17,7 @@ settle=5 # the first paints and the window manager's framing are no part of the 
 if [ "${1:-}" != --in-x-server ]; then
   if [ -z "${QX_IDLE_BUILD:-}" ]; then
     scripts/install-deps.sh
-    cmake --preset release >/dev/null
+    cmake --preset release -DQX_TESTS=ON >/dev/null # the peers and flat_memory are benchmarks
     cmake --build --preset release --target qx580-sim controls_peer idle_peer flat_memory >/dev/null
   fi
   exec scripts/with-x-server.sh "$0" --in-x-server
@@ -35,6 +35,7 @@ wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n +
 memory() { echo "$(awk '/^VmRSS/ { print $2 }' "/proc/$1/status") $(awk '/^Pss:/ { print $2 }' "/proc/$1/smaps_rollup")"; }
 now_ns() { date +%s%N; }
 
+export QX580_SIM_BENCH=private   # each program on a simulated bench of its own, never the user's
 # The program keeps its settings beside itself: run a copy, so that the build's own file stays untouched.
 home=$(mktemp -d)
 results=$(mktemp)

@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need; does nothing when all are there.
+# Installs the Debian packages that are missing: those that building and running the programs needs
+# (`install-deps.sh programs`, for ./run.sh), or those and every one the tests, the benchmarks, the
+# virtual-machine test and the Debian package need (`install-deps.sh`, for everything else).
+# Does nothing when all are there.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libcli11-dev
+programs=(
+  cmake ninja-build g++
+  qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-charts-dev libcli11-dev
+  fonts-dejavu-core
+)
+rest=(
+  pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils openbox fonts-dejavu-core imagemagick locales libxcb-damage0-dev
+  xvfb xauth xdotool x11-utils openbox imagemagick locales libxcb-damage0-dev
   qemu-system-x86 busybox-static cpio make xz-utils
-  librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream
+  librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db
 )
+
+case "${1:-all}" in
+  programs) packages=("${programs[@]}") ;;
+  all) packages=("${programs[@]}" "${rest[@]}") ;;
+  *) echo "usage: $0 [programs|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

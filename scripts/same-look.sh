@@ -21,7 +21,7 @@ if [ "${1:-}" != --in-x-server ]; then
   # the base's window with this tree's screenshot program, which writes the tree where BASE's may not
   cp tests/support/ScreenshotForm.cpp "$out/base-tree/tests/support/ScreenshotForm.cpp"
   for tree in "$out/base-tree" .; do
-    (cd "$tree" && cmake --preset release >/dev/null && cmake --build --preset release --target screenshot_form >/dev/null)
+    (cd "$tree" && cmake --preset release -DQX_TESTS=ON >/dev/null && cmake --build --preset release --target screenshot_form >/dev/null)
   done
   QX_SAME_LOOK_BASE=$out/base-tree/build-release/tests/screenshot_form QX_SAME_LOOK_OUT=$out \
     scripts/with-x-server.sh "$0" --in-x-server
@@ -29,6 +29,7 @@ if [ "${1:-}" != --in-x-server ]; then
 fi
 
 unset QT_QPA_PLATFORM
+export QX580_SIM_BENCH=private   # never the simulated bench that the user's programs share
 out=$QX_SAME_LOOK_OUT
 different=0
 printf '| case | screenshot | accessibility tree |\n|---|---|---|\n'

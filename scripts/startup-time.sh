@@ -14,12 +14,13 @@ build=${QX_STARTUP_BUILD:-build-release}
 if [ "${1:-}" != --in-x-server ]; then
   if [ -z "${QX_STARTUP_BUILD:-}" ]; then
     scripts/install-deps.sh
-    cmake --preset release >/dev/null
+    cmake --preset release -DQX_TESTS=ON >/dev/null # the peer and first_frame are benchmarks
     cmake --build --preset release --target qx580-sim controls_peer first_frame >/dev/null
   fi
   exec scripts/with-x-server.sh "$0" --in-x-server
 fi
 
+export QX580_SIM_BENCH=private   # the program on a simulated bench of its own, never the user's
 # The program keeps its settings beside itself: run a copy, so that the build's own file stays untouched.
 home=$(mktemp -d)
 times=$(mktemp)

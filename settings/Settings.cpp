@@ -24,7 +24,7 @@ void createMissingDirectories(const std::filesystem::path& directory)
 }
 } // namespace
 
-std::string settingsFilePath(const std::string& programDirectory) { return programDirectory + "qx580.ini"; }
+std::string settingsFilePath(const std::string& directory) { return directory + "qx580.ini"; }
 
 FileStatus loadSettings(const std::string& path, std::string& portName, std::uint8_t& moduleAddress)
 {

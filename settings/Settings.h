@@ -1,4 +1,4 @@
-// Settings: the port name and module base address kept in "qx580.ini" beside the executable.
+// Settings: the port name and module base address kept in "qx580.ini", in the folder settingsDirectory gives.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +6,8 @@
 
 #include "settings/ProfileFile.h"
 
-// The settings file in `programDirectory`, which ends in its separator.
-std::string settingsFilePath(const std::string& programDirectory);
+// The settings file in `directory`, which ends in its separator.
+std::string settingsFilePath(const std::string& directory);
 
 // Never fails: a missing or unreadable file, a missing section or key, or an address that is not integer
 // text, gives the defaults, which are the port name held before and 132. Returns whether the file was

@@ -1,13 +1,25 @@
 // SimBench: two virtual printer ports at the legacy addresses and the modules on them.
 #include "sim/SimBench.h"
 
-#include <memory>
-
-SimBench::SimBench(const SimClock& clock) : clock_(clock) {}
-
-Qx580Module& SimBench::addModule(VirtualPort& port, std::uint8_t baseAddress)
+namespace {
+std::unique_ptr<SimBenchState> emptyBench()
 {
-    return port.attach(std::make_unique<Qx580Module>(baseAddress, clock_));
+    auto state = std::make_unique<SimBenchState>();
+    SimBench::makeEmpty(*state);
+    return state;
+}
+} // namespace
+
+SimBench::SimBench(const SimClock& clock) : SimBench(emptyBench(), clock) {}
+
+SimBench::SimBench(std::unique_ptr<SimBenchState> own, const SimClock& clock) : SimBench(*own, clock)
+{
+    own_ = std::move(own);
+}
+
+SimBench::SimBench(SimBenchState& state, const SimClock& clock)
+    : lpt1_(QX580_LPT1_BASE, state.lpt1, clock), lpt2_(QX580_LPT2_BASE, state.lpt2, clock)
+{
 }
 
 VirtualPort* SimBench::portAt(std::uint16_t address)
@@ -16,4 +28,16 @@ VirtualPort* SimBench::portAt(std::uint16_t address)
         if (port->serves(address))
             return port;
     return nullptr;
+}
+
+void SimBench::powerCycle()
+{
+    lpt1_.powerCycle();
+    lpt2_.powerCycle();
+}
+
+void SimBench::makeEmpty(SimBenchState& state)
+{
+    qx580_bus_init(&state.lpt1);
+    qx580_bus_init(&state.lpt2);
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "sim/PortLines.h"
@@ -20,8 +19,11 @@ struct PortAccess {
 
 class VirtualPort {
 public:
-    // Data register at `base`, status at base + 1, control at base + 2.
-    explicit VirtualPort(std::uint16_t base);
+    // Data register at `base`, status at base + 1, control at base + 2. The bus's state lies in `bus`,
+    // which may be shared with other processes; the clock is this process's. Both must outlive the port.
+    VirtualPort(std::uint16_t base, qx580_bus& bus, const SimClock& clock);
+    VirtualPort(const VirtualPort&) = delete;
+    VirtualPort& operator=(const VirtualPort&) = delete;
 
     std::uint16_t base() const { return base_; }
     bool serves(std::uint16_t address) const { return address >= base_ && address < base_ + QX580_PORT_REGISTERS; }
@@ -29,17 +31,24 @@ public:
     void write(std::uint16_t address, std::uint8_t value);
     std::uint8_t read(std::uint16_t address);
 
-    Qx580Module& attach(std::unique_ptr<Qx580Module> module);
-    const std::vector<std::unique_ptr<Qx580Module>>& modules() const { return modules_; }
+    // Wires a module at `baseAddress` to the bus, powered on now; a bus holds QX580_BUS_MODULES at most.
+    Qx580Module attach(std::uint8_t baseAddress);
+    // The modules on the bus, in the order they were wired.
+    std::vector<Qx580Module> modules() const;
+    // Powers the port and its modules off and on: control 0, every module running from 0 now, the
+    // wiring and the fault counts kept.
+    void powerCycle();
 
     PortLines lines() const { return PortLines::of(bus_.lines); }
     // What stands on D0-D7 now: the PC's latch while it drives, else the modules' bytes; undriven lines read 1.
-    std::uint8_t dataLines() const { return qx580_bus_data_lines(&bus_); }
+    std::uint8_t dataLines() const { return qx580_bus_data_lines(&bus_, &clock_); }
 
     const std::vector<PortAccess>& record() const { return record_; }
     void clearRecord() { record_.clear(); }
     // Long runs switch the record off so that it does not grow without end.
     void setRecording(bool on) { recording_ = on; }
+    // Register accesses that reached the bus, from every process that shares it.
+    unsigned long accesses() const { return bus_.accesses; }
     // Moments at which the PC and a module, or two modules, drove the data lines at once.
     int contentionFaults() const { return static_cast<int>(bus_.contention_faults); }
     // Strobes that were neither a read nor a write, and addresses offered while the PC did not drive.
@@ -47,9 +56,9 @@ public:
 
 private:
     std::uint16_t base_;
-    std::vector<std::unique_ptr<Qx580Module>> modules_;
-    std::vector<qx580_module*> cores_; // what the bus reaches, in the order of modules_
-    qx580_bus bus_;
+    qx580_bus& bus_;
+    const SimClock& simClock_;
+    qx580_clock clock_; // simClock_ as the line model takes it
     std::vector<PortAccess> record_;
     bool recording_ = true;
 };

@@ -45,30 +45,30 @@ struct qx580_lines qx580_lines_from_control(uint8_t control)
 	return lines;
 }
 
-static uint64_t now_ns(const struct qx580_module *module)
+static uint64_t now_ns(const struct qx580_clock *clock)
 {
-	return module->clock.now_ns(module->clock.context);
+	return clock->now_ns(clock->context);
 }
 
 void qx580_module_init(struct qx580_module *module, uint8_t base,
-		       struct qx580_clock clock)
+		       const struct qx580_clock *clock)
 {
-	module->clock = clock;
 	module->base = base;
 	module->latched = 0;
 	module->driving = false;
 	module->running = true;
 	module->count_at_mark = 0;
-	module->mark_ns = now_ns(module);
+	module->mark_ns = now_ns(clock);
 }
 
-uint32_t qx580_module_count(const struct qx580_module *module)
+uint32_t qx580_module_count(const struct qx580_module *module,
+			    const struct qx580_clock *clock)
 {
 	uint64_t ticks;
 
 	if (!module->running)
 		return module->count_at_mark;
-	ticks = (now_ns(module) - module->mark_ns) / QX580_COUNT_PERIOD_NS;
+	ticks = (now_ns(clock) - module->mark_ns) / QX580_COUNT_PERIOD_NS;
 	return (uint32_t)(module->count_at_mark + ticks);
 }
 
@@ -80,22 +80,23 @@ static int own_offset(const struct qx580_module *module)
 	return offset < QX580_COUNT_BYTES ? offset : -1;
 }
 
-static void command(struct qx580_module *module, int offset)
+static void command(struct qx580_module *module, int offset,
+		    const struct qx580_clock *clock)
 {
 	switch (offset) {
 	case QX580_STOP_OFFSET:
-		module->count_at_mark = qx580_module_count(module);
+		module->count_at_mark = qx580_module_count(module, clock);
 		module->running = false;
 		break;
 	case QX580_START_OFFSET:
 		if (!module->running) {
-			module->mark_ns = now_ns(module);
+			module->mark_ns = now_ns(clock);
 			module->running = true;
 		}
 		break;
 	case QX580_RESET_OFFSET:
 		module->count_at_mark = 0;
-		module->mark_ns = now_ns(module);
+		module->mark_ns = now_ns(clock);
 		break;
 	default:
 		break; /* offset 3 takes no command */
@@ -104,7 +105,8 @@ static void command(struct qx580_module *module, int offset)
 
 void qx580_module_lines_changed(struct qx580_module *module,
 				const struct qx580_lines *before,
-				const struct qx580_lines *after, uint8_t data)
+				const struct qx580_lines *after, uint8_t data,
+				const struct qx580_clock *clock)
 {
 	enum qx580_strobe strobe = strobe_of(before, after);
 
@@ -114,7 +116,7 @@ void qx580_module_lines_changed(struct qx580_module *module,
 
 	if (strobe == QX580_WRITE_STROBE && own_offset(module) >= 0 &&
 	    data == QX580_COMMAND_VALUE)
-		command(module, own_offset(module));
+		command(module, own_offset(module), clock);
 
 	/* A read strobe makes the module drive until any of the three lines rises. */
 	if (strobe == QX580_READ_STROBE && own_offset(module) >= 0)
@@ -123,28 +125,58 @@ void qx580_module_lines_changed(struct qx580_module *module,
 		module->driving = false;
 }
 
-bool qx580_module_driven(const struct qx580_module *module, uint8_t *byte)
+bool qx580_module_driven(const struct qx580_module *module,
+			 const struct qx580_clock *clock, uint8_t *byte)
 {
 	if (!module->driving)
 		return false;
-	*byte = (uint8_t)(qx580_module_count(module) >> (8 * own_offset(module)));
+	*byte = (uint8_t)(qx580_module_count(module, clock) >>
+			  (8 * own_offset(module)));
 	return true;
 }
 
-void qx580_bus_init(struct qx580_bus *bus, struct qx580_module **modules,
-		    size_t module_count)
+/* The port as it powers on: control 0, the PC driving the data lines with 0. */
+static void port_at_rest(struct qx580_bus *bus)
 {
 	bus->data_latch = 0;
 	bus->control = 0;
 	bus->lines = qx580_lines_from_control(0);
-	bus->modules = modules;
-	bus->module_count = module_count;
+}
+
+void qx580_bus_init(struct qx580_bus *bus)
+{
+	port_at_rest(bus);
+	bus->module_count = 0;
 	bus->accesses = 0;
 	bus->contention_faults = 0;
 	bus->rejected_sequences = 0;
 }
 
-uint8_t qx580_bus_data_lines(const struct qx580_bus *bus)
+struct qx580_module *qx580_bus_attach(struct qx580_bus *bus, uint8_t base,
+				      const struct qx580_clock *clock)
+{
+	struct qx580_module *module;
+
+	if (bus->module_count >= QX580_BUS_MODULES)
+		return NULL;
+	module = &bus->modules[bus->module_count++];
+	qx580_module_init(module, base, clock);
+	return module;
+}
+
+void qx580_bus_power_cycle(struct qx580_bus *bus,
+			   const struct qx580_clock *clock)
+{
+	size_t i;
+
+	port_at_rest(bus);
+	for (i = 0; i < bus->module_count; i++)
+		qx580_module_init(&bus->modules[i], bus->modules[i].base,
+				  clock);
+}
+
+uint8_t qx580_bus_data_lines(const struct qx580_bus *bus,
+			     const struct qx580_clock *clock)
 {
 	uint8_t levels = QX580_UNDRIVEN;
 	uint8_t byte;
@@ -153,7 +185,7 @@ uint8_t qx580_bus_data_lines(const struct qx580_bus *bus)
 	if (bus->lines.pc_drives_data)
 		return bus->data_latch;
 	for (i = 0; i < bus->module_count; i++)
-		if (qx580_module_driven(bus->modules[i], &byte))
+		if (qx580_module_driven(&bus->modules[i], clock, &byte))
 			levels &= byte; /* open collector: a driven 0 wins */
 	return levels;
 }
@@ -161,11 +193,11 @@ uint8_t qx580_bus_data_lines(const struct qx580_bus *bus)
 static void check_contention(struct qx580_bus *bus)
 {
 	size_t drivers = bus->lines.pc_drives_data ? 1 : 0;
-	uint8_t byte;
 	size_t i;
 
+	/* Who drives is known without the time; only the byte needs it. */
 	for (i = 0; i < bus->module_count; i++)
-		if (qx580_module_driven(bus->modules[i], &byte))
+		if (bus->modules[i].driving)
 			drivers++;
 	if (drivers > 1)
 		bus->contention_faults++;
@@ -179,7 +211,8 @@ void qx580_bus_write_data(struct qx580_bus *bus, uint8_t value)
 	check_contention(bus);
 }
 
-void qx580_bus_write_control(struct qx580_bus *bus, uint8_t control)
+void qx580_bus_write_control(struct qx580_bus *bus, uint8_t control,
+			     const struct qx580_clock *clock)
 {
 	struct qx580_lines before = bus->lines;
 	uint8_t data;
@@ -192,15 +225,16 @@ void qx580_bus_write_control(struct qx580_bus *bus, uint8_t control)
 	    (fell(before.nselectin, bus->lines.nselectin) &&
 	     !bus->lines.pc_drives_data))
 		bus->rejected_sequences++;
-	data = qx580_bus_data_lines(bus);
+	data = qx580_bus_data_lines(bus, clock);
 	for (i = 0; i < bus->module_count; i++)
-		qx580_module_lines_changed(bus->modules[i], &before,
-					   &bus->lines, data);
+		qx580_module_lines_changed(&bus->modules[i], &before,
+					   &bus->lines, data, clock);
 	check_contention(bus);
 }
 
-uint8_t qx580_bus_read_data(struct qx580_bus *bus)
+uint8_t qx580_bus_read_data(struct qx580_bus *bus,
+			    const struct qx580_clock *clock)
 {
 	bus->accesses++;
-	return qx580_bus_data_lines(bus);
+	return qx580_bus_data_lines(bus, clock);
 }

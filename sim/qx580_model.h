@@ -28,14 +28,17 @@ struct qx580_lines {
 
 struct qx580_lines qx580_lines_from_control(uint8_t control);
 
-/* The host's time base: nanoseconds since any fixed origin, never going back. */
+/*
+ * The host's time base: nanoseconds since any fixed origin, never going back. It is handed to
+ * each call that may need the time and never kept, so that the state below is plain data which
+ * processes that map it at different addresses can share.
+ */
 struct qx580_clock {
 	uint64_t (*now_ns)(const void *context);
 	const void *context;
 };
 
 struct qx580_module {
-	struct qx580_clock clock;
 	uint8_t base;
 	uint8_t latched;
 	bool driving;
@@ -46,22 +49,28 @@ struct qx580_module {
 
 /* Powers on running, counting from 0. */
 void qx580_module_init(struct qx580_module *module, uint8_t base,
-		       struct qx580_clock clock);
+		       const struct qx580_clock *clock);
 /* 100 000 a second while running, 32 bits, wrapping. */
-uint32_t qx580_module_count(const struct qx580_module *module);
+uint32_t qx580_module_count(const struct qx580_module *module,
+			    const struct qx580_clock *clock);
 /* The lines changed from before to after; data is what stands on D0-D7 now. */
 void qx580_module_lines_changed(struct qx580_module *module,
 				const struct qx580_lines *before,
-				const struct qx580_lines *after, uint8_t data);
+				const struct qx580_lines *after, uint8_t data,
+				const struct qx580_clock *clock);
 /* True, with the byte, while the module drives the data lines. */
-bool qx580_module_driven(const struct qx580_module *module, uint8_t *byte);
+bool qx580_module_driven(const struct qx580_module *module,
+			 const struct qx580_clock *clock, uint8_t *byte);
+
+/* The most modules that one bus holds: one at every fourth address. */
+#define QX580_BUS_MODULES 64
 
 /* One printer port's registers and lines, and the modules wired to it. */
 struct qx580_bus {
 	uint8_t data_latch;
 	uint8_t control;
 	struct qx580_lines lines;
-	struct qx580_module **modules;
+	struct qx580_module modules[QX580_BUS_MODULES];
 	size_t module_count;
 	/* Register accesses made through the functions below. */
 	unsigned long accesses;
@@ -71,16 +80,24 @@ struct qx580_bus {
 	unsigned long rejected_sequences;
 };
 
-/* Powers on with control 0; the modules array stays the caller's. */
-void qx580_bus_init(struct qx580_bus *bus, struct qx580_module **modules,
-		    size_t module_count);
+/* Powers on with control 0 and no module wired. */
+void qx580_bus_init(struct qx580_bus *bus);
+/* Wires a module at base to the bus, powered on; NULL when the bus is full. */
+struct qx580_module *qx580_bus_attach(struct qx580_bus *bus, uint8_t base,
+				      const struct qx580_clock *clock);
+/* Powers the port and its modules off and on: the wiring and the fault counts stay. */
+void qx580_bus_power_cycle(struct qx580_bus *bus,
+			   const struct qx580_clock *clock);
 void qx580_bus_write_data(struct qx580_bus *bus, uint8_t value);
 /* Takes the whole register: bits 0-3 set the lines, bit 5 the direction. */
-void qx580_bus_write_control(struct qx580_bus *bus, uint8_t control);
+void qx580_bus_write_control(struct qx580_bus *bus, uint8_t control,
+			     const struct qx580_clock *clock);
 /* What a read of the data register gives now. */
-uint8_t qx580_bus_read_data(struct qx580_bus *bus);
+uint8_t qx580_bus_read_data(struct qx580_bus *bus,
+			    const struct qx580_clock *clock);
 /* What stands on D0-D7: the PC's latch while it drives, else the wired-AND of the modules. */
-uint8_t qx580_bus_data_lines(const struct qx580_bus *bus);
+uint8_t qx580_bus_data_lines(const struct qx580_bus *bus,
+			     const struct qx580_clock *clock);
 
 #ifdef __cplusplus
 }

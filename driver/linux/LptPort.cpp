@@ -51,7 +51,7 @@ void LptPort::reach()
     reached_ = true;
     const ParportMap map = mapParports(paths_.procRoot);
     const std::optional<ParportDevice>& device = legacyBase_ == QX580_LPT1_BASE ? map.lpt1 : map.lpt2;
-    const std::string cause = device ? takeUp(*device, map.procListed)
+    const std::string cause = device ? takeUp(*device, map.procListed, true)
                                      : PortCauses::noPort(legacyBase_, usbPrinterDevice(paths_.deviceDir));
     if (!cause.empty())
         teller_.tell(cause + PortCauses::Unreached);
@@ -65,7 +65,9 @@ void LptPort::lookForReturn()
                       : (isListed(paths_.procRoot, device_->name) ? device_ : std::nullopt);
     if (!back)
         return;
-    const std::string cause = takeUp(*back, true);
+    // ppdev served the port before it went: a device file that is not there yet is udev's delay, no
+    // reason for direct I/O on a port that the kernel's drivers have again
+    const std::string cause = takeUp(*back, true, false);
     if (cause.empty()) {
         lost_ = false;
         teller_.worksAgain(paths_.deviceDir + "/" + back->name);
@@ -74,7 +76,7 @@ void LptPort::lookForReturn()
     }
 }
 
-std::string LptPort::takeUp(const ParportDevice& device, bool procListed)
+std::string LptPort::takeUp(const ParportDevice& device, bool procListed, bool directIoAllowed)
 {
     const std::string path = paths_.deviceDir + "/" + device.name;
     PpdevPort::Opened opened = PpdevPort::open(kernel_, path, {procListed ? paths_.procRoot : "", device.name}, teller_);
@@ -90,7 +92,7 @@ std::string LptPort::takeUp(const ParportDevice& device, bool procListed)
     const std::optional<std::uint16_t> base = device.base ? device.base
                                               : procListed ? std::nullopt
                                                            : std::optional<std::uint16_t>(legacyBase_);
-    if (opened.noPpdev && base && *base != 0)
+    if (directIoAllowed && opened.noPpdev && base && *base != 0)
         if (std::unique_ptr<DirectIoPort> direct = DirectIoPort::open(kernel_, *base)) {
             backend_ = std::move(direct);
             device_ = device;

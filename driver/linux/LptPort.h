@@ -50,9 +50,9 @@ private:
     PortBackend* usable();
     void reach();
     void lookForReturn();
-    // The port behind the device, through ppdev, else by direct I/O where that is allowed; the cause
-    // where neither serves.
-    std::string takeUp(const ParportDevice& device, bool procListed);
+    // The port behind the device, through ppdev, else by direct I/O where `directIoAllowed` and the
+    // rules for it allow; the cause where neither serves.
+    std::string takeUp(const ParportDevice& device, bool procListed, bool directIoAllowed);
     bool take();
     void letGo();
     template <class Access> void withPort(Access access);

@@ -9,7 +9,6 @@ class PortTeller {
 public:
     PortTeller(const char* lptName, std::ostream& errors) : lptName_(lptName), errors_(errors) {}
 
-    const char* lptName() const { return lptName_; }
     // "LPT1: /dev/parport0", or the cause of the moment.
     std::string status() const { return std::string(lptName_) + ": " + state_; }
 

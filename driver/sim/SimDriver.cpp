@@ -1,98 +1,237 @@
-// The driver library of the demo program: the four port functions on simulated printer ports.
+// The simulated driver library: the four port functions and the sequence bracket on the user's bench
+// of simulated printer ports, which every simulated program maps and holds over each bus sequence.
 #include "driver/sim/SimDriver.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <utility>
 
+#include "driver/sim/BenchPlace.h"
+#include "driver/sim/MappedBench.h"
 #include "port/PortLib.h"
 #include "port/StatusCopy.h"
-#include "sim/CrystalClock.h"
 
 namespace {
 
-// The demo modules' crystal error in ppm, from the environment; 0 when unset or not a number.
-double crystalPpm()
+// stdio rather than iostreams: their start-up alone kept a quarter megabyte of the C++ library resident in
+// every program on this library
+void say(const std::string& line) { std::fputs(("qx580 simulated driver: " + line + "\n").c_str(), stderr); }
+
+// The crystal error that the environment asks for; none when unset or not a number.
+std::optional<double> environmentPpm()
 {
     const char* text = std::getenv(CrystalClock::PpmVariable);
     if (!text || !*text)
-        return 0.0;
+        return std::nullopt;
     char* end = nullptr;
     const double ppm = std::strtod(text, &end);
     if (*end != '\0' || !(ppm > -1e6 && ppm < 1e6)) {
-        // stdio: the iostreams' start-up alone would keep a third of a megabyte of the C++ library resident
-        std::fprintf(stderr, "qx580 simulated driver: %s=%s is not a rate error in ppm; the crystal runs true\n",
-                     CrystalClock::PpmVariable, text);
-        return 0.0;
+        say(std::string(CrystalClock::PpmVariable) + "=" + text + " is not a rate error in ppm; it is not taken");
+        return std::nullopt;
     }
     return ppm;
 }
 
 struct DriverState {
-    SteadySimClock realClock;
-    // The crystal's error that the program chose, else the environment's.
-    std::optional<double> chosenPpm;
-    std::unique_ptr<CrystalClock> crystal;
-    std::unique_ptr<SimBench> bench;
+    bool environmentRead = false;
+    std::optional<double> fromEnvironment;
+    std::optional<double> chosenPpm; // SimBenchCrystalPpm's, before the environment's
+    bool placed = false;             // the bench has been looked for
+    std::string where;               // the bench, for the lines on standard error
+    std::unique_ptr<MappedBench> mapped;
+    std::unique_ptr<SimBench> own; // a test's
+    SimBench* bench = nullptr;     // the one the functions reach
+    std::string problem;           // why there is none
+    bool lockReported = false;
+    bool rateUnchecked = false; // whether the asked rate is yet to be held to the bench's
     bool open = false;
     SimClock::Duration busTime{0};
     std::function<void(SimClock::Duration)> spendBusTime;
 };
 
-// The demo bench powered on afresh, its modules counting from 0.
-void powerOn(DriverState& driver)
+// Made as the library loads, so that no port access pays for a check of a first use.
+DriverState driverState;
+
+DriverState& state() { return driverState; }
+
+// The crystal error of a bench that this program makes or power-cycles, if it asks for one.
+std::optional<double> askedPpm(DriverState& driver)
 {
-    driver.bench.reset(); // before the crystal that its modules count on
-    driver.crystal = std::make_unique<CrystalClock>(driver.realClock, driver.chosenPpm.value_or(crystalPpm()));
-    driver.bench = SimDriver::demoBench(*driver.crystal);
+    if (!std::exchange(driver.environmentRead, true))
+        driver.fromEnvironment = environmentPpm();
+    return driver.chosenPpm ? driver.chosenPpm : driver.fromEnvironment;
 }
 
-DriverState& unpoweredState()
+// This thread's open sequence brackets, and whether it holds the mapped bench for them. The programs
+// link the library at start, so the cheap model of thread-local storage serves.
+__attribute__((tls_model("initial-exec"))) thread_local int openBrackets = 0;
+__attribute__((tls_model("initial-exec"))) thread_local bool holding = false;
+
+[[gnu::cold]] void tellOfLockFailure(DriverState& driver, int error)
 {
-    static DriverState driver;
-    return driver;
+    if (!std::exchange(driver.lockReported, true))
+        say("the lock of the bench " + driver.where + " fails (" + std::strerror(error) +
+            "); the simulated ports are unreachable until it is removed");
 }
 
-DriverState& state()
+// Locks the mapped bench; a lock that fails is said once.
+bool take(DriverState& driver)
 {
-    DriverState& driver = unpoweredState();
+    int error = 0;
+    if (driver.mapped->lock(error)) [[likely]]
+        return true;
+    tellOfLockFailure(driver, error);
+    return false;
+}
+
+// Holds the mapped bench over one step, unless this thread's bracket holds it already. Tells whether
+// the step may touch the bench: not when its lock failed.
+class BenchHold {
+public:
+    explicit BenchHold(DriverState& driver)
+    {
+        if (openBrackets > 0 || !driver.mapped) {
+            held_ = !driver.mapped || holding;
+        } else if ((held_ = take(driver))) {
+            taken_ = driver.mapped.get();
+        }
+    }
+    ~BenchHold()
+    {
+        if (taken_)
+            taken_->unlock();
+    }
+    BenchHold(const BenchHold&) = delete;
+    BenchHold& operator=(const BenchHold&) = delete;
+
+    explicit operator bool() const { return held_; }
+
+private:
+    MappedBench* taken_ = nullptr;
+    bool held_ = false;
+};
+
+// as a stream writes it by default: six significant digits, whatever the program's locale
+std::string numberText(double number)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, number, std::chars_format::general, 6);
+    return std::string(text, written.ptr);
+}
+
+// A bench keeps the rate it was made or power-cycled at: a program that asks another is told so at
+// its first use of the bus, unless it has power-cycled the bench at its rate by then.
+void tellOfOtherRate(DriverState& driver)
+{
+    driver.rateUnchecked = false;
+    const std::optional<double> asked = askedPpm(driver);
+    const BenchHold hold{driver};
+    if (!asked || !driver.mapped || !hold || *asked == driver.mapped->ppm())
+        return;
+    say("the bench " + driver.where + " runs at " + numberText(driver.mapped->ppm()) +
+        " ppm already and keeps it, not " + numberText(*asked) +
+        " ppm: a bench takes its rate when it is made or power-cycled (qx580ctl-sim power-cycle --sim-ppm " +
+        numberText(*asked) + ")");
+}
+
+std::unique_ptr<BenchFile> benchFile(DriverState& driver, const BenchPlace& place)
+{
+    const double ppm = askedPpm(driver).value_or(0.0);
+    const auto powerOn = [ppm](BenchLayout& layout) { MappedBench::powerOn(layout, ppm); };
+    if (place.kind == BenchPlace::Kind::Private) {
+        driver.where = "of this program alone";
+        return BenchFile::makePrivate(powerOn);
+    }
+    driver.where = place.path;
+    driver.problem = place.problem;
+    if (place.kind == BenchPlace::Kind::None)
+        return nullptr;
+    BenchFile::Opened opened = BenchFile::open(place.path, powerOn);
+    if (!opened.note.empty())
+        say(opened.note);
+    driver.problem = opened.problem;
+    return std::move(opened.file);
+}
+
+// Looks for the bench at the first need of one, and makes it where there is none.
+void place(DriverState& driver)
+{
+    if (std::exchange(driver.placed, true))
+        return;
+    try {
+        std::unique_ptr<BenchFile> file = benchFile(
+            driver, BenchPlace::of(std::getenv(BenchPlace::Variable), std::getenv("XDG_RUNTIME_DIR"), "/tmp"));
+        if (file) {
+            driver.mapped = std::make_unique<MappedBench>(std::move(file));
+            driver.bench = &driver.mapped->bench();
+        }
+    } catch (const std::exception& error) {
+        driver.problem = error.what();
+    }
     if (!driver.bench)
-        powerOn(driver);
-    return driver;
+        say("no bench: " + driver.problem + "; the simulated ports are unreachable");
+    driver.rateUnchecked = driver.mapped != nullptr;
 }
 
 // Like a real driver, a closed one reaches no port: reads give undriven lines and writes go nowhere.
-VirtualPort* reachablePort(std::uint16_t address)
+template <class Access> void onPort(std::uint16_t address, Access access)
 {
     DriverState& driver = state();
     if (driver.spendBusTime)
         driver.spendBusTime(driver.busTime);
-    return driver.open ? driver.bench->portAt(address) : nullptr;
+    if (driver.rateUnchecked) [[unlikely]]
+        tellOfOtherRate(driver);
+    VirtualPort* port = driver.open && driver.bench ? driver.bench->portAt(address) : nullptr;
+    if (!port)
+        return;
+    if (const BenchHold hold{driver}; hold)
+        access(*port);
 }
 
 } // namespace
 
 namespace SimDriver {
 
+void wireDemoBench(SimBench& bench)
+{
+    bench.addModule(bench.lpt1(), 132);
+    bench.addModule(bench.lpt2(), 0);
+    bench.addModule(bench.lpt2(), 4);
+}
+
 std::unique_ptr<SimBench> demoBench(const SimClock& clock)
 {
     auto bench = std::make_unique<SimBench>(clock);
-    bench->addModule(bench->lpt1(), 132);
-    bench->addModule(bench->lpt2(), 0);
-    bench->addModule(bench->lpt2(), 4);
+    wireDemoBench(*bench);
     // The program polls for as long as it runs: a record of every access would grow without end.
     bench->lpt1().setRecording(false);
     bench->lpt2().setRecording(false);
     return bench;
 }
 
-SimBench& bench() { return *state().bench; }
+SimBench& bench()
+{
+    DriverState& driver = state();
+    place(driver);
+    if (!driver.bench)
+        throw std::runtime_error("no simulated bench: " + driver.problem);
+    return *driver.bench;
+}
 
 void replaceBench(std::unique_ptr<SimBench> bench)
 {
-    state().bench = std::move(bench);
-    state().open = false;
-    state().spendBusTime = nullptr;
+    DriverState& driver = state();
+    driver.mapped.reset();
+    driver.own = std::move(bench);
+    driver.bench = driver.own.get();
+    driver.placed = true;
+    driver.rateUnchecked = false;
+    driver.problem.clear();
+    driver.open = false;
+    driver.spendBusTime = nullptr;
 }
 
 void spendOnEachAccess(SimClock::Duration busTime, std::function<void(SimClock::Duration)> spend)
@@ -109,6 +248,7 @@ extern "C" {
 
 std::int32_t OpenTVicPort()
 {
+    place(state());
     state().open = true;
     return 1;
 }
@@ -117,23 +257,56 @@ void CloseTVicPort() { state().open = false; }
 
 std::uint32_t ReadPort(std::uint16_t portAddress)
 {
-    VirtualPort* port = reachablePort(portAddress);
-    return port ? port->read(portAddress) : 0xFFu;
+    std::uint32_t value = QX580_UNDRIVEN;
+    onPort(portAddress, [&](VirtualPort& port) { value = port.read(portAddress); });
+    return value;
 }
 
 void WritePort(std::uint16_t portAddress, std::uint8_t value)
 {
-    if (VirtualPort* port = reachablePort(portAddress))
-        port->write(portAddress, value);
+    onPort(portAddress, [&](VirtualPort& port) { port.write(portAddress, value); });
+}
+
+void PortSequenceBegin(std::uint16_t)
+{
+    DriverState& driver = state();
+    if (driver.rateUnchecked) [[unlikely]]
+        tellOfOtherRate(driver);
+    if (openBrackets++ == 0 && driver.mapped)
+        holding = take(driver);
+}
+
+void PortSequenceEnd(std::uint16_t)
+{
+    if (openBrackets == 0 || --openBrackets > 0)
+        return;
+    if (std::exchange(holding, false) && state().mapped)
+        state().mapped->unlock();
 }
 
 std::int32_t PortStatus(std::uint16_t, char* text, std::int32_t size)
 {
-    return copyStatus("Simulated printer ports", text, size);
+    const std::string& problem = state().problem;
+    return copyStatus(problem.empty() ? "Simulated printer ports"
+                                      : "Simulated printer ports: no bench (" + problem + ")",
+                      text, size);
 }
 
-void SimBenchCrystalPpm(double ppm) { unpoweredState().chosenPpm = ppm; }
+void SimBenchCrystalPpm(double ppm) { state().chosenPpm = ppm; }
 
-void SimBenchPowerCycle() { powerOn(state()); }
+std::int32_t SimBenchPowerCycle()
+{
+    DriverState& driver = state();
+    place(driver);
+    driver.rateUnchecked = false; // the bench takes this program's rate, if it asks one
+    const BenchHold hold{driver};
+    if (!driver.bench || !hold)
+        return 0;
+    if (driver.mapped)
+        driver.mapped->powerCycle(askedPpm(driver).value_or(driver.mapped->ppm()));
+    else
+        driver.bench->powerCycle();
+    return 1;
+}
 
 } // extern "C"

@@ -8,13 +8,18 @@
 
 namespace SimDriver {
 
-// The demo bench: a module at 132 on LPT1 and modules at 0 and 4 on LPT2, all counting from 0 on
-// `clock`, with no record of the accesses.
+// The demo bench's wiring: a module at 132 on LPT1 and modules at 0 and 4 on LPT2.
+void wireDemoBench(SimBench& bench);
+// The demo bench on `clock`, all counting from 0, with no record of the accesses.
 std::unique_ptr<SimBench> demoBench(const SimClock& clock);
-// The bench the four functions reach. At first use it is the demo bench on the real clock, through a
-// crystal of the error in CrystalClock::PpmVariable (default 0), read once when the bench is made.
+// The bench the four functions reach. At first use it is the bench that BenchPlace names: the user's,
+// which every simulated program shares, or the one of BenchPlace::Variable. The demo bench is made
+// there when there is none, at the crystal error of SimBenchCrystalPpm or CrystalClock::PpmVariable
+// (default 0), its modules counting on the system's monotonic clock from its power-on. Throws when no
+// bench can be had; the library has said why on standard error.
 SimBench& bench();
-// Puts another bench behind the four functions, for tests; the driver starts closed and spends no bus time.
+// Puts a bench of the caller's behind the four functions, for tests: no file, no lock; the driver
+// starts closed and spends no bus time.
 void replaceBench(std::unique_ptr<SimBench> bench);
 // Bus time: before each port access, `spend` is called with `busTime`, so that a stepped clock moves on
 // as a real bus's accesses take time (about 1 us each) and the count can run on between two byte reads.

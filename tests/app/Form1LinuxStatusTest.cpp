@@ -2,7 +2,6 @@
 #include <gmock/gmock.h>
 
 #include <QComboBox>
-#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "SteppedClock.h"
 #include "TempDir.h"
 #include "app/Form1.h"
+#include "app/StatusLine.h"
 #include "driver/linux/LinuxPorts.h"
 #include "sim/SimBench.h"
 
@@ -41,7 +41,9 @@ protected:
         SimKernelDriver::use(nullptr);
     }
 
-    std::string status() const { return form->findChild<QLabel*>("StatusText")->text().toStdString(); }
+    StatusLine* statusLine() const { return form->findChild<StatusLine*>("StatusText"); }
+    // The whole line, which the tooltip and a screen reader give where the bar shows its short form.
+    std::string status() const { return statusLine()->line().toStdString(); }
     void choosePort(int entry)
     {
         form->findChild<QComboBox*>("ComboBox1")->setCurrentIndex(entry);
@@ -90,14 +92,20 @@ TEST_F(Form1LinuxStatusTest, ShowsTheDriversCauseAndFollowsTheChosenPort)
         EXPECT_THAT(line, ::testing::EndsWith("; no module answers"));
         EXPECT_THAT(errors.str(), HasSubstr(line.substr(0, line.size() - std::string("; no module answers").size())))
             << "the same cause as on standard error";
-        auto* text = form->findChild<QLabel*>("StatusText");
-        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the long line wraps and shows whole";
+        const QString shown = statusLine()->text();
+        EXPECT_TRUE(shown.startsWith("LPT1: ") && shown.endsWith(" (see Help)") &&
+                    !shown.contains("sudo") && !shown.contains("0xFF"))
+            << "the cause in its short form at the drawn width: " << shown.toStdString();
+        EXPECT_EQ(statusLine()->toolTip().toStdString(), status());
+        const QSize size = form->size();
         auto* scroll = form->findChild<QScrollArea*>("ClientArea");
         EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible())
-            << "and leaves the controls their room";
+            << "the controls keep their room";
 
         choosePort(1);
         EXPECT_EQ(status(), "LPT2: /dev/parport1");
+        EXPECT_EQ(statusLine()->text(), "LPT2: /dev/parport1");
+        EXPECT_EQ(form->size(), size) << "the window keeps its size for a short line and a long one";
         form->Timer1Timer();
         EXPECT_EQ(status(), "LPT2: /dev/parport1") << "the module at 132 answers on LPT2";
     }

@@ -269,8 +269,8 @@ TEST_F(Form1Test, LayoutScalesToTheFontAtTheWidestValues)
                     << texts[i].first.toStdString() << " and " << texts[j].first.toStdString() << " overlap";
 
         auto* scroll = child<QScrollArea>("ClientArea");
-        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible())
-            << "no scroll bar at the start size";
+        EXPECT_TRUE(waitUntil([&] { return !scroll->horizontalScrollBar()->isVisible() && !scroll->verticalScrollBar()->isVisible(); }))
+            << "no scroll bar at the start size, once the new font's layout has run";
         form->resize(form->width() / 2, form->height() / 2);
         EXPECT_TRUE(waitUntil([&] { return scroll->horizontalScrollBar()->isVisible() && scroll->verticalScrollBar()->isVisible(); }))
             << "smaller than the controls need";

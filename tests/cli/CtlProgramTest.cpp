@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -35,8 +36,9 @@ public:
         writeFile(dir.file("qx580.ini"), "[Setup]\nPort=LPT1\nAddress=132\n");
     }
 
-    // Starts it with standard output and error into the files out and err, after `prepare` ran in the
-    // child (closing descriptors, setting limits); returns its process id.
+    // Starts it with standard output and error into the files out and err, on the simulated bench of the
+    // copy's own beside it, after `prepare` ran in the child (closing descriptors, setting limits);
+    // returns its process id.
     pid_t start(const std::vector<std::string>& arguments, const std::function<void()>& prepare = {}) const
     {
         std::vector<char*> argv{const_cast<char*>(program_.c_str())};
@@ -47,6 +49,7 @@ public:
         if (pid == 0) {
             ::dup2(::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
             ::dup2(::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            ::setenv("QX580_SIM_BENCH", dir.file("bench").c_str(), 1);
             if (prepare)
                 prepare();
             ::execv(program_.c_str(), argv.data());
@@ -103,8 +106,9 @@ TEST_P(StopSignal, EndsWatchWithEveryRowWrittenAndTheSummary)
 INSTANTIATE_TEST_SUITE_P(IntAndTerm, StopSignal, ::testing::Values(SIGINT, SIGTERM),
                          [](const auto& info) { return info.param == SIGINT ? "ctrl_c" : "sigterm"; });
 
-// The simulated crystal from the option and from the environment, as qx580-sim takes it too. A module
-// 0.5 % fast stands far beyond any scheduling noise of a second's watch.
+// The simulated crystal from the option and from the environment, as qx580-sim takes it too, on the
+// copy's bench, which the first run makes. A module 0.5 % fast stands far beyond any scheduling noise
+// of a second's watch.
 TEST(SimulatedCrystal, RunsAsFastAsItsOptionOrVariableSays)
 {
     const ProgramCopy ctl;
@@ -115,7 +119,7 @@ TEST(SimulatedCrystal, RunsAsFastAsItsOptionOrVariableSays)
     EXPECT_NEAR(std::stod(summary.substr(at + 14)), 5000, 500) << summary;
 
     EXPECT_EQ(ctl.run({"read"}, [] { ::setenv("QX580_SIM_PPM", "fast", 1); }), 0);
-    EXPECT_EQ(ctl.err(), "qx580 simulated driver: QX580_SIM_PPM=fast is not a rate error in ppm; the crystal runs true\n");
+    EXPECT_EQ(ctl.err(), "qx580 simulated driver: QX580_SIM_PPM=fast is not a rate error in ppm; it is not taken\n");
 }
 
 // Each program says what it is: its own name, and "simulated" where it runs on the simulated bench.
@@ -134,14 +138,40 @@ TEST(Names, EachProgramByItsOwnName)
     EXPECT_EQ(firstLine(real.err()), "qx580ctl: not commands or options here: --sim-ppm 5; see qx580ctl read --help");
 }
 
+// Started by its name, as a shell finds it on the PATH, in a folder that was removed meanwhile: the
+// program still finds its own folder, its settings file and its bench.
+TEST(Names, StartedByItsNameInARemovedFolder)
+{
+    const ProgramCopy ctl;
+    const std::string folder = ctl.dir.file("gone");
+    const std::string path = ctl.dir.path().string();
+    const int status = ctl.run({}, [&] {
+        if (::mkdir(folder.c_str(), 0700) != 0 || ::chdir(folder.c_str()) != 0 || ::rmdir(folder.c_str()) != 0)
+            ::_exit(126);
+        ::setenv("PATH", path.c_str(), 1);
+        ::execlp("qx580ctl-sim", "qx580ctl-sim", "read", nullptr);
+        ::_exit(127);
+    });
+    EXPECT_EQ(status, 0) << ctl.err();
+    EXPECT_NE(ctl.out().find("  count "), std::string::npos) << ctl.out();
+}
+
+TEST(Names, APowerCycleWithoutABenchFails)
+{
+    const ProgramCopy sim;
+    const int status = sim.run({"power-cycle"}, [] { ::setenv("QX580_SIM_BENCH", "/nonexistent/folder/bench", 1); });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(sim.err().find("simulated"), std::string::npos) << "the library's own line says why: " << sim.err();
+}
+
 // What a failure adds when the port and address came from the copy's own settings file.
 TEST(Names, AFailureSaysWhereThePortAndAddressCameFrom)
 {
     const ProgramCopy ctl;
     writeFile(ctl.dir.file("qx580.ini"), "[Setup]\nPort=LPT2\nAddress=100\n");
     EXPECT_EQ(ctl.run({"read"}), 1);
-    EXPECT_EQ(ctl.err(), "qx580ctl-sim: no module answers at address 100 on simulated LPT2 (Simulated printer "
-                         "ports) (from " + ctl.dir.file("qx580.ini") + "; choose another with --port and --address)\n");
+    EXPECT_EQ(ctl.err(), "qx580ctl-sim: no module answers at address 100 on simulated LPT2 (from " +
+                             ctl.dir.file("qx580.ini") + "; choose another with --port and --address)\n");
 }
 
 TEST(Outputs, StandardOutputThatFailsIsStatusOne)
@@ -178,6 +208,7 @@ TEST(Outputs, ClosedStandardDescriptorsTakeNoFileOfOurs)
 TEST(Outputs, AFullDiskEndsTheWatchWithWholeRows)
 {
     const ProgramCopy ctl;
+    ASSERT_EQ(ctl.run({"read"}), 0) << "the copy's bench made before the limit, which it would not fit";
     const std::string log = ctl.dir.file("log.csv");
     const auto twoKilobytes = [] {
         const rlimit limit{2048, RLIM_INFINITY};

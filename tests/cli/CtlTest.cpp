@@ -37,8 +37,10 @@ TEST_F(Ctl, CommandsWriteTheWindowsRegistersAndCheckForAnAnswer)
         lpt1().clearRecord();
         EXPECT_EQ(run({c.command, "--address", "255"}), 0);
         const auto ops = decodeBus(lpt1().record(), Lpt1Registers.data);
-        ASSERT_EQ(ops.size(), 5u);
-        EXPECT_EQ(ops[0], (RegisterOp{RegisterOp::Kind::Write, c.registerAddress, 0}));
+        EXPECT_EQ(ops.size(), 5u);
+        if (!ops.empty()) {
+            EXPECT_EQ(ops[0], (RegisterOp{RegisterOp::Kind::Write, c.registerAddress, 0}));
+        }
         for (std::size_t i = 1; i < ops.size(); ++i)
             EXPECT_EQ(ops[i].kind, RegisterOp::Kind::Read);
         EXPECT_TRUE(out.str().empty() && err.str().empty());
@@ -154,8 +156,8 @@ TEST_F(Ctl, PortAndAddressComeFromTheSettingsFileWhenNotGiven)
     const std::string ini = directory.file("qx580.ini");
     writeFile(ini, "[Setup]\nPort=LPT2\nAddress=$24\n");
     run({"stop"});
-    EXPECT_FALSE(bench().lpt2().modules().front()->running());
-    EXPECT_TRUE(lpt1().modules().front()->running());
+    EXPECT_FALSE(bench().lpt2().modules().front().running());
+    EXPECT_TRUE(lpt1().modules().front().running());
 
     const struct {
         std::vector<std::string> arguments;
@@ -205,14 +207,23 @@ TEST_F(Ctl, PlotHandsItsFilesAndSizeOnWithoutTouchingAPort)
     EXPECT_TRUE(lpt1().record().empty() && lpt2().record().empty());
 }
 
-// The simulated driver library's own bench: the test's bench stands aside for it.
+// A stopped module and a running one, each at 0 again and running; the bench's wiring stays.
 TEST_F(Ctl, PowerCyclePutsEveryModuleOfTheBenchAtZero)
 {
-    SimDriver::bench(); // as a program that has run on the bench a while
+    bench().addModule(lpt1(), 132);
+    bench().addModule(lpt2(), 4);
+    clock.advance(5s);
+    ASSERT_EQ(run({"stop", "--port", "LPT2", "--address", "4"}), 0) << err.str();
     ASSERT_EQ(run({"power-cycle", "--sim-ppm", "20"}), 0) << err.str();
     EXPECT_EQ(out.str(), "");
-    EXPECT_TRUE(SimDriver::bench().lpt1().modules().front()->running());
-    EXPECT_LT(SimDriver::bench().lpt1().modules().front()->count(), 100'000u) << "counting from 0, under a second ago";
+    for (VirtualPort* port : {&lpt1(), &lpt2()}) {
+        SCOPED_TRACE(port == &lpt1() ? "LPT1" : "LPT2");
+        EXPECT_EQ(port->modules().size(), 1u);
+        for (const Qx580Module& module : port->modules()) {
+            EXPECT_TRUE(module.running());
+            EXPECT_EQ(module.count(), 0u);
+        }
+    }
 }
 
 } // namespace

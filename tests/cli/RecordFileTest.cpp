@@ -33,8 +33,11 @@ TEST_F(RecordFileTest, CrLfAndLfReadAlike)
     for (const char c : lf)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     for (const std::string& content : {lf, crlf}) {
+        SCOPED_TRACE(content == lf ? "LF" : "CRLF");
         const auto record = read(content);
-        ASSERT_TRUE(record) << error;
+        EXPECT_TRUE(record) << error;
+        if (!record)
+            continue;
         EXPECT_EQ(record->points.size(), 3u);
         EXPECT_EQ(record->malformedRows, 0) << record->firstMalformed;
         EXPECT_EQ(record->startUtc, "2026-12-16T00:00:00.000Z");
@@ -72,11 +75,14 @@ TEST_F(RecordFileTest, MalformedRowsAreLeftOutCountedAndNamedByTheirLine)
         SCOPED_TRACE(c.name);
         const bool last = c.row.back() != '\n';
         const auto record = read(Header + row(0) + row(1) + row(2) + c.row + (last ? "" : row(4) + row(5)));
-        ASSERT_TRUE(record) << error;
+        EXPECT_TRUE(record) << error;
+        if (!record)
+            continue;
         EXPECT_EQ(record->points.size(), last ? 3u : 5u);
         EXPECT_EQ(record->malformedRows, 1);
         EXPECT_EQ(record->firstMalformed, "line 5: " + c.fault);
-        EXPECT_TRUE(last || record->points[3].segmentStart) << "the row might have been a step";
+        EXPECT_TRUE(last || (record->points.size() > 3 && record->points[3].segmentStart))
+            << "the row might have been a step";
         EXPECT_TRUE(std::isfinite(record->rate.ppm));
     }
 }

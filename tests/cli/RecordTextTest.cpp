@@ -1,8 +1,7 @@
 // RecordText: the CSV row and header in the record's column order, the terminal's line, and the rate line.
 #include <gtest/gtest.h>
 
-#include <clocale>
-
+#include "CommaLocale.h"
 #include "cli/RecordText.h"
 
 namespace {
@@ -42,11 +41,13 @@ TEST(RecordText, TerminalLinesWithAndWithoutTheOffset)
 // Whatever locale a program sets, as the plot's Qt does: no decimal comma in a record.
 TEST(RecordText, NumbersIgnoreTheLocale)
 {
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "C.UTF-8"))
-        GTEST_SKIP() << "no locale to set";
-    EXPECT_EQ(csvRow(row()).find("12,5"), std::string::npos);
+    const CommaLocale locale;
+    if (!locale.set())
+        GTEST_SKIP() << "localedef or the de_DE locale source is missing (Debian package locales)";
+    EXPECT_EQ(csvRow(row()), "2026-12-16T01:02:03.045Z,123,4295000000,42950.00000,12.500000,-0.250,module started\n");
     EXPECT_EQ(stepText(-2.1), "-2.100 s");
-    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(rateLine(ClockRate{48.66, 0.94, 600.4, 6000, true}),
+              "module clock +48.7 ppm \u00B1 0.9 over 600 s, 6000 readings");
 }
 
 TEST(RecordText, RateLineAndCounts)

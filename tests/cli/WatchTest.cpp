@@ -11,6 +11,7 @@
 
 #include "CtlFixture.h"
 #include "FileSizeLimit.h"
+#include "JumpingWallClock.h"
 #include "cli/RecordFile.h"
 #include "cli/RecordText.h"
 #include "measure/CounterPoll.h"
@@ -76,6 +77,15 @@ protected:
         TStopwatch unused;
         sendModuleCommand(command, bus, 132, unused, clock);
     }
+
+    // A bench on the crystal that runs 50 ppm fast, its module at 132 on LPT1, behind the open driver.
+    Qx580Module crystalModule()
+    {
+        SimDriver::replaceBench(std::make_unique<SimBench>(crystal));
+        driver.CloseDriver();
+        driver.OpenDriver();
+        return bench().addModule(lpt1(), 132);
+    }
 };
 
 TEST_F(Watch, CsvHeaderAndRowsAcrossTheCountsWrap)
@@ -105,7 +115,7 @@ TEST_F(Watch, CsvHeaderAndRowsAcrossTheCountsWrap)
 // size that ntpd steps a clock by.
 TEST_F(Watch, StepsOfThePcClockOfAnySizeAreNotedAndLeftOutOfTheFit)
 {
-    lpt1().attach(std::make_unique<Qx580Module>(132, crystal));
+    crystalModule();
     JumpingWallClock pc(clock);
     pcClock = &pc;
     onWait = [&pc](std::chrono::nanoseconds when) {
@@ -144,7 +154,7 @@ TEST_F(Watch, StepsOfThePcClockOfAnySizeAreNotedAndLeftOutOfTheFit)
 // is the module's step, not the PC's, and none of them bends the rate.
 TEST_F(Watch, StepsOfTheModuleAreNotedAndTheTicksStartAgainFromThem)
 {
-    lpt1().attach(std::make_unique<Qx580Module>(132, crystal));
+    crystalModule();
     onWait = [this](std::chrono::nanoseconds when) {
         if (when == 20s)
             send(ModuleCommand::Reset);
@@ -182,7 +192,7 @@ TEST_F(Watch, StepsOfTheModuleAreNotedAndTheTicksStartAgainFromThem)
 // period: the monotonic time carries the wraps.
 TEST_F(Watch, LongGapsBetweenReadingsCarryTheWrapsByTheTimeThatPassed)
 {
-    lpt1().attach(std::make_unique<Qx580Module>(132, crystal));
+    crystalModule();
     onWait = [this](std::chrono::nanoseconds when) {
         if (when == 10h)
             clock.advance(13h); // the wait ends 13 hours late
@@ -202,7 +212,7 @@ TEST_F(Watch, LongGapsBetweenReadingsCarryTheWrapsByTheTimeThatPassed)
 
 TEST_F(Watch, CrystalAtFiftyPpmReadsFiftyPpmInAMinute)
 {
-    lpt1().attach(std::make_unique<Qx580Module>(132, crystal));
+    crystalModule();
     bench().lpt1().setRecording(false);
     SimDriver::spendOnEachAccess(1us, [this](auto busTime) { clock.advance(busTime); });
     EXPECT_EQ(run({"watch", "--duration", "60s", "--csv", directory.file("log.csv")}), 0) << err.str();
@@ -266,7 +276,7 @@ TEST_F(Watch, TerminalLinesWithoutCsv)
 // moves the count's phase against the PC's 10 ms steps, as any real pair of clocks does.
 TEST_F(Watch, TornReadingsShowInTheWindowsPollAndNotInTheRecord)
 {
-    Qx580Module& module = lpt1().attach(std::make_unique<Qx580Module>(132, crystal));
+    const Qx580Module module = crystalModule();
     lpt1().setRecording(false);
     SimDriver::spendOnEachAccess(1us, [this](auto busTime) { clock.advance(busTime); });
     const std::string portName = "LPT1";

@@ -5,6 +5,7 @@
 set -uo pipefail
 
 program=$1
+export QX580_SIM_BENCH=private   # a simulated bench of its own, never the user's
 QT_QPA_PLATFORM=offscreen "$program" 0<&- 1>&- 2>&- &
 pid=$!
 trap 'kill -KILL "$pid" 2>/dev/null' EXIT   # killed, not closed: a close would save its settings

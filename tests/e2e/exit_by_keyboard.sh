@@ -9,6 +9,7 @@ how=${2:-menu}
 place=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$place"' EXIT
 cp "$program" "$place/"
+export QX580_SIM_BENCH="$place/bench"   # a simulated bench of this test's own, never the user's
 cd /   # the program must find its files beside itself, not here
 
 unset QT_QPA_PLATFORM

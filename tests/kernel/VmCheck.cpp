@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,13 +28,14 @@
 #include "measure/WallClock.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
+#include "port/qx580_bus.h"
 #include "sim/SimBench.h"
 
 namespace {
 
 using Seconds = std::chrono::duration<double>;
 constexpr std::uint8_t Counted = 132; // the module whose count the checks follow
-constexpr double CountsPerSecond = 100000.0;
+constexpr double CountsPerSecond = QX580_COUNTS_PER_SECOND;
 const char* const CountersFile = "/sys/kernel/debug/qx580/counters";
 
 std::map<std::string, unsigned long> modelCounters()

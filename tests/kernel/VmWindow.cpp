@@ -19,6 +19,8 @@
 #include "app/Form1.h"
 #include "measure/WallClock.h"
 
+extern char** environ;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -37,9 +39,66 @@ public:
 
 double milliseconds(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
 
-} // namespace
+// The holder, started at once and waiting for its cue on standard input; `cue` is the pipe's end that
+// gives it, -1 where there is none. The holder's process id, or -1.
+pid_t startHolder(std::vector<char*>& holder, int& cue)
+{
+    int pipe[2];
+    cue = -1;
+    if (::pipe(pipe) != 0)
+        return -1;
+    pid_t pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe[1]);
+    if (posix_spawn(&pid, holder[0], &actions, nullptr, holder.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[0]);
+    cue = pipe[1];
+    return pid;
+}
 
-extern char** environ;
+// One "held" line while the holder had the port, then one "works again".
+void checkHeldLine(const std::string& errors, bool holderRan)
+{
+    const auto held = linesWith(errors, "LPT2: /dev/parport1 is held by another program");
+    const auto again = linesWith(errors, "LPT2: /dev/parport1 works again");
+    const bool inOrder = held.size() == 1 && again.size() == 1 && errors.find(held[0]) < errors.find(again[0]);
+    check("held-line", holderRan && inOrder,
+          inOrder ? held[0] + ", then " + again[0] : "standard error \"" + errors + "\"");
+}
+
+// Under emulation a tick whose claim was given up costs the kernel tens of milliseconds more (the ppdev
+// device is registered and unregistered), and its new status line a repaint; so a few ticks may start
+// late, and the pace is judged over all of them from `timedFrom` on.
+void checkTickPace(const std::vector<Clock::time_point>& starts, const std::vector<Clock::time_point>& ends,
+                   Clock::time_point timedFrom)
+{
+    double shortest = 1e9, longest = 0, slowest = 0, sum = 0;
+    std::size_t timed = 0, onPace = 0;
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        if (starts[i - 1] < timedFrom)
+            continue;
+        const double interval = milliseconds(starts[i] - starts[i - 1]);
+        shortest = std::min(shortest, interval);
+        longest = std::max(longest, interval);
+        sum += interval;
+        onPace += std::abs(interval - 100) <= 20 ? 1 : 0;
+        if (i < ends.size())
+            slowest = std::max(slowest, milliseconds(ends[i] - starts[i]));
+        ++timed;
+    }
+    const double mean = timed ? sum / static_cast<double>(timed) : 0;
+    check("held-ticks", timed > 10 && onPace * 10 >= timed * 9 && std::abs(mean - 100) <= 5 && slowest <= 100,
+          std::to_string(timed) + " ticks timed, " + std::to_string(onPace) + " of them 100 +- 20 ms apart, mean " +
+              std::to_string(std::lround(mean)) + " ms, " + std::to_string(std::lround(shortest)) + " to " +
+              std::to_string(std::lround(longest)) + " ms; the slowest tick took " +
+              std::to_string(std::lround(slowest)) + " ms");
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -66,53 +125,23 @@ int main(int argc, char* argv[])
     timer1->installEventFilter(&ticks);
     QObject::connect(timer1, &QTimer::timeout, &form, [&] { ends.push_back(Clock::now()); });
 
-    int cue[2];
-    pid_t holding = -1;
-    posix_spawn_file_actions_t actions;
-    const bool piped = ::pipe(cue) == 0 && posix_spawn_file_actions_init(&actions) == 0 &&
-                       posix_spawn_file_actions_adddup2(&actions, cue[0], STDIN_FILENO) == 0 &&
-                       posix_spawn_file_actions_addclose(&actions, cue[1]) == 0 &&
-                       posix_spawn(&holding, holder[0], &actions, nullptr, holder.data(), environ) == 0;
-    if (piped)
-        ::close(cue[0]);
-    QTimer::singleShot(holdAt, &form, [&] { (void)!::write(cue[1], "\n", 1); });
+    int cue = -1;
+    const pid_t holding = startHolder(holder, cue);
+    QTimer::singleShot(holdAt, &form, [cue] {
+        if (cue >= 0)
+            (void)!::write(cue, "\n", 1);
+    });
     QTimer::singleShot(seconds * 1000, &application, &QApplication::quit);
     // The ticks are timed from a little before the hold: the window's first moments are its own start.
     const Clock::time_point timedFrom = Clock::now() + std::chrono::milliseconds(holdAt - 500);
     application.exec();
-    ::close(cue[1]); // a holder that has had no cue ends without holding
+    if (cue >= 0)
+        ::close(cue); // a holder that has had no cue ends without holding
     if (holding > 0)
         waitpid(holding, nullptr, 0);
     std::cerr.flush();
-    const std::string errors = capture.text();
 
-    const auto held = linesWith(errors, "LPT2: /dev/parport1 is held by another program");
-    const auto again = linesWith(errors, "LPT2: /dev/parport1 works again");
-    const bool inOrder = held.size() == 1 && again.size() == 1 && errors.find(held[0]) < errors.find(again[0]);
-    check("held-line", holding > 0 && inOrder, inOrder ? held[0] + ", then " + again[0] : "standard error \"" + errors + "\"");
-
-    // Under emulation a tick whose claim was given up costs the kernel tens of milliseconds more (the
-    // ppdev device is registered and unregistered), and its new status line a repaint; so a few ticks
-    // may start late, and the pace is judged over all of them.
-    double shortest = 1e9, longest = 0, slowest = 0, sum = 0;
-    std::size_t timed = 0, onPace = 0;
-    for (std::size_t i = 1; i < ticks.starts.size(); ++i) {
-        if (ticks.starts[i - 1] < timedFrom)
-            continue;
-        const double interval = milliseconds(ticks.starts[i] - ticks.starts[i - 1]);
-        shortest = std::min(shortest, interval);
-        longest = std::max(longest, interval);
-        sum += interval;
-        onPace += std::abs(interval - 100) <= 20 ? 1 : 0;
-        if (i < ends.size())
-            slowest = std::max(slowest, milliseconds(ends[i] - ticks.starts[i]));
-        ++timed;
-    }
-    const double mean = timed ? sum / static_cast<double>(timed) : 0;
-    check("held-ticks", timed > 10 && onPace * 10 >= timed * 9 && std::abs(mean - 100) <= 5 && slowest <= 100,
-          std::to_string(timed) + " ticks timed, " + std::to_string(onPace) + " of them 100 +- 20 ms apart, mean " +
-              std::to_string(std::lround(mean)) + " ms, " + std::to_string(std::lround(shortest)) + " to " +
-              std::to_string(std::lround(longest)) + " ms; the slowest tick took " +
-              std::to_string(std::lround(slowest)) + " ms");
+    checkHeldLine(capture.text(), holding > 0);
+    checkTickPace(ticks.starts, ends, timedFrom);
     return VmChecks::failures == 0 ? 0 : 1;
 }

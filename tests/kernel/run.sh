@@ -82,8 +82,9 @@ for other in "$cache"/*; do
 done
 modules_dir=$kernel_root/lib/modules/$abi
 
-# The project's programs as built.
-[ -f "$build/build.ninja" ] || cmake --preset dev -S "$source_dir" >/dev/null
+# The project's programs as built, and the VM checks among the tests, which ./run.sh's first configure
+# leaves out.
+grep -qs '^QX_TESTS:BOOL=ON' "$build/CMakeCache.txt" || cmake --preset dev -S "$source_dir" -DQX_TESTS=ON >/dev/null
 nice -n 10 cmake --build "$build" --target qx580 qx580ctl qx580port-linux qx580-vm-check qx580-vm-window >/dev/null
 
 # The model driver, built out of tree beside the line model that the simulator compiles too.

@@ -1,6 +1,7 @@
 // ConsistentCount: a timed reading's two clocks, and a reading taken again when either clock's bracket was long.
 #include <gtest/gtest.h>
 
+#include "JumpingWallClock.h"
 #include "SimFixture.h"
 #include "measure/ConsistentCount.h"
 #include "port/PrinterPortBus.h"

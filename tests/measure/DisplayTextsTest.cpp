@@ -1,11 +1,9 @@
 // The count, module time and internal time texts.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 
-#include "TempDir.h"
+#include "CommaLocale.h"
 #include "measure/DisplayTexts.h"
 
 TEST(DisplayTexts, CountAndModuleTimeFromTheFourBytes)
@@ -51,20 +49,12 @@ TEST(DisplayTexts, SecondsRoundHalvesAwayFromZeroAndKeepTheSign)
         EXPECT_EQ(secondsText(c.seconds), c.text) << c.seconds;
 }
 
-// A locale whose decimal point is a comma, built from the system's locale sources into a folder of the
-// test's own, since a fresh machine has none compiled.
 TEST(DisplayTexts, DecimalPointIsAFullStopWhateverTheLocale)
 {
-    TempDir locales;
-    const std::string build = "localedef -i de_DE -f UTF-8 " + locales.file("de_DE.UTF-8") + " 2>/dev/null";
-    if (std::system(build.c_str()) != 0)
+    const CommaLocale locale;
+    if (!locale.set())
         GTEST_SKIP() << "localedef or the de_DE locale source is missing (Debian package locales)";
-    setenv("LOCPATH", locales.path().c_str(), 1);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-    ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
     EXPECT_EQ(secondsText(1234.5), "1234.5");
     EXPECT_EQ(secondsText(-0.25), "-0.3");
     EXPECT_EQ(moduleTimeText(123456789), "1234.6");
-    std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
 }

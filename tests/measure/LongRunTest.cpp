@@ -22,7 +22,7 @@ TEST(LongRun, FortyEightHoursOfPollingWithCommandsAndTwoMidnights)
     tzset();
     SteppedClock clock(localTime(2026, 12, 16, 6, 0, 0)); // local midnights fall at 18 h and 42 h
     SimDriver::replaceBench(std::make_unique<SimBench>(clock));
-    Qx580Module& module = SimDriver::bench().addModule(SimDriver::bench().lpt1(), 132);
+    const Qx580Module module = SimDriver::bench().addModule(SimDriver::bench().lpt1(), 132);
     SimDriver::bench().lpt1().setRecording(false);
     TVicPort driver;
     driver.OpenDriver();

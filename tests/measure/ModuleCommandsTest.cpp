@@ -130,7 +130,7 @@ TEST_F(ModuleCommandsTest, StopAndResetWhileThePollIsPaused)
 // After any sequence of commands the module's count, as seconds, and the internal time agree.
 TEST_F(ModuleCommandsTest, InternalTimeKeepsStepWithTheModuleCount)
 {
-    Qx580Module& module = bench().addModule(lpt1(), 132);
+    const Qx580Module module = bench().addModule(lpt1(), 132);
     stopwatch.begin(clockSeconds(clock));
     send(ModuleCommand::Reset); // from here both count from 0 together
     std::mt19937 random(580);

@@ -1,10 +1,11 @@
 // The staged install's Help index: the window of an installed copy finds the help file in the prefix's
-// data folder, not beside the executable.
+// data folder, not beside the executable, with its troubleshooting section.
 #include <gmock/gmock.h>
 
 #include <QAction>
 #include <QTextBrowser>
 #include <cstdlib>
+#include <fstream>
 
 #include "SteppedClock.h"
 #include "TempDir.h"
@@ -28,4 +29,16 @@ TEST(StagedHelpTest, HelpIndexFindsTheInstalledHelpFile)
     const std::string shown = browser->toPlainText().toStdString();
     EXPECT_THAT(shown, ::testing::HasSubstr("Finding a module"));
     EXPECT_THAT(shown, ::testing::Not(::testing::HasSubstr("cannot be found")));
+
+    // The troubleshooting section has every cause of the table: "| `the line says` | what to do |".
+    std::ifstream table(CAUSES_TABLE);
+    int causes = 0;
+    for (std::string row; std::getline(table, row);) {
+        if (!row.starts_with("| `"))
+            continue;
+        ++causes;
+        const std::string says = row.substr(3, row.find('`', 3) - 3);
+        EXPECT_THAT(shown, ::testing::HasSubstr(says));
+    }
+    EXPECT_GT(causes, 0) << CAUSES_TABLE;
 }

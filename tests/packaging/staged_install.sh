@@ -14,6 +14,7 @@ home=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$home"' EXIT
 unset XDG_CONFIG_HOME LD_LIBRARY_PATH
 export HOME="$home" QT_QPA_PLATFORM=offscreen
+export QX580_SIM_BENCH="$home/bench"   # the staged programs' simulated bench, never the user's
 cd /   # the program must find its files by its own place, not here
 
 driver=$(ldd "$program" | awk '/libqx580port-sim/ {print $3}')
@@ -21,7 +22,7 @@ driver=$(ldd "$program" | awk '/libqx580port-sim/ {print $3}')
 
 status=0
 output=$(timeout 10 "$program" --version 2>&1) || status=$?
-[ "$status" -eq 0 ] && [ "$output" = "qx580-sim $version" ] \
+[ "$status" -eq 0 ] && [ "$output" = "qx580-sim $version (simulated hardware)" ] \
   || { echo "--version ended with $status and printed: $output"; exit 1; }
 
 "$program" &

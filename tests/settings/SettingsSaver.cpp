@@ -17,7 +17,10 @@ int main(int argc, char* argv[])
     const unsigned long end = argc == 4 ? first + std::stoul(argv[3]) : 0;
     for (unsigned long k = first; argc == 3 || k < end; ++k) {
         try {
-            saveSettings(argv[1], "P" + std::to_string(k), static_cast<std::uint8_t>(k));
+            // appended, not "P" + a temporary: g++ 12 at -O3 warns falsely (-Wrestrict) about that
+            std::string port = "P";
+            port += std::to_string(k);
+            saveSettings(argv[1], port, static_cast<std::uint8_t>(k));
         } catch (const std::runtime_error& error) {
             std::fprintf(stderr, "%s\n", error.what());
             return 1;

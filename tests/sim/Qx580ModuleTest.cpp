@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SteppedClock.h"
-#include "sim/VirtualPort.h"
+#include "sim/SimBench.h"
 
 namespace {
 
@@ -61,7 +61,6 @@ class ModuleModelTest : public ::testing::Test {
 protected:
     ModuleModelTest()
     {
-        module = &port.attach(std::make_unique<Qx580Module>(Base, clock));
         clock.advance(std::chrono::microseconds(10) * 0x44332211LL); // every count byte differs
         // a previous access elsewhere on the bus leaves the port at rest with another address latched
         run(port, writeSequence(200, 0));
@@ -69,19 +68,20 @@ protected:
     }
 
     SteppedClock clock;
-    VirtualPort port{Data};
-    Qx580Module* module;
+    SimBench bench{clock};
+    VirtualPort& port = bench.lpt1();
+    Qx580Module module = port.attach(Base);
 };
 
 } // namespace
 
 TEST_F(ModuleModelTest, CountsAHundredThousandASecondAndWraps)
 {
-    const std::uint32_t before = module->count();
+    const std::uint32_t before = module.count();
     clock.advance(std::chrono::seconds(1));
-    EXPECT_EQ(module->count() - before, 100000u);
+    EXPECT_EQ(module.count() - before, 100000u);
     clock.advance(std::chrono::microseconds(10) * (0x100000000LL - 0x44332211LL - 100000));
-    EXPECT_EQ(module->count(), 0u);
+    EXPECT_EQ(module.count(), 0u);
 }
 
 TEST_F(ModuleModelTest, ExactReadSequenceGivesEachCountByte)
@@ -115,16 +115,16 @@ TEST_F(ModuleModelTest, ReadWithAStepMissingOrOutOfOrderDoesNotGiveTheByte)
 TEST_F(ModuleModelTest, ExactWriteSequenceTakesTheCommands)
 {
     run(port, writeSequence(Base + 0, 0));
-    EXPECT_FALSE(module->running());
-    const std::uint32_t held = module->count();
+    EXPECT_FALSE(module.running());
+    const std::uint32_t held = module.count();
     clock.advance(std::chrono::seconds(3));
-    EXPECT_EQ(module->count(), held);
+    EXPECT_EQ(module.count(), held);
     run(port, writeSequence(Base + 1, 0));
     clock.advance(std::chrono::seconds(1));
-    EXPECT_EQ(module->count(), held + 100000u);
+    EXPECT_EQ(module.count(), held + 100000u);
     run(port, writeSequence(Base + 2, 0));
-    EXPECT_EQ(module->count(), 0u);
-    EXPECT_TRUE(module->running());
+    EXPECT_EQ(module.count(), 0u);
+    EXPECT_TRUE(module.running());
 }
 
 TEST_F(ModuleModelTest, WriteWithAStepMissingOrOutOfOrderIsNoCommand)
@@ -138,7 +138,7 @@ TEST_F(ModuleModelTest, WriteWithAStepMissingOrOutOfOrderIsNoCommand)
     };
     for (const auto& [name, steps] : broken) {
         run(port, steps);
-        EXPECT_TRUE(module->running()) << name;
+        EXPECT_TRUE(module.running()) << name;
         run(port, writeSequence(200, 0));
     }
 }
@@ -146,7 +146,7 @@ TEST_F(ModuleModelTest, WriteWithAStepMissingOrOutOfOrderIsNoCommand)
 TEST_F(ModuleModelTest, NonZeroValueIsNoCommand)
 {
     run(port, writeSequence(Base + 0, 1));
-    EXPECT_TRUE(module->running());
+    EXPECT_TRUE(module.running());
 }
 
 TEST_F(ModuleModelTest, PcDrivingWhileModuleDrivesIsNotedAsContention)
@@ -184,8 +184,9 @@ TEST_F(ModuleModelTest, LineSequencesNoModuleCanTakeAreCountedAsRejected)
 TEST(ModuleAddressWrap, ModuleAt254AnswersAtRegisters254To1)
 {
     SteppedClock clock;
-    VirtualPort port{Data};
-    port.attach(std::make_unique<Qx580Module>(254, clock));
+    SimBench bench{clock};
+    VirtualPort& port = bench.lpt1();
+    port.attach(254);
     clock.advance(std::chrono::microseconds(10) * 0x04030201LL);
     EXPECT_EQ(run(port, readSequence(254)), 0x01);
     EXPECT_EQ(run(port, readSequence(255)), 0x02);

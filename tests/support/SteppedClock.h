@@ -25,18 +25,6 @@ private:
     std::chrono::system_clock::time_point now_;
 };
 
-// The PC's wall clock over a stepped clock, set forward by `jump` from the moment a test says, while
-// the stepped clock goes on as the monotonic one.
-class JumpingWallClock final : public WallClock {
-public:
-    explicit JumpingWallClock(const SteppedClock& base) : base_(base) {}
-    std::chrono::system_clock::time_point now() const override { return base_.now() + jump; }
-    std::chrono::system_clock::duration jump{0};
-
-private:
-    const SteppedClock& base_;
-};
-
 // An instant given as local time in the TZ of this process.
 std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second,
                                                 int millisecond = 0);

@@ -125,8 +125,8 @@ protected:
         EXPECT_EQ(kernel.staleClaims(), 0);
         EXPECT_EQ(viaLinux.contentionFaults(), 0);
         for (std::size_t m = 0; m < reference.modules().size(); ++m) {
-            EXPECT_EQ(reference.modules()[m]->count(), viaLinux.modules()[m]->count());
-            EXPECT_EQ(reference.modules()[m]->running(), viaLinux.modules()[m]->running());
+            EXPECT_EQ(reference.modules()[m].count(), viaLinux.modules()[m].count());
+            EXPECT_EQ(reference.modules()[m].running(), viaLinux.modules()[m].running());
         }
     }
 
@@ -174,7 +174,7 @@ protected:
         EXPECT_TRUE(ports().open());
         const auto poll = lpt1Poll();
         clock.advance(std::chrono::seconds(1));
-        const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
+        const std::uint32_t count = linuxBench->lpt1().modules()[0].count();
         EXPECT_EQ(replayPoll(poll), count);
         return {poll, count};
     }
@@ -253,7 +253,7 @@ TEST_F(LinuxPortsTest, EachSequenceHasAClaimOfItsOwnAndAPortIsOpenedAtItsFirstUs
     EXPECT_EQ(kernel.openDescriptors(), 0) << "the open touches no device";
     const auto before = kernel.claimsMade();
     clock.advance(1s);
-    EXPECT_EQ(replayPoll(lpt1Poll()), linuxBench->lpt1().modules()[0]->count());
+    EXPECT_EQ(replayPoll(lpt1Poll()), linuxBench->lpt1().modules()[0].count());
     EXPECT_EQ(kernel.claimsMade() - before, 4) << "one claim for each of the poll's four reads";
     EXPECT_EQ(kernel.claimedDescriptors(), 0);
     EXPECT_EQ(kernel.devices["/dev/parport0"].opens, 1);
@@ -383,7 +383,7 @@ TEST_F(LinuxPortsTest, TwoProgramsSequencesNeverInterleave)
     ASSERT_TRUE(other.open());
     const auto poll = lpt1Poll();
     clock.advance(1s);
-    const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
+    const std::uint32_t count = linuxBench->lpt1().modules()[0].count();
     EXPECT_EQ(replayPoll(poll, &other), count);
 
     ports().beginSequence(0x378); // this program is in the middle of a sequence
@@ -425,6 +425,33 @@ TEST_F(LinuxPortsTest, ARemovedPortReadsUndrivenAndIsTakenUpAgainUnderANewNumber
     EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport2 works again\n");
     EXPECT_EQ(ports().status(0x378), "LPT1: /dev/parport2");
     EXPECT_EQ(ports().status(0x278), "LPT2: /dev/parport1") << "the other port is where it was";
+}
+
+// Root, who may use direct I/O: the port comes back listed before udev has made its device file. ppdev
+// served it before, so it is waited for through ppdev, never taken by direct I/O from the kernel's drivers.
+TEST_F(LinuxPortsTest, ARemovedPortThatReturnsBeforeItsDeviceFileIsNeverTakenByDirectIo)
+{
+    const auto [poll, count] = workingPoll();
+    kernel.ioAllowed = true;
+    kernel.ioPorts[0x378] = &linuxBench->lpt1();
+    kernel.devices["/dev/parport0"].removed = true;
+    std::filesystem::remove_all(proc.path() / "parport0");
+    EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu);
+    newLines();
+
+    writeProcEntry(proc, "parport2", 0x378); // listed again; /dev/parport2 not there yet
+    linuxBench->lpt1().setRecording(true);
+    linuxBench->lpt1().clearRecord();
+    kernel.clock += 200ms;
+    EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu);
+    EXPECT_TRUE(linuxBench->lpt1().record().empty()) << "nothing reached the port";
+    EXPECT_THAT(newLines(), ::testing::Not(HasSubstr("direct I/O")));
+
+    kernel.devices["/dev/parport2"].port = &linuxBench->lpt1();
+    kernel.clock += 200ms;
+    EXPECT_EQ(replayPoll(poll), count);
+    EXPECT_THAT(newLines(), HasSubstr("LPT1: /dev/parport2 works again"));
+    EXPECT_EQ(ports().status(0x378), "LPT1: /dev/parport2");
 }
 
 TEST_F(LinuxPortsTest, ASearchOnARemovedPortFindsNothing)
@@ -526,9 +553,9 @@ TEST_F(LinuxPortsTest, AFailedLineOrDirectionCallNeverLetsTheModuleAndThePcDrive
         clock.advance(1s);
         replayPoll(poll); // the port rests with its data lines driven
         newLines();
-        if ((linuxBench->lpt1().modules()[0]->count() & 0xFF) == 0xFF)
+        if ((linuxBench->lpt1().modules()[0].count() & 0xFF) == 0xFF)
             clock.advance(std::chrono::microseconds(10)); // a lowest byte of 0xFF would hide the fault
-        const std::uint32_t count = linuxBench->lpt1().modules()[0]->count();
+        const std::uint32_t count = linuxBench->lpt1().modules()[0].count();
         *fault = c.fault;
         for (int n = 0; n < c.faultedPolls; ++n)
             EXPECT_EQ(replayPoll(poll), count | c.readsAsOnes) << "poll " << n;

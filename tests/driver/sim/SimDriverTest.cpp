@@ -1,8 +1,18 @@
-// The demo program's simulated driver: its bench answers as wired and keeps no record, however long it polls.
+// The simulated driver: its demo bench answers as wired and keeps no record, however long it polls; and
+// the bench that programs share keeps its modules, its rate and its bus whole across them.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+
+#include "ChildProgram.h"
 #include "SteppedClock.h"
+#include "TempDir.h"
+#include "driver/sim/BenchClock.h"
+#include "driver/sim/BenchFile.h"
+#include "driver/sim/BenchPlace.h"
 #include "driver/sim/SimDriver.h"
+#include "sim/CrystalClock.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
@@ -28,4 +38,191 @@ TEST(SimDriver, TheDemoBenchAnswersAtItsThreeModulesAndKeepsNoRecord)
         EXPECT_TRUE(port->record().empty()) << std::hex << port->base();
         EXPECT_EQ(port->contentionFaults(), 0) << std::hex << port->base();
     }
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The bench of a test's own, shared by the peer programs it starts (SimBenchPeer.cpp), as the window
+// and qx580ctl-sim share the user's.
+class SharedBench : public ::testing::Test {
+protected:
+    SharedBench()
+    {
+        setenv(BenchPlace::Variable, benchFile.c_str(), 1);
+        unsetenv(CrystalClock::PpmVariable);
+    }
+    ~SharedBench() override { setenv(BenchPlace::Variable, BenchPlace::PrivateBench, 1); }
+
+    // Runs a peer to its end: its lines of output, its standard error in `errors`.
+    std::vector<std::string> run(const std::vector<std::string>& steps)
+    {
+        ChildProgram peer(SIM_BENCH_PEER, steps, dir.file("err"));
+        std::vector<std::string> lines;
+        while (const auto line = peer.line())
+            lines.push_back(*line);
+        EXPECT_EQ(peer.wait(), 0) << readFile(dir.file("err"));
+        errors = readFile(dir.file("err"));
+        return lines;
+    }
+    std::uint32_t count() { return static_cast<std::uint32_t>(std::stoul(run({"read"}).at(0))); }
+
+    // A running module's count, read by a peer, lies between the bench's time since its power-on just
+    // before and just after, as the bench's crystal counts it.
+    void expectCountFromPowerOn()
+    {
+        const auto ticks = [this] {
+            const auto since = std::chrono::nanoseconds(BenchClock::monotonicNs() - layout().powerOnNs);
+            return CrystalClock::through(since, layout().ppm).count() / QX580_COUNT_PERIOD_NS;
+        };
+        const auto before = ticks();
+        const std::uint32_t read = count();
+        EXPECT_GE(read, before);
+        EXPECT_LE(read, ticks());
+    }
+
+    // The bench as the file holds it, mapped into this process.
+    BenchLayout& layout()
+    {
+        if (!mapped)
+            mapped = BenchFile::open(benchFile, [](BenchLayout&) { ADD_FAILURE() << "no bench was there"; }).file;
+        return mapped->layout();
+    }
+
+    TempDir dir;
+    const std::string benchFile = dir.file("bench");
+    std::string errors;
+    std::unique_ptr<BenchFile> mapped;
+};
+
+} // namespace
+
+TEST_F(SharedBench, ModulesCountFromTheBenchsPowerOnAndACommandReachesEveryProgram)
+{
+    run({"read"}); // the first program makes the bench
+    layout().powerOnNs -= std::chrono::nanoseconds(100s).count();
+    expectCountFromPowerOn(); // a later program finds it 100 s on
+
+    run({"stop"});
+    const std::uint32_t held = count();
+    EXPECT_EQ(count(), held) << "stopped by another program";
+    run({"reset"});
+    EXPECT_EQ(count(), 0u);
+    run({"start"});
+    EXPECT_GT(count(), 0u) << "started by another program";
+    EXPECT_TRUE(errors.empty()) << errors;
+}
+
+TEST_F(SharedBench, APowerCycleStartsEveryModuleAtZeroAtTheAskedRate)
+{
+    run({"stop"});
+    layout().powerOnNs -= std::chrono::nanoseconds(100s).count();
+    EXPECT_EQ(run({"ppm", "500", "power-cycle"}), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(layout().ppm, 500.0);
+    EXPECT_TRUE(errors.empty()) << errors;
+    expectCountFromPowerOn(); // running again, from 0 at the cycle
+
+    layout().powerOnNs -= std::chrono::nanoseconds(1000s).count();
+    expectCountFromPowerOn(); // 1000.5 s of counts for a power-on 1000 s ago
+    EXPECT_EQ(run({"power-cycle"}).at(0), "1");
+    EXPECT_EQ(layout().ppm, 500.0) << "a power-cycle without a rate keeps the bench's";
+}
+
+TEST_F(SharedBench, AProgramThatAsksAnotherRateIsToldAndTheRateStays)
+{
+    run({"ppm", "50", "read"});
+    ASSERT_EQ(layout().ppm, 50.0);
+    const std::string told = "qx580 simulated driver: the bench " + benchFile +
+                             " runs at 50 ppm already and keeps it, not 20 ppm: a bench takes its rate when it is "
+                             "made or power-cycled (qx580ctl-sim power-cycle --sim-ppm 20)\n";
+    const struct {
+        const char* name;
+        const char* variable; // QX580_SIM_PPM, or null
+        std::vector<std::string> steps;
+        std::string errors;
+    } cases[] = {
+        {"the option's rate", nullptr, {"ppm", "20", "read"}, told},
+        {"the variable's rate", "20", {"read"}, told},
+        {"the option before the variable", "50", {"ppm", "20", "read"}, told},
+        {"the bench's own rate", "50", {"read"}, ""},
+        {"no rate asked", nullptr, {"read"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.variable)
+            setenv(CrystalClock::PpmVariable, c.variable, 1);
+        else
+            unsetenv(CrystalClock::PpmVariable);
+        run(c.steps);
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(layout().ppm, 50.0);
+    }
+}
+
+TEST_F(SharedBench, ABenchOfAnotherVersionIsMadeAnewAndOneOfAnotherUserIsRefused)
+{
+    run({"read"});
+    layout().version = BenchFile::Version + 1;
+    mapped.reset();
+    EXPECT_EQ(run({"read", "status"}).at(1), "Simulated printer ports");
+    EXPECT_EQ(errors, "qx580 simulated driver: " + benchFile + " was of version " +
+                          std::to_string(BenchFile::Version + 1) + ", not " + std::to_string(BenchFile::Version) +
+                          "; a new bench is made there\n");
+    EXPECT_EQ(layout().version, BenchFile::Version);
+
+    if (::chown(benchFile.c_str(), 12345, 12345) != 0)
+        GTEST_SKIP() << "only root can give the bench away";
+    EXPECT_EQ(run({"read", "status"}),
+              (std::vector<std::string>{"4294967295", "Simulated printer ports: no bench (" + benchFile +
+                                                          " belongs to user 12345)"}));
+    EXPECT_EQ(errors, "qx580 simulated driver: no bench: " + benchFile +
+                          " belongs to user 12345; the simulated ports are unreachable\n");
+}
+
+// Both programs read the count and send Start as fast as they can, each sequence in its bracket.
+TEST_F(SharedBench, TwoProgramsHammeringOneModuleNeverInterleaveTheirSequences)
+{
+    constexpr int Rounds = 20000;
+    run({"read"});
+    const std::string before = run({"counters"}).at(0);
+    ChildProgram first(SIM_BENCH_PEER, {"hammer", std::to_string(Rounds)}, dir.file("err1"));
+    ChildProgram second(SIM_BENCH_PEER, {"hammer", std::to_string(Rounds)}, dir.file("err2"));
+    ASSERT_EQ(first.line(), "ready");
+    ASSERT_EQ(second.line(), "ready");
+    ASSERT_TRUE(first.send() && second.send()) << "both start at once";
+    EXPECT_EQ(first.line(120s), "done");
+    EXPECT_EQ(second.line(120s), "done");
+    EXPECT_EQ(first.wait(), 0);
+    EXPECT_EQ(second.wait(), 0);
+
+    // a count read is 4 sequences of 7 accesses, a Start one of 6
+    const unsigned long accesses = std::stoul(before.substr(std::strlen("accesses "))) + 2UL * Rounds * (4 * 7 + 6);
+    EXPECT_EQ(run({"counters"}).at(0), "accesses " + std::to_string(accesses) + " rejected 0 contention 0");
+}
+
+// A holder is killed with the port held after 0 to 6 accesses of a read sequence, while the other asks
+// for a reading; the other must get it each time, its sequences whole.
+TEST_F(SharedBench, AProgramKilledInMidSequenceNeverHangsTheOther)
+{
+    constexpr int Kills = 1000;
+    ChildProgram survivor(SIM_BENCH_PEER, {"serve"}, dir.file("err1"));
+    ASSERT_TRUE(survivor.send());
+    ASSERT_TRUE(survivor.line()) << "the survivor reads once before the first kill";
+    const auto start = std::chrono::steady_clock::now();
+    int hung = 0;
+    for (int kill = 0; kill < Kills && hung == 0; ++kill) {
+        ChildProgram holder(SIM_BENCH_PEER, {"hold", std::to_string(kill % 7)}, dir.file("err2"));
+        ASSERT_EQ(holder.line(), "held") << "kill " << kill;
+        ASSERT_TRUE(survivor.send());
+        EXPECT_EQ(holder.end(SIGKILL), 128 + SIGKILL);
+        hung += !survivor.line(10s);
+    }
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%d holders killed in mid-sequence in %.1f s, %d hangs of the survivor\n", Kills, seconds, hung);
+    ASSERT_EQ(hung, 0) << "the survivor stopped answering"; // and is killed with its object
+    survivor.closeInput();
+    EXPECT_EQ(survivor.wait(), 0);
+    const std::string counters = run({"counters"}).at(0);
+    EXPECT_NE(counters.find(" rejected 0 contention 0"), std::string::npos) << counters;
 }

@@ -1,0 +1,32 @@
+// WindowFit: keeps a top-level window at the size it asks for and whole on its screen, frame included.
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <functional>
+
+class QWidget;
+
+// The frame and title bar that the window manager adds are known only once it has framed the shown
+// window; the window is then fitted once more, and the user's own moves and resizes are left alone.
+class WindowFit final : public QObject {
+    Q_OBJECT
+public:
+    // `wanted` gives the window's inner size for a frame of the given size (empty until it is known).
+    WindowFit(QWidget* window, std::function<QSize(QSize frame)> wanted);
+
+    // Sizes the window now, and moves it where it would leave the screen: a window that was placed by
+    // the program or is shown; the window manager places the others, and does so on the screen.
+    void fit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void takeFrame();
+
+    QWidget* window_;
+    std::function<QSize(QSize)> wanted_;
+    QSize frame_{0, 0}; // until the window manager has framed the window
+    bool framed_ = false;
+};

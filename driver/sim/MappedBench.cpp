@@ -1,0 +1,49 @@
+// MappedBench: the lock is the bench's robust mutex; a power-on marks itself, so that one broken off
+// by its program's death is finished by the next holder rather than left half done.
+#include "driver/sim/MappedBench.h"
+
+#include <atomic>
+#include <cerrno>
+
+#include "driver/sim/SimDriver.h"
+
+MappedBench::MappedBench(std::unique_ptr<BenchFile> file)
+    : file_(std::move(file)), clock_(file_->layout()), bench_(file_->layout().bench, clock_)
+{
+    // The programs poll for as long as they run: a record of every access would grow without end.
+    bench_.lpt1().setRecording(false);
+    bench_.lpt2().setRecording(false);
+}
+
+void MappedBench::powerOn(BenchLayout& layout, double ppm)
+{
+    layout.powerOnNs = BenchClock::monotonicNs();
+    layout.ppm = ppm;
+    const BenchClock clock(layout);
+    SimBench::makeEmpty(layout.bench);
+    SimBench bench(layout.bench, clock);
+    SimDriver::wireDemoBench(bench);
+}
+
+bool MappedBench::takeOver(int& error)
+{
+    BenchLayout& layout = file_->layout();
+    if (error != EOWNERDEAD)
+        return false;
+    if (std::atomic_ref<std::uint32_t>(layout.poweringOn).load())
+        powerCycle(layout.ppm);
+    error = pthread_mutex_consistent(&layout.lock);
+    return error == 0;
+}
+
+void MappedBench::powerCycle(double ppm)
+{
+    BenchLayout& layout = file_->layout();
+    // The mark stands before the first change and falls after the last, whenever this process dies.
+    std::atomic_ref<std::uint32_t> poweringOn(layout.poweringOn);
+    poweringOn.store(1);
+    layout.powerOnNs = BenchClock::monotonicNs();
+    layout.ppm = ppm;
+    bench_.powerCycle();
+    poweringOn.store(0);
+}

@@ -1,0 +1,40 @@
+// MappedBench: a bench in a BenchFile as this process sees it: its ports on its clock, and its lock.
+#pragma once
+
+#include <memory>
+
+#include "driver/sim/BenchClock.h"
+#include "driver/sim/BenchFile.h"
+#include "sim/SimBench.h"
+
+class MappedBench {
+public:
+    explicit MappedBench(std::unique_ptr<BenchFile> file);
+
+    // The demo bench's power-on in a new layout, at the crystal error `ppm` (BenchFile::PowerOn).
+    static void powerOn(BenchLayout& layout, double ppm);
+
+    // Holds the bench against every other thread and program, taking it over from a holder that
+    // died, whose sequence stays where it broke off as on a real port; a power-on it had begun is
+    // finished. False, with the reason in `error`, when the lock cannot be had.
+    bool lock(int& error)
+    {
+        error = pthread_mutex_lock(&file_->layout().lock);
+        return error == 0 || takeOver(error);
+    }
+    void unlock() { pthread_mutex_unlock(&file_->layout().lock); }
+
+    // The ports and modules; their accesses and the time are for a holder of the bench.
+    SimBench& bench() { return bench_; }
+    double ppm() const { return file_->layout().ppm; }
+    // Holding the bench: powers it off and on, every module counting from 0 at the crystal error `ppm`.
+    void powerCycle(double ppm);
+
+private:
+    // After a lock whose holder died: makes the bench consistent again.
+    bool takeOver(int& error);
+
+    std::unique_ptr<BenchFile> file_;
+    BenchClock clock_;
+    SimBench bench_;
+};

@@ -1,0 +1,71 @@
+// The bench's lock: a holder that dies leaves the bench to the next, its broken sequence where it broke
+// off, as a real port's lines stay, and a power-on that it had begun finished.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+#include "driver/sim/MappedBench.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct DeathCase {
+    const char* name;
+    bool inPowerOn; // the holder died in the middle of a power-on
+    bool running;   // the module afterwards
+};
+
+void PrintTo(const DeathCase& row, std::ostream* out) { *out << row.name; }
+
+class HolderDied : public ::testing::TestWithParam<DeathCase> {};
+
+TEST_P(HolderDied, ItsLockIsTakenOver)
+{
+    const DeathCase& c = GetParam();
+    TempDir dir;
+    BenchFile::Opened opened =
+        BenchFile::open(dir.file("bench"), [](BenchLayout& layout) { MappedBench::powerOn(layout, 0); });
+    ASSERT_TRUE(opened.file) << opened.problem;
+    BenchLayout& layout = opened.file->layout();
+    MappedBench bench(std::move(opened.file));
+    layout.powerOnNs -= std::chrono::nanoseconds(100s).count();
+    qx580_module& module = layout.bench.lpt1.modules[0];
+    module.running = false;
+    module.count_at_mark = 12345;
+
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        int error = 0;
+        bench.lock(error);
+        layout.bench.lpt1.control = 0x2A; // reading, the module driving the lines
+        layout.poweringOn = c.inPowerOn;
+        ::_exit(0);
+    }
+    ASSERT_GT(holder, 0);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+
+    int error = -1;
+    ASSERT_TRUE(bench.lock(error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(layout.poweringOn, 0u);
+    EXPECT_EQ(module.running, c.running);
+    const std::uint32_t count = bench.bench().lpt1().modules()[0].count();
+    if (c.inPowerOn)
+        EXPECT_LT(count, 100000u) << "from 0 after a power-on";
+    else
+        EXPECT_EQ(count, 12345u) << "stopped as it was";
+    EXPECT_EQ(layout.bench.lpt1.control, c.inPowerOn ? 0x00 : 0x2A);
+    bench.unlock();
+    ASSERT_TRUE(bench.lock(error)) << "and the lock serves on as before";
+    bench.unlock();
+}
+
+INSTANTIATE_TEST_SUITE_P(MappedBench, HolderDied,
+                         ::testing::Values(DeathCase{"in_a_bus_sequence", false, false},
+                                           DeathCase{"in_a_power_on", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

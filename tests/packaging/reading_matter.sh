@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# What an installed user reads, in a staged install: every program's manual page renders without a
+# warning and names its program, qx580(1) has every cause of the table with its cure and points to
+# qx580ctl(1), the troubleshooting page is in the documentation folder, and the changelog names every
+# program.
+# Usage: reading_matter.sh PREFIX TABLE (PREFIX: the install prefix as found on disk; TABLE: the causes)
+set -euo pipefail
+
+prefix=$1 table=$2
+pages=$prefix/share/man/man1
+docs=$prefix/share/doc/qx580
+export LC_ALL=C MANWIDTH=1000 # one line a paragraph, so that no phrase is broken across lines
+fail() { echo "$1"; exit 1; }
+
+for program in "$prefix"/bin/*; do
+  name=$(basename "$program")
+  page=$pages/$name.1.gz
+  [ -e "$page" ] || fail "no manual page for $name"
+  warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man $name warns: $warnings"
+  man -l "$page" | sed -n '/^NAME/,/^[A-Z]/p' | grep -qw -- "$name" || fail "man $name does not name $name"
+  zcat "$docs/changelog.gz" | grep -qw -- "$name" || fail "the changelog does not name $name"
+done
+
+manual=$(man -l "$pages/qx580.1.gz")
+# Each row "| `the line says` | what to do |", the cure with its `code` marks dropped.
+while IFS= read -r row; do
+  says=$(sed 's/^| `\([^`]*\)` | .*$/\1/' <<<"$row")
+  cure=$(sed 's/^| `[^`]*` | \(.*\) |$/\1/; s/`//g' <<<"$row")
+  grep -qF -- "$says" <<<"$manual" || fail "man qx580 lacks the cause: $says"
+  grep -qF -- "$cure" <<<"$manual" || fail "man qx580 lacks the cure of '$says': $cure"
+done < <(grep '^| `' "$table")
+for says in "qx580ctl(1)" QX580_SIM_PPM QX580_SIM_BENCH; do
+  grep -qF -- "$says" <<<"$manual" || fail "man qx580 does not name $says"
+done
+cmp -s "$table" "$docs/troubleshooting.md" || fail "no troubleshooting page in $docs"
+echo "$(ls "$prefix"/bin | wc -l) manual pages render and name their programs; qx580(1) has every cause and cure"

@@ -1,0 +1,78 @@
+// A bench whose state lies elsewhere, as in memory that processes share: every view of it works the same
+// modules, each with a record of its own; a power-cycle puts every module at 0 and keeps the wiring.
+#include <gtest/gtest.h>
+
+#include "SteppedClock.h"
+#include "port/qx580_bus.h"
+#include "sim/SimBench.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint16_t Data = QX580_LPT2_BASE;
+constexpr std::uint16_t Control = QX580_LPT2_BASE + QX580_CONTROL_OFFSET;
+
+// The Stop write of the module at `base`.
+void stop(VirtualPort& port, std::uint8_t base)
+{
+    for (const auto& [address, value] :
+         {std::pair{Data, base}, {Control, 0x04}, {Control, 0x0C}, {Data, 0}, {Control, 0x08}, {Control, 0x0C}})
+        port.write(address, static_cast<std::uint8_t>(value));
+}
+
+TEST(SimBench, TwoViewsOfOneStateWorkTheSameModules)
+{
+    SteppedClock clock;
+    SimBenchState state;
+    SimBench::makeEmpty(state);
+    SimBench one(state, clock), other(state, clock);
+    one.addModule(one.lpt2(), 0);
+    one.addModule(one.lpt2(), 4);
+    clock.advance(1s);
+
+    stop(other.lpt2(), 4);
+    ASSERT_EQ(one.lpt2().modules().size(), 2u);
+    EXPECT_TRUE(one.lpt2().modules()[0].running());
+    EXPECT_FALSE(one.lpt2().modules()[1].running()) << "stopped through the other view";
+    EXPECT_EQ(one.lpt2().modules()[1].count(), 100000u);
+    EXPECT_TRUE(one.lpt2().record().empty()) << "each view keeps its own record";
+    EXPECT_EQ(other.lpt2().record().size(), 6u);
+}
+
+TEST(SimBench, APowerCyclePutsEveryModuleAtZeroAndKeepsTheWiring)
+{
+    SteppedClock clock;
+    SimBench bench(clock);
+    bench.addModule(bench.lpt1(), 132);
+    bench.addModule(bench.lpt2(), 0);
+    bench.addModule(bench.lpt2(), 4);
+    clock.advance(5s);
+    stop(bench.lpt2(), 4);
+    bench.lpt2().write(Control, 0x2E); // left in the middle of a read
+
+    bench.powerCycle();
+    EXPECT_EQ(bench.lpt2().lines().nSelectIn, true);
+    EXPECT_EQ(bench.lpt2().lines().pcDrivesData, true);
+    std::vector<std::uint32_t> counts;
+    for (VirtualPort* port : {&bench.lpt1(), &bench.lpt2()})
+        for (const Qx580Module& module : port->modules()) {
+            EXPECT_TRUE(module.running());
+            counts.push_back(module.count());
+        }
+    EXPECT_EQ(counts, (std::vector<std::uint32_t>{0, 0, 0}));
+    clock.advance(1s);
+    EXPECT_EQ(bench.lpt2().modules()[1].count(), 100000u);
+}
+
+TEST(SimBench, ABusHoldsAModuleAtEveryFourthAddress)
+{
+    SteppedClock clock;
+    SimBench bench(clock);
+    for (int base = 0; base < 256; base += 4)
+        bench.addModule(bench.lpt1(), static_cast<std::uint8_t>(base));
+    EXPECT_EQ(bench.lpt1().modules().size(), 64u);
+    EXPECT_THROW(bench.addModule(bench.lpt1(), 1), std::length_error);
+}
+
+} // namespace
