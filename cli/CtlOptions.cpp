@@ -7,6 +7,7 @@
 
 #include "Version.h"
 #include "cli/DurationText.h"
+#include "port/PortLib.h"
 #include "settings/IntegerText.h"
 
 namespace {
@@ -60,9 +61,6 @@ CLI::Validator addressText()
     });
 }
 
-// A crystal's error is tens of ppm; the record takes a module 1 % off as stepping.
-constexpr double MaximumPpm = 10'000;
-
 CLI::Validator ppmText()
 {
     return canonical([](std::string& text) {
@@ -70,7 +68,7 @@ CLI::Validator ppmText()
         const char* begin = text.data() + (!text.empty() && text[0] == '+'); // from_chars takes a "-" only
         const auto [end, error] = std::from_chars(begin, text.data() + text.size(), ppm);
         if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-            !(ppm >= -MaximumPpm && ppm <= MaximumPpm))
+            !(ppm >= -SimBenchMaxPpm && ppm <= SimBenchMaxPpm))
             return "not a rate error of -10000 to 10000 ppm: " + text;
         text = std::string(begin, end);
         return std::string();

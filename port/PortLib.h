@@ -35,3 +35,7 @@ __attribute__((weak)) void SimBenchCrystalPpm(double ppm);
 // done; 0 when there is no bench to reach (the library has said why on standard error).
 __attribute__((weak)) std::int32_t SimBenchPowerCycle();
 }
+
+// The widest crystal error a simulated bench takes, from either side: a crystal's error is tens of ppm,
+// and a record takes a module more than 1 % off as stepping.
+inline constexpr double SimBenchMaxPpm = 10'000;

@@ -33,7 +33,7 @@ static enum qx580_strobe strobe_of(const struct qx580_lines *before,
 	return QX580_BAD_STROBE;
 }
 
-struct qx580_lines qx580_lines_from_control(uint8_t control)
+static struct qx580_lines qx580_lines_from_control(uint8_t control)
 {
 	struct qx580_lines lines;
 
@@ -50,8 +50,8 @@ static uint64_t now_ns(const struct qx580_clock *clock)
 	return clock->now_ns(clock->context);
 }
 
-void qx580_module_init(struct qx580_module *module, uint8_t base,
-		       const struct qx580_clock *clock)
+static void qx580_module_init(struct qx580_module *module, uint8_t base,
+			      const struct qx580_clock *clock)
 {
 	module->base = base;
 	module->latched = 0;
@@ -103,10 +103,10 @@ static void command(struct qx580_module *module, int offset,
 	}
 }
 
-void qx580_module_lines_changed(struct qx580_module *module,
-				const struct qx580_lines *before,
-				const struct qx580_lines *after, uint8_t data,
-				const struct qx580_clock *clock)
+static void qx580_module_lines_changed(struct qx580_module *module,
+				       const struct qx580_lines *before,
+				       const struct qx580_lines *after, uint8_t data,
+				       const struct qx580_clock *clock)
 {
 	enum qx580_strobe strobe = strobe_of(before, after);
 
@@ -125,8 +125,8 @@ void qx580_module_lines_changed(struct qx580_module *module,
 		module->driving = false;
 }
 
-bool qx580_module_driven(const struct qx580_module *module,
-			 const struct qx580_clock *clock, uint8_t *byte)
+static bool qx580_module_driven(const struct qx580_module *module,
+				const struct qx580_clock *clock, uint8_t *byte)
 {
 	if (!module->driving)
 		return false;

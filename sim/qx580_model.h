@@ -26,8 +26,6 @@ struct qx580_lines {
 	bool pc_drives_data;
 };
 
-struct qx580_lines qx580_lines_from_control(uint8_t control);
-
 /*
  * The host's time base: nanoseconds since any fixed origin, never going back. It is handed to
  * each call that may need the time and never kept, so that the state below is plain data which
@@ -47,20 +45,9 @@ struct qx580_module {
 	uint64_t mark_ns;
 };
 
-/* Powers on running, counting from 0. */
-void qx580_module_init(struct qx580_module *module, uint8_t base,
-		       const struct qx580_clock *clock);
 /* 100 000 a second while running, 32 bits, wrapping. */
 uint32_t qx580_module_count(const struct qx580_module *module,
 			    const struct qx580_clock *clock);
-/* The lines changed from before to after; data is what stands on D0-D7 now. */
-void qx580_module_lines_changed(struct qx580_module *module,
-				const struct qx580_lines *before,
-				const struct qx580_lines *after, uint8_t data,
-				const struct qx580_clock *clock);
-/* True, with the byte, while the module drives the data lines. */
-bool qx580_module_driven(const struct qx580_module *module,
-			 const struct qx580_clock *clock, uint8_t *byte);
 
 /* The most modules that one bus holds: one at every fourth address. */
 #define QX580_BUS_MODULES 64

@@ -25,6 +25,17 @@ void MappedBench::powerOn(BenchLayout& layout, double ppm)
     SimDriver::wireDemoBench(bench);
 }
 
+int MappedBench::lockWithin(std::chrono::milliseconds wait)
+{
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    const auto deadline = std::chrono::seconds(until.tv_sec) + std::chrono::nanoseconds(until.tv_nsec) + wait;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(deadline);
+    until.tv_sec = static_cast<time_t>(seconds.count());
+    until.tv_nsec = static_cast<long>(std::chrono::nanoseconds(deadline - seconds).count());
+    return pthread_mutex_clocklock(&file_->layout().lock, CLOCK_MONOTONIC, &until);
+}
+
 bool MappedBench::takeOver(int& error)
 {
     BenchLayout& layout = file_->layout();

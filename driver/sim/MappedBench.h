@@ -1,6 +1,8 @@
 // MappedBench: a bench in a BenchFile as this process sees it: its ports on its clock, and its lock.
 #pragma once
 
+#include <cerrno>
+#include <chrono>
 #include <memory>
 
 #include "driver/sim/BenchClock.h"
@@ -16,10 +18,14 @@ public:
 
     // Holds the bench against every other thread and program, taking it over from a holder that
     // died, whose sequence stays where it broke off as on a real port; a power-on it had begun is
-    // finished. False, with the reason in `error`, when the lock cannot be had.
-    bool lock(int& error)
+    // finished. Waits at most `wait` for a holder that lives: a program stopped in the middle of a
+    // sequence (Ctrl+Z, a debugger) must not freeze every other one. False, with the reason in `error`
+    // (ETIMEDOUT for a holder that kept it), when the lock cannot be had.
+    bool lock(int& error, std::chrono::milliseconds wait)
     {
-        error = pthread_mutex_lock(&file_->layout().lock);
+        error = pthread_mutex_trylock(&file_->layout().lock);
+        if (error == EBUSY) [[unlikely]]
+            error = lockWithin(wait);
         return error == 0 || takeOver(error);
     }
     void unlock() { pthread_mutex_unlock(&file_->layout().lock); }
@@ -31,6 +37,7 @@ public:
     void powerCycle(double ppm);
 
 private:
+    int lockWithin(std::chrono::milliseconds wait);
     // After a lock whose holder died: makes the bench consistent again.
     bool takeOver(int& error);
 

@@ -2,7 +2,9 @@
 // of simulated printer ports, which every simulated program maps and holds over each bus sequence.
 #include "driver/sim/SimDriver.h"
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,8 +30,9 @@ std::optional<double> environmentPpm()
         return std::nullopt;
     char* end = nullptr;
     const double ppm = std::strtod(text, &end);
-    if (*end != '\0' || !(ppm > -1e6 && ppm < 1e6)) {
-        say(std::string(CrystalClock::PpmVariable) + "=" + text + " is not a rate error in ppm; it is not taken");
+    if (*end != '\0' || !(ppm >= -SimBenchMaxPpm && ppm <= SimBenchMaxPpm)) {
+        say(std::string(CrystalClock::PpmVariable) + "=" + text +
+            " is not a rate error of -10000 to 10000 ppm; it is not taken");
         return std::nullopt;
     }
     return ppm;
@@ -46,6 +49,9 @@ struct DriverState {
     SimBench* bench = nullptr;     // the one the functions reach
     std::string problem;           // why there is none
     bool lockReported = false;
+    // Another program kept the bench beyond the wait: left alone until then, and said once.
+    bool held = false;
+    std::chrono::steady_clock::time_point leftAloneUntil;
     bool rateUnchecked = false; // whether the asked rate is yet to be held to the bench's
     bool open = false;
     SimClock::Duration busTime{0};
@@ -70,19 +76,43 @@ std::optional<double> askedPpm(DriverState& driver)
 __attribute__((tls_model("initial-exec"))) thread_local int openBrackets = 0;
 __attribute__((tls_model("initial-exec"))) thread_local bool holding = false;
 
+// Another simulated program holds the bench for one bus sequence, microseconds; one that keeps it
+// longer is stopped or held up in the middle of one, and is waited for this long at most, as the Linux
+// library waits for another program of its own. Then the steps that follow give up at once for a
+// while, so that a tick or a search waits once.
+constexpr auto HolderWait = std::chrono::milliseconds(100);
+constexpr auto LeftAlone = std::chrono::milliseconds(200);
+
 [[gnu::cold]] void tellOfLockFailure(DriverState& driver, int error)
 {
-    if (!std::exchange(driver.lockReported, true))
+    if (error == ETIMEDOUT) {
+        driver.leftAloneUntil = std::chrono::steady_clock::now() + LeftAlone;
+        if (!std::exchange(driver.held, true))
+            say("the bench " + driver.where +
+                " is held by another simulated program, stopped in the middle of a bus sequence; the simulated "
+                "ports read 0xFF until it lets go");
+    } else if (!std::exchange(driver.lockReported, true)) {
         say("the lock of the bench " + driver.where + " fails (" + std::strerror(error) +
             "); the simulated ports are unreachable until it is removed");
+    }
 }
 
-// Locks the mapped bench; a lock that fails is said once.
+[[gnu::cold]] void tellOfRelease(DriverState& driver)
+{
+    driver.held = false;
+    say("the bench " + driver.where + " works again");
+}
+
+// Locks the mapped bench; a lock that fails or waits too long is said once.
 bool take(DriverState& driver)
 {
+    const bool leftAlone = driver.held && std::chrono::steady_clock::now() < driver.leftAloneUntil;
     int error = 0;
-    if (driver.mapped->lock(error)) [[likely]]
+    if (driver.mapped->lock(error, leftAlone ? std::chrono::milliseconds(0) : HolderWait)) [[likely]] {
+        if (driver.held) [[unlikely]]
+            tellOfRelease(driver);
         return true;
+    }
     tellOfLockFailure(driver, error);
     return false;
 }
@@ -286,9 +316,11 @@ void PortSequenceEnd(std::uint16_t)
 
 std::int32_t PortStatus(std::uint16_t, char* text, std::int32_t size)
 {
-    const std::string& problem = state().problem;
-    return copyStatus(problem.empty() ? "Simulated printer ports"
-                                      : "Simulated printer ports: no bench (" + problem + ")",
+    const DriverState& driver = state();
+    if (driver.held)
+        return copyStatus("Simulated printer ports: held by another simulated program", text, size);
+    return copyStatus(driver.problem.empty() ? "Simulated printer ports"
+                                             : "Simulated printer ports: no bench (" + driver.problem + ")",
                       text, size);
 }
 

@@ -119,7 +119,8 @@ TEST(SimulatedCrystal, RunsAsFastAsItsOptionOrVariableSays)
     EXPECT_NEAR(std::stod(summary.substr(at + 14)), 5000, 500) << summary;
 
     EXPECT_EQ(ctl.run({"read"}, [] { ::setenv("QX580_SIM_PPM", "fast", 1); }), 0);
-    EXPECT_EQ(ctl.err(), "qx580 simulated driver: QX580_SIM_PPM=fast is not a rate error in ppm; it is not taken\n");
+    EXPECT_EQ(ctl.err(),
+              "qx580 simulated driver: QX580_SIM_PPM=fast is not a rate error of -10000 to 10000 ppm; it is not taken\n");
 }
 
 // Each program says what it is: its own name, and "simulated" where it runs on the simulated bench.

@@ -2,6 +2,8 @@
 // off, as a real port's lines stay, and a power-on that it had begun finished.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,7 +41,7 @@ TEST_P(HolderDied, ItsLockIsTakenOver)
     const pid_t holder = ::fork();
     if (holder == 0) {
         int error = 0;
-        bench.lock(error);
+        bench.lock(error, 1s);
         layout.bench.lpt1.control = 0x2A; // reading, the module driving the lines
         layout.poweringOn = c.inPowerOn;
         ::_exit(0);
@@ -48,7 +50,7 @@ TEST_P(HolderDied, ItsLockIsTakenOver)
     ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
 
     int error = -1;
-    ASSERT_TRUE(bench.lock(error));
+    ASSERT_TRUE(bench.lock(error, 1s));
     EXPECT_EQ(error, 0);
     EXPECT_EQ(layout.poweringOn, 0u);
     EXPECT_EQ(module.running, c.running);
@@ -59,7 +61,7 @@ TEST_P(HolderDied, ItsLockIsTakenOver)
         EXPECT_EQ(count, 12345u) << "stopped as it was";
     EXPECT_EQ(layout.bench.lpt1.control, c.inPowerOn ? 0x00 : 0x2A);
     bench.unlock();
-    ASSERT_TRUE(bench.lock(error)) << "and the lock serves on as before";
+    ASSERT_TRUE(bench.lock(error, 1s)) << "and the lock serves on as before";
     bench.unlock();
 }
 
@@ -69,3 +71,42 @@ INSTANTIATE_TEST_SUITE_P(MappedBench, HolderDied,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A holder that lives on with the lock, as a program stopped in the middle of a sequence does, is waited
+// for a bounded time only; once it is gone, its lock is taken over.
+TEST(MappedBench, AHolderThatKeepsTheLockIsWaitedForABoundedTime)
+{
+    TempDir dir;
+    BenchFile::Opened opened =
+        BenchFile::open(dir.file("bench"), [](BenchLayout& layout) { MappedBench::powerOn(layout, 0); });
+    ASSERT_TRUE(opened.file) << opened.problem;
+    MappedBench bench(std::move(opened.file));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        int error = 0;
+        bench.lock(error, 1s);
+        (void)!::write(ready[1], "h", 1);
+        for (;;)
+            ::pause();
+    }
+    ASSERT_GT(holder, 0);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+    int error = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(bench.lock(error, 50ms));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(error, ETIMEDOUT);
+    EXPECT_GE(waited, 50ms);
+    EXPECT_FALSE(bench.lock(error, 0ms)) << "no wait at all where none is asked";
+
+    ::kill(holder, SIGKILL);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    EXPECT_TRUE(bench.lock(error, 1s)) << "the dead holder's lock is taken over";
+    bench.unlock();
+    ::close(ready[0]);
+    ::close(ready[1]);
+}

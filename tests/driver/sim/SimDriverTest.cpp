@@ -226,3 +226,19 @@ TEST_F(SharedBench, AProgramKilledInMidSequenceNeverHangsTheOther)
     const std::string counters = run({"counters"}).at(0);
     EXPECT_NE(counters.find(" rejected 0 contention 0"), std::string::npos) << counters;
 }
+
+// A program stopped with the bench held (Ctrl+Z, a debugger) holds the others up for a moment only: they
+// read 0xFF and say so, as a real program says a port is held; once it is gone they read the count.
+TEST_F(SharedBench, AProgramStoppedInMidSequenceHoldsTheOthersUpForAMomentOnly)
+{
+    count(); // the bench is made
+    ChildProgram holder(SIM_BENCH_PEER, {"hold", "3"}, dir.file("err2"));
+    ASSERT_EQ(holder.line(), "held");
+    EXPECT_EQ(run({"read", "status"}),
+              (std::vector<std::string>{"4294967295", "Simulated printer ports: held by another simulated program"}));
+    EXPECT_NE(errors.find("is held by another simulated program, stopped in the middle of a bus sequence"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(holder.end(SIGKILL), 128 + SIGKILL);
+    EXPECT_NE(count(), 0xFFFFFFFFu) << "the dead holder's lock is taken over";
+}
