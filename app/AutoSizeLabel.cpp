@@ -37,7 +37,7 @@ QAccessibleInterface* valueAccessible(const QString& className, QObject* object)
 } // namespace
 
 AutoSizeLabel::AutoSizeLabel(const QString& text, QRect laidOut, Qt::Alignment alignment, QWidget* parent)
-    : QLabel(parent), laidOut_(laidOut), laidOutText_(text), numbers_(font())
+    : QLabel(parent), laidOut_(laidOut), laidOutText_(text)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(valueAccessible), true);
     Q_UNUSED(factoryInstalled);
@@ -86,19 +86,30 @@ void AutoSizeLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        numbers_ = NumberGlyphs(font());
+        numbers_.reset();
         fitText();
     }
+}
+
+const NumberGlyphs* AutoSizeLabel::numbersFor(const QString& text)
+{
+    // Most labels never show a number: only one that does takes the glyphs, which also keeps their
+    // look-up out of the start-up.
+    if (!NumberGlyphs::holds(text))
+        return nullptr;
+    if (!numbers_)
+        numbers_.emplace(font());
+    return numbers_->usable() ? &*numbers_ : nullptr;
 }
 
 void AutoSizeLabel::fitText()
 {
     // the wider of the exact width rounded up and the laid-out line's width, so no pixel column is cut
     // off; for a number both are its advance rounded up
-    const int width = numbers_.covers(text())
-                          ? static_cast<int>(std::ceil(numbers_.width(text())))
-                          : std::max(static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))),
-                                     fontMetrics().size(Qt::TextSingleLine, text()).width());
+    const NumberGlyphs* numbers = numbersFor(text());
+    const int width = numbers ? static_cast<int>(std::ceil(numbers->width(text())))
+                              : std::max(static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))),
+                                         fontMetrics().size(Qt::TextSingleLine, text()).width());
     const int left = alignment() & Qt::AlignRight ? anchorX_ - width : anchorX_;
     setPlace({left, y(), width, height()});
 }
@@ -134,15 +145,15 @@ void AutoSizeLabel::takeOpacity()
 void AutoSizeLabel::paintEvent(QPaintEvent* event)
 {
     // The glyphs are taken at the font's own resolution; other pixel ratios draw through the label.
-    const bool number = numbers_.covers(text()) && isEnabled() && devicePixelRatio() == 1;
+    const NumberGlyphs* numbers = isEnabled() && devicePixelRatio() == 1 ? numbersFor(text()) : nullptr;
     const bool opaque = testAttribute(Qt::WA_OpaquePaintEvent);
-    if (number || opaque) {
+    if (numbers || opaque) {
         QPainter painter(this);
         if (opaque)
             painter.fillRect(event->rect(), palette().brush(backgroundRole()));
-        if (number) {
+        if (numbers) {
             painter.setPen(palette().color(foregroundRole()));
-            numbers_.draw(painter, contentsRect(), alignment(), text());
+            numbers->draw(painter, contentsRect(), alignment(), text());
             return;
         }
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QLabel>
+#include <optional>
 
 #include "app/NumberGlyphs.h"
 
@@ -28,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The glyphs that draw `text`, or null where the label draws it itself.
+    const NumberGlyphs* numbersFor(const QString& text);
     void fitText();
     void setPlace(QRect place);
     // Each label on the same parent decides afresh whether it may paint its own background.
@@ -38,5 +41,5 @@ private:
     const QString laidOutText_;
     QString accessiblePrefix_;
     int anchorX_; // the left edge, or the right edge of a right-aligned label
-    NumberGlyphs numbers_;
+    std::optional<NumberGlyphs> numbers_; // taken from the font when a number first needs them
 };

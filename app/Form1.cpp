@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -22,6 +21,7 @@
 #include "app/HelpViewer.h"
 #include "app/StatusLine.h"
 #include "app/WindowFit.h"
+#include "app/WindowIconEngine.h"
 #include "settings/IntegerText.h"
 #include "settings/ProgramDirectory.h"
 #include "settings/Settings.h"
@@ -101,7 +101,7 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
     setObjectName("Form1");
     fit_ = new WindowFit(this, [this](QSize frame) { return drawnSize(frame); });
     setWindowTitle(Polling::RunningTitle);
-    setWindowIcon(QIcon(":/qx580.svg"));
+    setWindowIcon(WindowIconEngine::icon());
     setFont(windowFont());
     createControls();
     createStatusBar();

@@ -52,9 +52,9 @@ int NumberGlyphs::slot(QChar c)
     return -1;
 }
 
-bool NumberGlyphs::covers(const QString& text) const
+bool NumberGlyphs::holds(const QString& text)
 {
-    if (!usable_)
+    if (text.isEmpty())
         return false;
     for (const QChar c : text)
         if (slot(c) < 0)

@@ -11,13 +11,12 @@ class QRect;
 
 class NumberGlyphs {
 public:
-    NumberGlyphs() = default;
-    // Takes the font's glyphs; covers() stays false for every text where its digits kern or differ from
-    // shaped text.
+    // Takes the font's glyphs; usable() is false where its digits kern or differ from shaped text.
     explicit NumberGlyphs(const QFont& font);
 
-    // Whether `text` is made only of the characters held here, so that width() and draw() serve it.
-    bool covers(const QString& text) const;
+    // Whether `text` is one or more of the characters held here, so that width() and draw() can serve it.
+    static bool holds(const QString& text);
+    bool usable() const { return usable_; }
     // The advance of the whole text, as QFontMetricsF::horizontalAdvance gives it.
     qreal width(const QString& text) const;
     // Draws the text in `rect` on one line, vertically centred and aligned left or right, with the

@@ -14,7 +14,7 @@ rest=(
   pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils openbox imagemagick locales
+  xvfb xauth xdotool x11-utils openbox imagemagick locales libxcb-damage0-dev
   qemu-system-x86 busybox-static cpio make xz-utils
   librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db
 )

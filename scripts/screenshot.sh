@@ -14,8 +14,6 @@ if [ -z "${QX_IN_X:-}" ]; then
   QX_IN_X=1 exec scripts/with-x-server.sh "$0"
 fi
 
-pid=
-trap 'kill "$pid" 2>/dev/null || true' EXIT
 unset QT_QPA_PLATFORM
 export QX580_SIM_BENCH=private   # never the simulated bench that the user's programs share
 mkdir -p docs
@@ -23,32 +21,7 @@ mkdir -p docs
 # shoot OUTPUT TITLE SCALE PROGRAM [ARGUMENT]: the framed window of that title, grabbed with its title bar;
 # an OUTPUT ending in -screen.png is the whole screen with the window on it.
 shoot() {
-  local output=$1 title=$2 scale=$3 program=$4
-  shift 4
-  QT_SCALE_FACTOR=$scale "build/tests/$program" "$@" &
-  pid=$!
-  local window=
-  for _ in $(seq 1 200); do
-    for candidate in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-      [ "$(xdotool getwindowname "$candidate")" = "$title" ] && window=$candidate
-    done
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "no window titled \"$title\" appeared"; exit 1; }
-  for _ in $(seq 1 100); do   # framed once the window manager has given it its parent
-    xwininfo -id "$window" -children | grep -q 'Parent window id: 0x[0-9a-f]* (has no name)' && break
-    sleep 0.05
-  done
-  sleep 1   # the first paint after the frame
-  if [[ $output == *-screen.png ]]; then
-    import -window root "$output"
-  else
-    import -window "$window" -frame "$output"
-  fi
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-  echo "$output: $(identify -format '%wx%h' "$output")"
+  QT_SCALE_FACTOR=$3 scripts/shoot-window.sh "$1" "$2" "build/tests/$4" "${@:5}"
 }
 
 shoot docs/screenshot.png "Timer QX-580" 1 screenshot_form

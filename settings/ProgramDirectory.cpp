@@ -35,11 +35,21 @@ std::string homeDirectory()
 
 std::string programDirectory(const std::string& fallback, const char* selfLink)
 {
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink(selfLink, error);
-    if (error || executable.empty())
-        return fallback;
-    return executable.parent_path().string() + "/";
+    // readlink itself rather than std::filesystem: at start-up the one call kept that part of the C++
+    // library resident for the program's whole run
+    std::string executable(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink(selfLink, executable.data(), executable.size());
+        if (length <= 0)
+            return fallback;
+        if (static_cast<std::size_t>(length) < executable.size()) {
+            executable.resize(static_cast<std::size_t>(length));
+            break;
+        }
+        executable.resize(executable.size() * 2); // cut off: try again with more room
+    }
+    const std::size_t slash = executable.find_last_of('/');
+    return slash == std::string::npos ? fallback : executable.substr(0, slash + 1);
 }
 
 std::string installedProgramDirectory() { return InstalledBin; }

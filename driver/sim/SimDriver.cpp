@@ -3,12 +3,12 @@
 #include "driver/sim/SimDriver.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 #include "driver/sim/BenchPlace.h"
@@ -18,7 +18,9 @@
 
 namespace {
 
-void say(const std::string& line) { std::cerr << "qx580 simulated driver: " << line << std::endl; }
+// stdio rather than iostreams: their start-up alone kept a quarter megabyte of the C++ library resident in
+// every program on this library
+void say(const std::string& line) { std::fputs(("qx580 simulated driver: " + line + "\n").c_str(), stderr); }
 
 // The crystal error that the environment asks for; none when unset or not a number.
 std::optional<double> environmentPpm()
@@ -142,11 +144,12 @@ private:
     bool held_ = false;
 };
 
+// as a stream writes it by default: six significant digits, whatever the program's locale
 std::string numberText(double number)
 {
-    std::ostringstream text;
-    text << number;
-    return text.str();
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, number, std::chars_format::general, 6);
+    return std::string(text, written.ptr);
 }
 
 // A bench keeps the rate it was made or power-cycled at: a program that asks another is told so at
