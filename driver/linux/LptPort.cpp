@@ -88,15 +88,13 @@ std::string LptPort::takeUp(const ParportDevice& device, bool procListed, bool d
     }
     // Direct I/O only where no ppdev device serves the port, never at a USB adapter's base 0 (such a
     // port is on the USB, not at an I/O address), and only at a base the kernel lists or, where it lists
-    // no ports at all, at the legacy one.
-    const std::optional<std::uint16_t> base = device.base ? device.base
-                                              : procListed ? std::nullopt
-                                                           : std::optional<std::uint16_t>(legacyBase_);
-    if (directIoAllowed && opened.noPpdev && base && *base != 0)
-        if (std::unique_ptr<DirectIoPort> direct = DirectIoPort::open(kernel_, *base)) {
+    // no ports at all, at the legacy one. A base of 0 stands for "none of these".
+    const std::uint16_t base = device.base.value_or(procListed ? 0 : legacyBase_);
+    if (directIoAllowed && opened.noPpdev && base != 0)
+        if (std::unique_ptr<DirectIoPort> direct = DirectIoPort::open(kernel_, base)) {
             backend_ = std::move(direct);
             device_ = device;
-            teller_.tell(PortCauses::directIo(*base, device.base.has_value()));
+            teller_.tell(PortCauses::directIo(base, device.base.has_value()));
             return {};
         }
     return opened.cause;
