@@ -25,7 +25,7 @@ std::vector<std::string_view> fields(std::string_view line)
     }
 }
 
-// Far beyond any record, far below where the fit's squares overflow.
+// Far beyond any record, far below where the fit's squares overflow; the faults of rowOf name it.
 constexpr double LargestSeconds = 1e12;
 
 std::optional<double> number(std::string_view text, double largest)
@@ -116,11 +116,11 @@ Row rowOf(std::string_view line, const Columns& columns)
     const auto module = number(field(RecordColumn::ModuleSeconds), LargestSeconds);
     const auto offset = number(field(RecordColumn::OffsetMs), LargestSeconds * 1e3);
     if (!pc)
-        return bad(RecordColumn::PcSeconds, "a finite time in seconds");
+        return bad(RecordColumn::PcSeconds, "a time in seconds, finite and within 1e12");
     if (!module)
-        return bad(RecordColumn::ModuleSeconds, "a finite time in seconds");
+        return bad(RecordColumn::ModuleSeconds, "a time in seconds, finite and within 1e12");
     if (!offset)
-        return bad(RecordColumn::OffsetMs, "a finite offset in ms");
+        return bad(RecordColumn::OffsetMs, "an offset in ms, finite and within 1e15");
     result.point = RecordPoint{*pc, *offset, false};
     result.moduleSeconds = *module;
     return result;
