@@ -25,7 +25,7 @@ std::vector<std::string_view> fields(std::string_view line)
     }
 }
 
-// Far beyond any record, far below where the fit's squares overflow.
+// Far beyond any record, far below where the fit's squares overflow; the faults of rowOf name it.
 constexpr double LargestSeconds = 1e12;
 
 std::optional<double> number(std::string_view text, double largest)
@@ -81,6 +81,8 @@ struct Row {
     std::optional<RecordPoint> point;
     double moduleSeconds = 0;
     bool startsSegment = false;
+    // The first of a stopped module's rows shows that the last point before it stood already.
+    bool stopped = false;
     std::string fault;
 };
 
@@ -107,17 +109,18 @@ Row rowOf(std::string_view line, const Columns& columns)
     const std::string_view note = field(RecordColumn::Note);
     Row result;
     result.startsSegment = RecordNote::startsSegment(note);
+    result.stopped = note.find(RecordNote::ModuleStopped) != std::string_view::npos;
     if (field(RecordColumn::OffsetMs).empty())
         return note.empty() ? bad(RecordColumn::Note, "why the row has no offset") : result;
     const auto pc = number(field(RecordColumn::PcSeconds), LargestSeconds);
     const auto module = number(field(RecordColumn::ModuleSeconds), LargestSeconds);
     const auto offset = number(field(RecordColumn::OffsetMs), LargestSeconds * 1e3);
     if (!pc)
-        return bad(RecordColumn::PcSeconds, "a finite time in seconds");
+        return bad(RecordColumn::PcSeconds, "a time in seconds, finite and within 1e12");
     if (!module)
-        return bad(RecordColumn::ModuleSeconds, "a finite time in seconds");
+        return bad(RecordColumn::ModuleSeconds, "a time in seconds, finite and within 1e12");
     if (!offset)
-        return bad(RecordColumn::OffsetMs, "a finite offset in ms");
+        return bad(RecordColumn::OffsetMs, "an offset in ms, finite and within 1e15");
     result.point = RecordPoint{*pc, *offset, false};
     result.moduleSeconds = *module;
     return result;
@@ -153,6 +156,9 @@ std::optional<RecordFile> readRecordFile(const std::string& path, std::string& e
     RecordFile record;
     ClockRateFit fit;
     bool segmentStart = true;
+    // Whether the last point may yet be shown to be a stopped module's, by a stopped row after it (rows
+    // without a point between): watch takes such a point back out of its fit, and so does this reader.
+    bool lastPointRunning = false;
     for (std::int64_t lineNumber = 2; std::getline(in, line); ++lineNumber) {
         const Row row = rowOf(withoutCarriageReturn(line), *columns);
         if (!row.fault.empty()) {
@@ -161,15 +167,23 @@ std::optional<RecordFile> readRecordFile(const std::string& path, std::string& e
         } else if (record.startUtc.empty()) {
             record.startUtc = std::string(columns->of(fields(withoutCarriageReturn(line)), RecordColumn::Utc));
         }
+        if (row.stopped && lastPointRunning) {
+            fit.removeLast();
+            segmentStart = segmentStart || record.points.back().segmentStart;
+            record.points.pop_back();
+        }
         if (!row.fault.empty() || row.startsSegment) {
             fit.breakSegment();
             segmentStart = true;
         }
+        if (row.stopped || !row.fault.empty())
+            lastPointRunning = false;
         if (!row.point)
             continue;
         fit.add(row.point->pcSeconds, row.moduleSeconds);
         record.points.push_back({row.point->pcSeconds, row.point->offsetMs, segmentStart});
         segmentStart = false;
+        lastPointRunning = true;
     }
     if (in.bad()) {
         error = "cannot read " + path + ": " + std::strerror(errno);

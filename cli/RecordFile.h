@@ -28,7 +28,8 @@ struct RecordFile {
 };
 
 // Finds the columns by the header's names; takes LF and CRLF line ends. Rows without an offset (no
-// answer, torn, a stopped module) are skipped. A malformed row (wrong number of fields, a field that is no
+// answer, torn, a stopped module) are skipped, and so is the reading before a module's first stopped
+// row, which already held the stopped count. A malformed row (wrong number of fields, a field that is no
 // number of its kind, a value that is not finite or beyond any record) is left out and counted, and a new
 // segment begins after it. Returns nullopt with `error` set for a file that cannot be read or has no
 // record header.

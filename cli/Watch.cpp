@@ -35,12 +35,11 @@ int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSe
     using std::chrono::nanoseconds;
     ConsistentCount reader(bus, settings.address);
     WatchRecord record;
-    std::int64_t written = 0;
     const auto rowFailed = [&] {
         streams.errors << settings.program << ": cannot write " << streams.rowsName << ": "
                        << std::strerror(streams.rows.error())
                        << "; the watch ends, " << (streams.csv ? "the record holding " : "after ")
-                       << counted(written, "reading") << std::endl;
+                       << counted(record.readings(), "reading") << std::endl;
         return 1;
     };
     if (streams.csv && !(streams.rows << csvHeader() << std::flush))
@@ -52,12 +51,15 @@ int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSe
         nextReport = nanoseconds(*settings.report);
     int status = 0;
     for (std::int64_t tick = 0;;) {
+        // a reading whose row cannot be written is taken back, so that the summary and its fit are the
+        // record's: a plot of the file gives the same rate
+        const WatchRecord before = record;
         const RecordRow row = record.add(reader.readTimed(clock, pace));
         if (!(streams.rows << (streams.csv ? csvRow(row) : readingLine(row, true)) << std::flush)) {
+            record = before;
             status = rowFailed();
             break;
         }
-        ++written;
         if (row.step)
             streams.reports << stepLine(row) << std::endl;
         if (!row.answered && !settings.keepGoing) {

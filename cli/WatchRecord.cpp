@@ -75,6 +75,9 @@ std::optional<std::uint64_t> WatchRecord::followCount(const TimedReading& readin
         if (!placed_->stopped) {
             ++moduleSteps_;
             row.step = true;
+            // the last reading already held the stopped count: it stood for a part of the time before
+            // it, too little to show as a step, and leaves the fit, as the record's reader leaves it
+            fit_.removeLast();
         }
         note(row, std::string(RecordNote::ModuleStopped));
         row.ticks = placed_->ticks;

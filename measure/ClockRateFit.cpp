@@ -30,13 +30,17 @@ void ClockRateFit::closeSegment()
 
 void ClockRateFit::add(double pcSeconds, double moduleSeconds)
 {
-    if (!segmentOpen_) {
+    lastOpened_ = !segmentOpen_;
+    if (lastOpened_) {
         closeSegment();
         x0_ = pcSeconds;
         y0_ = moduleSeconds - pcSeconds;
         ++segments_;
         segmentOpen_ = true;
     }
+    before_ = current_;
+    spanBefore_ = currentSpan_;
+    removable_ = true;
     const double x = pcSeconds - x0_;
     const double y = (moduleSeconds - pcSeconds) - y0_;
     current_.n += 1;
@@ -46,6 +50,20 @@ void ClockRateFit::add(double pcSeconds, double moduleSeconds)
     current_.xy += x * y;
     current_.yy += y * y;
     currentSpan_ = x;
+}
+
+void ClockRateFit::removeLast()
+{
+    if (!removable_)
+        return;
+    // the copies rather than a subtraction: the sums are bit for bit those that never held the reading
+    current_ = before_;
+    currentSpan_ = spanBefore_;
+    if (lastOpened_) {
+        --segments_;
+        segmentOpen_ = false;
+    }
+    removable_ = false;
 }
 
 ClockRate ClockRateFit::rate() const

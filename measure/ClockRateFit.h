@@ -21,6 +21,9 @@ struct ClockRate {
 class ClockRateFit {
 public:
     void add(double pcSeconds, double moduleSeconds);
+    // Takes the last add back, exactly, as if it had never been: for a reading that the next one showed
+    // to be no reading of a running clock. Once; nothing before it can be taken back.
+    void removeLast();
     // The next reading begins a new segment.
     void breakSegment() { segmentOpen_ = false; }
     ClockRate rate() const;
@@ -37,4 +40,8 @@ private:
     int segments_ = 0;
     bool segmentOpen_ = false;
     double span_ = 0, currentSpan_ = 0;
+    // The open segment as it stood before the last add, and whether that add opened it.
+    Sums before_;
+    double spanBefore_ = 0;
+    bool lastOpened_ = false, removable_ = false;
 };

@@ -66,9 +66,11 @@ TEST_F(RecordFileTest, MalformedRowsAreLeftOutCountedAndNamedByTheirLine)
         {"garbage", "x,x,x,x,x,x,x\n", "utc is not a UTC time: x"},
         {"count", "2026-12-16T00:00:00.000Z,xx,,,1.0,,n\n", "count is not a count: xx"},
         {"no offset and no note", "2026-12-16T00:00:00.000Z,1,,,1.0,,\n", "note is not why the row has no offset: "},
-        {"nan", row(5, "nan"), "offset_ms is not a finite offset in ms: nan"},
-        {"inf", "2026-12-16T00:00:00.000Z,1,1,inf,1.0,0.0,\n", "module_s is not a finite time in seconds: inf"},
-        {"huge", "2026-12-16T00:00:00.000Z,1,1,1,1e308,0.0,\n", "pc_s is not a finite time in seconds: 1e308"},
+        {"nan", row(5, "nan"), "offset_ms is not an offset in ms, finite and within 1e15: nan"},
+        {"inf", "2026-12-16T00:00:00.000Z,1,1,inf,1.0,0.0,\n",
+         "module_s is not a time in seconds, finite and within 1e12: inf"},
+        {"huge", "2026-12-16T00:00:00.000Z,1,1,1,1e308,0.0,\n",
+         "pc_s is not a time in seconds, finite and within 1e12: 1e308"},
         {"a cut last row", "2026-12-16T00:00:0", "1 fields, not 7"},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,9 @@
 // WatchRecord: readings held against the monotonic clock: the steps it notes, and the ones it must not.
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
+#include "cli/RecordFile.h"
+#include "cli/RecordText.h"
 #include "cli/WatchRecord.h"
 
 namespace {
@@ -80,7 +83,42 @@ TEST(WatchRecord, AStoppedModuleHasNoOffsetAndStartsASegmentWhenItRunsAgain)
     EXPECT_EQ(next.note, "");
     EXPECT_EQ(next.offsetMs, 0.0);
     EXPECT_EQ(record.moduleSteps(), 2);
-    EXPECT_EQ(record.rate().readings, 4) << "the stopped readings stay out of the fit";
+    EXPECT_EQ(record.rate().readings, 3)
+        << "the stopped readings stay out of the fit, and the one at 1 s that held the stopped count";
+}
+
+// The module stops 1.5 ms before a reading, too little to show as a step there; the next reading finds
+// it stopped, so that reading held the stopped count and leaves the fit, in watch and in the plot's reader.
+TEST(WatchRecord, TheReadingBeforeAStopLeavesTheFit)
+{
+    const auto fast = [](nanoseconds at) { return static_cast<std::uint32_t>(at.count() * (1 + 50e-6) / 10'000); };
+    const std::uint32_t stood = fast(2998500us);
+    WatchRecord record;
+    std::string csv = csvHeader();
+    for (auto at = 0ms; at <= 6s; at += 100ms) {
+        std::uint32_t count = stood;
+        if (at < 2998500us)
+            count = fast(at);
+        else if (at > 4050ms)
+            count = stood + fast(at - 4050ms);
+        const RecordRow row = record.add(reading(at, count));
+        if (at == 3s) {
+            EXPECT_EQ(row.note, "") << "no step yet";
+            EXPECT_NEAR(row.offsetMs.value_or(0), -1.5 + 0.15, 0.02) << "1.5 ms stood, 3 s at 50 ppm";
+        }
+        csv += csvRow(row);
+    }
+    EXPECT_EQ(record.moduleSteps(), 2) << "stopped, started";
+    EXPECT_EQ(record.rate().readings, 30 + 20);
+    EXPECT_NEAR(record.rate().ppm, 50.0, 1.0) << "the 10 us ticks' own error; the stood reading pulls 70 ppm";
+
+    const TempDir dir;
+    writeFile(dir.file("log.csv"), csv);
+    std::string error;
+    const auto file = readRecordFile(dir.file("log.csv"), error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(rateLine(file->rate), rateLine(record.rate()));
+    EXPECT_EQ(file->points.size(), 50u) << "the plot leaves it out too";
 }
 
 TEST(WatchRecord, TicksCarryEveryWrapOfALongGapAndStartAgainAfterAStep)

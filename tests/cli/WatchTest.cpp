@@ -333,7 +333,8 @@ TEST_F(Watch, AFullDiskEndsTheWatchAtOnceAndLeavesOnlyWholeRows)
     for (const auto& row : rows)
         EXPECT_EQ(row.size(), 7u);
     EXPECT_EQ(rows[10][4], "0.900000");
-    EXPECT_NE(out.str().find("11 readings"), std::string::npos) << "the summary still: " << out.str();
+    EXPECT_NE(out.str().find("over 1 s, 10 readings"), std::string::npos)
+        << "the summary still, of the rows written: " << out.str();
 }
 
 TEST_F(Watch, RowsOnAStandardOutputThatFailsEndTheWatch)

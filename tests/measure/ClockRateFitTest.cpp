@@ -54,4 +54,28 @@ TEST(ClockRateFit, TooFewReadingsGiveNoRate)
     EXPECT_EQ(fit.rate().readings, 4);
 }
 
+// A reading taken back, also one that opened a segment, leaves the sums of a fit that never had it.
+TEST(ClockRateFit, TheLastReadingTakenBackIsAsIfNeverAdded)
+{
+    ClockRateFit with, without;
+    for (ClockRateFit* fit : {&with, &without})
+        for (int i = 0; i < 10; ++i)
+            fit->add(i, i * (1 + 30e-6) + (i % 3) * 1e-5);
+    with.add(10, 9.9);
+    with.removeLast();
+    with.breakSegment();
+    with.add(20, 0);
+    with.removeLast();
+    with.removeLast(); // no second: what came before stays
+    for (ClockRateFit* fit : {&with, &without}) {
+        fit->breakSegment();
+        for (int i = 30; i < 40; ++i)
+            fit->add(i, i * (1 + 30e-6));
+    }
+    EXPECT_EQ(with.rate().ppm, without.rate().ppm);
+    EXPECT_EQ(with.rate().uncertaintyPpm, without.rate().uncertaintyPpm);
+    EXPECT_EQ(with.rate().spanSeconds, without.rate().spanSeconds);
+    EXPECT_EQ(with.rate().readings, 20);
+}
+
 } // namespace
