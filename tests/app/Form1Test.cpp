@@ -556,12 +556,18 @@ TEST_F(Form1Test, ScreenReaderNamesComeFromTheCaptions)
         const char* control;
     };
     for (const Case& c : {Case{"Label1", "ComboBox1"}, Case{"Label2", "Edit1"}}) {
+        SCOPED_TRACE(c.control);
         EXPECT_EQ(child<QLabel>(c.caption)->buddy(), child<QWidget>(c.control));
         QAccessibleInterface* control = QAccessible::queryAccessibleInterface(child<QWidget>(c.control));
-        ASSERT_NE(control, nullptr);
+        if (!control) {
+            ADD_FAILURE() << "no accessible interface";
+            continue;
+        }
         const auto labels = control->relations(QAccessible::Label);
-        ASSERT_EQ(labels.size(), 1) << c.control << " is labelled by its caption";
-        EXPECT_EQ(labels.front().first->text(QAccessible::Name), label(c.caption));
+        EXPECT_EQ(labels.size(), 1) << "labelled by its caption";
+        if (!labels.empty()) {
+            EXPECT_EQ(labels.front().first->text(QAccessible::Name), label(c.caption));
+        }
     }
     clock.advance(7400ms);
     form->Timer1Timer();
