@@ -11,6 +11,14 @@ namespace {
 
 using Listing = std::map<std::string, std::optional<std::uint16_t>>; // by name, ordered
 
+// A port's own entries, base-addr among them, go as it is removed; its folder stays while the first
+// device registered on it (devices/NAME) does, such as another program's open ppdev file.
+bool hasPortEntries(const std::filesystem::path& device)
+{
+    std::error_code error;
+    return std::filesystem::exists(device / "base-addr", error);
+}
+
 std::optional<std::uint16_t> baseAddress(const std::filesystem::path& device)
 {
     std::ifstream in(device / "base-addr");
@@ -32,7 +40,7 @@ std::optional<Listing> listing(const std::string& procRoot)
     for (const std::filesystem::directory_iterator end; !error && entries != end; entries.increment(error)) {
         const std::string name = entries->path().filename().string();
         std::error_code unknownType;
-        if (name.rfind("parport", 0) == 0 && entries->is_directory(unknownType))
+        if (name.rfind("parport", 0) == 0 && entries->is_directory(unknownType) && hasPortEntries(entries->path()))
             listed[name] = baseAddress(entries->path());
     }
     return listed;
@@ -82,8 +90,7 @@ std::optional<ParportDevice> listedAtBase(const std::string& procRoot, std::uint
 
 bool isListed(const std::string& procRoot, const std::string& name)
 {
-    std::error_code error;
-    return std::filesystem::is_directory(std::filesystem::path(procRoot) / name, error);
+    return hasPortEntries(std::filesystem::path(procRoot) / name);
 }
 
 std::string activeDevice(const std::string& procRoot, const std::string& name)

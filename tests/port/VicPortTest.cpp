@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "RecordingDriver.h"
+#include "port/PrinterPort.h"
 #include "port/VicPort.h"
 
 using ::testing::ElementsAre;
@@ -89,4 +90,18 @@ TEST_F(VicPortTest, ReadAndWriteReachLibraryWhileClosedAndReadKeepsLowByte)
     EXPECT_EQ(driver.ReadByte(0x378), 0xAB);
     driver.WriteByte(0x37A, 0x2E);
     EXPECT_THAT(calls(), ElementsAre("Read 888", "Write 890 46"));
+}
+
+// The fake has the four functions alone, as a library without the sequence bracket and the status query.
+TEST_F(VicPortTest, ALibraryWithoutTheOptionalFunctionsServesTheSequencesAsItsFourCalls)
+{
+    TVicPort driver;
+    driver.OpenDriver();
+    RecordingDriver::setReadResult(0x5A);
+    EXPECT_EQ(readModuleRegister(driver, "LPT1", 5), 0x5A);
+    writeModuleRegister(driver, "LPT2", 9, 0x33);
+    EXPECT_EQ(driver.PortStatusText(0x378), "");
+    EXPECT_THAT(calls(), ElementsAre("Open", "Write 888 5", "Write 890 4", "Write 890 12", "Write 890 46", "Write 890 42",
+                                     "Read 888", "Write 890 12", "Write 632 9", "Write 634 4", "Write 634 12",
+                                     "Write 632 51", "Write 634 8", "Write 634 12"));
 }

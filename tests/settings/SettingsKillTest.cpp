@@ -147,6 +147,11 @@ TEST_P(SettingsSaves, KilledSavesLeaveTheFileWholeAndNoTempFileAfterTheNextSave)
     for (int round = 0; round < Kills; ++round) {
         const std::string before = readFile(path);
         const pid_t saver = startSaver(path, 'P', (round + 1) * 100000UL, 0, GetParam());
+        // On a loaded machine a saver may get no processor for longer than any delay below: every tenth
+        // round waits (up to 5 s) for its first save to land, so that its kill falls among later saves.
+        if (round % 10 == 0)
+            for (int poll = 0; poll < 5000 && readFile(path) == before; ++poll)
+                ::usleep(1000);
         ::usleep(static_cast<useconds_t>(delayUs(random)));
         ::kill(saver, SIGKILL);
         ASSERT_EQ(exitCodeOf(saver), -1) << "the saver ended by itself: a save failed";

@@ -81,12 +81,16 @@ int SimKernel::claim(int fd, std::chrono::milliseconds lockWait, std::chrono::mi
     return 0;
 }
 
-// What ppdev does for a file on a removed port: the kernel's dummy operations.
+// What ppdev does for a file on a removed port: the kernel's dummy operations. The port's modes are
+// asked by the file's number, which no port has now; everything else is refused before a claim, as on a
+// port that is there.
 int SimKernel::deadCall(Open& open, unsigned long request, void* argument)
 {
-    switch (request) {
-    case PPGETMODES:
+    if (request == PPGETMODES)
         return -ENODEV;
+    if (!open.claimed)
+        return -EINVAL;
+    switch (request) {
     case PPRELEASE:
         open.claimed = false;
         return 0;
@@ -95,8 +99,12 @@ int SimKernel::deadCall(Open& open, unsigned long request, void* argument)
     case PPRCONTROL:
         *static_cast<unsigned char*>(argument) = 0;
         return 0;
+    case PPWDATA:
+    case PPWCONTROL:
+    case PPDATADIR:
+        return 0;
     default:
-        return open.claimed ? 0 : -EINVAL;
+        return -ENOTTY;
     }
 }
 

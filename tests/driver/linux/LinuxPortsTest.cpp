@@ -467,6 +467,17 @@ TEST_F(LinuxPortsTest, ASearchOnARemovedPortFindsNothing)
         << "not one zero byte, which the search would take for a module";
 }
 
+// Start, Stop and Reset read nothing back: the port's removal shows at the end of such a sequence.
+TEST_F(LinuxPortsTest, ARemovalShowsAfterASequenceOfWritesAlone)
+{
+    workingPoll();
+    kernel.devices["/dev/parport0"].removed = true;
+    std::filesystem::remove_all(proc.path() / "parport0");
+    replay(accessesOf("LPT1", [&](RegisterBus& bus) { sendModuleCommand(ModuleCommand::Stop, bus, 132, stopwatch, clock); }));
+    EXPECT_THAT(newLines(), HasSubstr("qx580 driver: LPT1: /dev/parport0: the port has gone"));
+    EXPECT_EQ(kernel.openDescriptors(), 0) << "the removed port's file is closed";
+}
+
 TEST_F(LinuxPortsTest, AFailingPortIsToldOncePerCauseAndOnceWhenItWorksAgain)
 {
     const auto [poll, count] = workingPoll();

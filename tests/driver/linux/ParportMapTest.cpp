@@ -95,6 +95,18 @@ TEST(ParportMap, AReturnedPortIsFoundByItsBaseUnderAnyNumberButTheSiblings)
     EXPECT_FALSE(isListed(proc.path().string(), "parport0"));
 }
 
+TEST(ParportMap, ARemovedPortsFolderThatADeviceKeepsIsNoPort)
+{
+    TempDir proc;
+    entry(proc, "parport0", "888\n");
+    // parport1 was removed while the first device registered on it, another program's ppdev file, is open
+    std::filesystem::create_directories(proc.path() / "parport1" / "devices" / "ppdev1");
+    const ParportMap map = mapParports(proc.path().string());
+    EXPECT_EQ(nameOf(map.lpt1), "parport0");
+    EXPECT_EQ(nameOf(map.lpt2), "");
+    EXPECT_FALSE(isListed(proc.path().string(), "parport1"));
+}
+
 TEST(ParportMap, TheHolderAsTheKernelNamesIt)
 {
     TempDir proc;
