@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test twice: in the dev build and in the build with the
 # address and undefined-behaviour sanitizers, where any sanitizer report fails. Then the fuzz targets,
-# and the programs once more at -O2, where some warnings show only, as the package builds them.
+# and the programs twice more with warnings as errors, since the optimiser's analysis gives warnings of
+# its own: as the Debian package builds them, and at -O2.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -27,5 +28,7 @@ fi
 
 scripts/fuzz.sh
 
-cmake --preset package >/dev/null
-cmake --build --preset package
+# The package's own build: the release build's -O3 after Debian's -O2 and hardening flags.
+scripts/package.sh
+cmake --preset package -B build-o2 -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+cmake --build build-o2 --target programs

@@ -30,6 +30,7 @@
 #include <linux/seq_file.h>
 #include <linux/slab.h>
 #include <linux/spinlock.h>
+#include <linux/stringify.h>
 #include <linux/uaccess.h>
 
 /*
@@ -44,9 +45,10 @@
 
 #define QX580_MAX_MODULES 8
 
-static unsigned long base = 0x278;
+static unsigned long base = QX580_LPT2_BASE;
 module_param(base, ulong, 0444);
-MODULE_PARM_DESC(base, "I/O base address the port reports (default 0x278)");
+MODULE_PARM_DESC(base, "I/O base address the port reports (default "
+		       __stringify(QX580_LPT2_BASE) ")");
 
 static int addresses[QX580_MAX_MODULES] = { 0, 4, 132 };
 static int address_count = 3;

@@ -1,8 +1,9 @@
-# Holds every "room/File.h" include of the sources to the table in rooms.cmake, and fails with every file
-# that reaches a room its own room may not use, or out of its folder with "../".
+# Holds every "room/File.h" or <room/File.h> include of the sources to the table in rooms.cmake, and
+# fails with every file that reaches a room its own room may not use, or out of its folder with "../".
 # Usage: cmake -DSOURCE_DIR=DIR -P scripts/check-includes.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/rooms.cmake)
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 
 set(rooms "")
 foreach(rule IN LISTS QX_ROOM_RULES)
@@ -44,9 +45,10 @@ foreach(top IN LISTS tops)
     endif()
     string(MAKE_C_IDENTIFIER "${own}" key)
     math(EXPR checked "${checked} + 1")
-    file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    # Both forms: a room's header reached as <room/File.h> is no less a way into that room.
+    file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" included "${line}")
+      string(REGEX REPLACE "^[^\"<]*[\"<]([^\">]*)[\">].*$" "\\1" included "${line}")
       if(included MATCHES "\\.\\./")
         list(APPEND violations "${file}: includes \"${included}\", out of its folder")
         continue()
@@ -68,6 +70,10 @@ foreach(top IN LISTS tops)
   endforeach()
 endforeach()
 
+# A folder with no sources, a wrong path among them, would otherwise pass.
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no source files in the rooms of ${SOURCE_DIR}")
+endif()
 if(violations)
   string(REPLACE ";" "\n" text "${violations}")
   message(FATAL_ERROR "includes across the rooms' rules:\n${text}")

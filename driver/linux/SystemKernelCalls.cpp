@@ -10,6 +10,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "port/qx580_bus.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
 #define QX_HAS_PORT_IO 1
@@ -148,6 +150,6 @@ void SystemKernelCalls::outb(std::uint8_t value, std::uint16_t port) { ::outb(va
 #else
 // No port instructions on this processor: direct I/O is never granted, so inb and outb are not reached.
 int SystemKernelCalls::ioperm(std::uint16_t, int, bool) { return -ENOSYS; }
-std::uint8_t SystemKernelCalls::inb(std::uint16_t) { return 0xFF; }
+std::uint8_t SystemKernelCalls::inb(std::uint16_t) { return QX580_UNDRIVEN; }
 void SystemKernelCalls::outb(std::uint8_t, std::uint16_t) {}
 #endif

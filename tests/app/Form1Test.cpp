@@ -220,13 +220,16 @@ TEST_F(Form1Test, LayoutScalesToTheFontAtTheWidestValues)
         EXPECT_EQ(form->devicePixelRatio(), scale);
         clock.advance(99999900ms);
         form->Timer1Timer();
-        ASSERT_EQ(label("Label3"), "4294967295");
-        ASSERT_EQ(label("Label7"), "42949.7");
-        ASSERT_EQ(label("Label9"), "99999.9");
-        ASSERT_EQ(child<QLineEdit>("Edit1")->text(), "255");
+        EXPECT_EQ(label("Label3"), "4294967295");
+        EXPECT_EQ(label("Label7"), "42949.7");
+        EXPECT_EQ(label("Label9"), "99999.9");
+        EXPECT_EQ(child<QLineEdit>("Edit1")->text(), "255");
 
         QWidget* client = child<QWidget>("ClientArea")->findChild<QWidget*>("Client");
-        ASSERT_NE(client, nullptr);
+        if (!client) {
+            ADD_FAILURE() << "no client area";
+            continue;
+        }
         const double factor = child<QWidget>("Panel1")->width() / 185.0;
         EXPECT_GE(factor, 1.0);
         for (const Drawn& d : DrawnControls) {
@@ -556,12 +559,18 @@ TEST_F(Form1Test, ScreenReaderNamesComeFromTheCaptions)
         const char* control;
     };
     for (const Case& c : {Case{"Label1", "ComboBox1"}, Case{"Label2", "Edit1"}}) {
+        SCOPED_TRACE(c.control);
         EXPECT_EQ(child<QLabel>(c.caption)->buddy(), child<QWidget>(c.control));
         QAccessibleInterface* control = QAccessible::queryAccessibleInterface(child<QWidget>(c.control));
-        ASSERT_NE(control, nullptr);
+        if (!control) {
+            ADD_FAILURE() << "no accessible interface";
+            continue;
+        }
         const auto labels = control->relations(QAccessible::Label);
-        ASSERT_EQ(labels.size(), 1) << c.control << " is labelled by its caption";
-        EXPECT_EQ(labels.front().first->text(QAccessible::Name), label(c.caption));
+        EXPECT_EQ(labels.size(), 1) << "labelled by its caption";
+        if (!labels.empty()) {
+            EXPECT_EQ(labels.front().first->text(QAccessible::Name), label(c.caption));
+        }
     }
     clock.advance(7400ms);
     form->Timer1Timer();

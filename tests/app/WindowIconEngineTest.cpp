@@ -22,7 +22,7 @@ QImage pixels(const QIcon& icon, int size, qreal ratio, QIcon::Mode mode)
 TEST(WindowIconEngine, ThePixelsOfTheSvgAtEverySizeAndRatio)
 {
     for (const int size : {16, 32, 64, 128, 256})
-        ASSERT_TRUE(QResource(QString(":/icon/qx580-%1.argb").arg(size)).isValid()) << "the build renders " << size << " px";
+        EXPECT_TRUE(QResource(QString(":/icon/qx580-%1.argb").arg(size)).isValid()) << "the build renders " << size << " px";
     const QIcon ours = WindowIconEngine::icon();
     const QIcon svg(":/qx580.svg");
     struct Row {

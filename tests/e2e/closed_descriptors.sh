@@ -5,10 +5,14 @@
 set -uo pipefail
 
 program=$1
+# A copy in a folder of its own, so that it reads its own settings file, not the one in the build folder
+place=$(mktemp -d)
+cp "$program" "$place/"
 export QX580_SIM_BENCH=private   # a simulated bench of its own, never the user's
-QT_QPA_PLATFORM=offscreen "$program" 0<&- 1>&- 2>&- &
+QT_QPA_PLATFORM=offscreen "$place/$(basename "$program")" 0<&- 1>&- 2>&- &
 pid=$!
-trap 'kill -KILL "$pid" 2>/dev/null' EXIT   # killed, not closed: a close would save its settings
+# killed, not closed: a close would save its settings
+trap 'kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$place"' EXIT
 # polls until the window runs, for at most a minute on a loaded machine
 for _ in $(seq 600); do
   [ "$(readlink "/proc/$pid/fd/2")" = /dev/null ] && break

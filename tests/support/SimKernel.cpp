@@ -183,7 +183,7 @@ std::uint8_t SimKernel::inb(std::uint16_t address)
 {
     std::uint16_t base = 0;
     VirtualPort* port = ioPortAt(address, base);
-    return port ? port->read(port->base() + (address - base)) : 0xFF;
+    return port ? port->read(port->base() + (address - base)) : QX580_UNDRIVEN;
 }
 
 void SimKernel::outb(std::uint8_t value, std::uint16_t address)
