@@ -11,7 +11,7 @@ bool openStandardDescriptors()
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
         // open gives the lowest free descriptor: this one, since those below it are open by now
-        if (::open("/dev/null", O_RDWR) != fd)
+        if (::open("/dev/null", O_RDONLY) != fd)
             return false;
     }
     return true;

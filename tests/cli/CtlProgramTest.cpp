@@ -189,20 +189,22 @@ TEST(Outputs, StandardOutputThatFailsIsStatusOne)
     }
 }
 
-// Started with standard output, or all three, closed: the record never becomes descriptor 1.
+// Started with standard output, or all three, closed: the record never becomes descriptor 1, and the
+// summary that had nowhere to go is a failure, as any write to a closed output is.
 TEST(Outputs, ClosedStandardDescriptorsTakeNoFileOfOurs)
 {
     const ProgramCopy ctl;
     const std::string log = ctl.dir.file("log.csv");
     for (const auto& close : {std::function<void()>([] { ::close(1); }),
                               std::function<void()>([] { ::close(0), ::close(1), ::close(2); })}) {
-        EXPECT_EQ(ctl.run({"watch", "--duration", "1s", "--csv", log}, close), 0);
+        EXPECT_EQ(ctl.run({"watch", "--duration", "1s", "--csv", log}, close), 1);
         const std::string csv = readFile(log);
         EXPECT_EQ(csv.rfind("utc,count,", 0), 0u) << csv;
         EXPECT_EQ(csv.find("module clock"), std::string::npos) << "no summary in the record: " << csv;
         EXPECT_EQ(lines(csv), 12) << csv;
     }
-    EXPECT_EQ(ctl.run({"read"}, [] { ::close(1); }), 0) << "/dev/null takes the reading";
+    EXPECT_EQ(ctl.run({"read"}, [] { ::close(1); }), 1);
+    EXPECT_EQ(firstLine(ctl.err()), "qx580ctl-sim: cannot write standard output: Bad file descriptor") << ctl.err();
 }
 
 // A file-size limit of 2 kB fills the disk in the middle of the record: the watch ends there at once.

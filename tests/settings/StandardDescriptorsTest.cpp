@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,6 +44,9 @@ TEST_P(StandardDescriptors, ClosedOnesLeadToDevNullAndNoFileTakesTheirPlace)
             const bool kept = ::fstat(fd, &now) == 0 && now.st_ino == before[fd].st_ino && now.st_dev == before[fd].st_dev;
             if (wasClosed ? !isDevNull(fd) : !kept)
                 failed |= 2 << fd;
+            // an output that was closed still takes no writes: nothing may pretend that they landed
+            if (wasClosed && fd > 0 && (::write(fd, "x", 1) != -1 || errno != EBADF))
+                failed |= 32;
         }
         if (::open("/dev/zero", O_RDONLY) <= 2)
             failed |= 16;
@@ -51,7 +55,8 @@ TEST_P(StandardDescriptors, ClosedOnesLeadToDevNullAndNoFileTakesTheirPlace)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "bit 0: failed; bits 1-3: descriptor 0-2 wrong; bit 4: the next file took 0-2";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bit 0: failed; bits 1-3: descriptor 0-2 wrong; bit 4: the next file took 0-2; "
+                                          "bit 5: a closed output took a write";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StandardDescriptors,
