@@ -23,6 +23,8 @@ awk -F, '
     # row title, and how many port accesses the same work makes on real hardware
     title["WriteByteThroughDriver"] = "one write through TVicPort and the simulated driver"; bus["WriteByteThroughDriver"] = 1
     title["ReadByteThroughDriver"] = "one read through TVicPort and the simulated driver"; bus["ReadByteThroughDriver"] = 1
+    title["WriteByteInSequenceThroughDriver"] = "one write through the simulated driver, in a bus sequence"; bus["WriteByteInSequenceThroughDriver"] = 1
+    title["ReadByteInSequenceThroughDriver"] = "one read through the simulated driver, in a bus sequence"; bus["ReadByteInSequenceThroughDriver"] = 1
     title["WriteDirectOnSimulatedPort"] = "one write made directly on the simulated port"; bus["WriteDirectOnSimulatedPort"] = 1
     title["ReadDirectOnSimulatedPort"] = "one read made directly on the simulated port"; bus["ReadDirectOnSimulatedPort"] = 1
     title["WriteThroughLinuxMapping"] = "one write through the Linux mapping (fake ppdev device)"; bus["WriteThroughLinuxMapping"] = 1

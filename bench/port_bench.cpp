@@ -1,5 +1,5 @@
-// The cost of one port access by each road into the simulated port, of one poll tick without widgets,
-// and of one whole module search.
+// The cost of one port access by each road into the simulated port, alone and inside a bus sequence, of
+// one poll tick without widgets, and of one whole module search.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -61,11 +61,22 @@ template <class Work> void measure(benchmark::State& state, Work work)
         work();
 }
 
-void WriteByteThroughDriver(benchmark::State& state) { measure(state, [] { demo().driver.WriteByte(0x37A, 0x0C); }); }
-void ReadByteThroughDriver(benchmark::State& state)
+// Inside a bus sequence's bracket, as the programs make every access: the bench's lock is taken once
+// for the sequence, not once for each access as for an access alone.
+template <class Work> void inSequence(benchmark::State& state, Work work)
 {
-    measure(state, [] { benchmark::DoNotOptimize(demo().driver.ReadByte(0x378)); });
+    demo().driver.BeginSequence(0x378);
+    measure(state, work);
+    demo().driver.EndSequence(0x378);
 }
+
+void writeThroughDriver() { demo().driver.WriteByte(0x37A, 0x0C); }
+void readThroughDriver() { benchmark::DoNotOptimize(demo().driver.ReadByte(0x378)); }
+
+void WriteByteThroughDriver(benchmark::State& state) { measure(state, writeThroughDriver); }
+void ReadByteThroughDriver(benchmark::State& state) { measure(state, readThroughDriver); }
+void WriteByteInSequenceThroughDriver(benchmark::State& state) { inSequence(state, writeThroughDriver); }
+void ReadByteInSequenceThroughDriver(benchmark::State& state) { inSequence(state, readThroughDriver); }
 void WriteDirectOnSimulatedPort(benchmark::State& state) { measure(state, [] { demo().lpt1.write(0x37A, 0x0C); }); }
 void ReadDirectOnSimulatedPort(benchmark::State& state)
 {
@@ -92,6 +103,8 @@ void ModuleSearchWithoutDialog(benchmark::State& state)
 
 BENCHMARK(WriteByteThroughDriver);
 BENCHMARK(ReadByteThroughDriver);
+BENCHMARK(WriteByteInSequenceThroughDriver);
+BENCHMARK(ReadByteInSequenceThroughDriver);
 BENCHMARK(WriteDirectOnSimulatedPort);
 BENCHMARK(ReadDirectOnSimulatedPort);
 BENCHMARK(WriteThroughLinuxMapping);

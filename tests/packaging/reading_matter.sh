@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What an installed user reads, in a staged install: every program's manual page renders without a
 # warning and names its program, qx580(1) has every cause of the table with its cure and points to
-# qx580ctl(1), the troubleshooting page is in the documentation folder, and the changelog names every
-# program.
+# qx580ctl(1), which names the simulated bench's file and variables, the troubleshooting page is in
+# the documentation folder, and the changelog names every program.
 # Usage: reading_matter.sh PREFIX TABLE (PREFIX: the install prefix as found on disk; TABLE: the causes)
 set -euo pipefail
 
@@ -32,6 +32,10 @@ while IFS= read -r row; do
 done < <(grep '^| `' "$table")
 for says in "qx580ctl(1)" QX580_SIM_PPM QX580_SIM_BENCH; do
   grep -qF -- "$says" <<<"$manual" || fail "man qx580 does not name $says"
+done
+controls=$(man -l "$pages/qx580ctl.1.gz")
+for says in QX580_SIM_PPM QX580_SIM_BENCH qx580-sim-bench; do
+  grep -qF -- "$says" <<<"$controls" || fail "man qx580ctl does not name $says"
 done
 cmp -s "$table" "$docs/troubleshooting.md" || fail "no troubleshooting page in $docs"
 echo "$(ls "$prefix"/bin | wc -l) manual pages render and name their programs; qx580(1) has every cause and cure"

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "ChildProgram.h"
 #include "SteppedClock.h"
@@ -190,40 +192,56 @@ TEST_F(SharedBench, TwoProgramsHammeringOneModuleNeverInterleaveTheirSequences)
     ChildProgram second(SIM_BENCH_PEER, {"hammer", std::to_string(Rounds)}, dir.file("err2"));
     ASSERT_EQ(first.line(), "ready");
     ASSERT_EQ(second.line(), "ready");
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(first.send() && second.send()) << "both start at once";
     EXPECT_EQ(first.line(120s), "done");
     EXPECT_EQ(second.line(120s), "done");
     EXPECT_EQ(first.wait(), 0);
     EXPECT_EQ(second.wait(), 0);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     // a count read is 4 sequences of 7 accesses, a Start one of 6
     const unsigned long accesses = std::stoul(before.substr(std::strlen("accesses "))) + 2UL * Rounds * (4 * 7 + 6);
-    EXPECT_EQ(run({"counters"}).at(0), "accesses " + std::to_string(accesses) + " rejected 0 contention 0");
+    const std::string counters = run({"counters"}).at(0);
+    std::printf("2 programs of %d count reads and Starts each in %.2f s: %s\n", Rounds, seconds, counters.c_str());
+    EXPECT_EQ(counters, "accesses " + std::to_string(accesses) + " rejected 0 contention 0");
 }
 
 // A holder is killed with the port held after 0 to 6 accesses of a read sequence, while the other asks
-// for a reading; the other must get it each time, its sequences whole.
+// for a reading; the other must get the count each time, its sequences whole. A reading of 0xFF in every
+// byte is one that waited the holder out (the bounded wait for a stopped holder): the count must follow
+// within the patience, or the bench is as good as hung, as it is when the dead holder's lock stays held.
 TEST_F(SharedBench, AProgramKilledInMidSequenceNeverHangsTheOther)
 {
     constexpr int Kills = 1000;
+    const std::string undriven = std::to_string(0xFFFFFFFFu);
     ChildProgram survivor(SIM_BENCH_PEER, {"serve"}, dir.file("err1"));
     ASSERT_TRUE(survivor.send());
     ASSERT_TRUE(survivor.line()) << "the survivor reads once before the first kill";
     const auto start = std::chrono::steady_clock::now();
+    int kills = 0;
     int hung = 0;
-    for (int kill = 0; kill < Kills && hung == 0; ++kill) {
-        ChildProgram holder(SIM_BENCH_PEER, {"hold", std::to_string(kill % 7)}, dir.file("err2"));
-        ASSERT_EQ(holder.line(), "held") << "kill " << kill;
+    int waitedOut = 0;
+    for (; kills < Kills && hung == 0; ++kills) {
+        ChildProgram holder(SIM_BENCH_PEER, {"hold", std::to_string(kills % 7)}, dir.file("err2"));
+        ASSERT_EQ(holder.line(), "held") << "kill " << kills;
         ASSERT_TRUE(survivor.send());
         EXPECT_EQ(holder.end(SIGKILL), 128 + SIGKILL);
-        hung += !survivor.line(10s);
+        std::optional<std::string> reading = survivor.line(10s);
+        waitedOut += reading == undriven;
+        const auto patience = std::chrono::steady_clock::now() + 10s;
+        while (reading == undriven && std::chrono::steady_clock::now() < patience && survivor.send())
+            reading = survivor.line(10s);
+        hung += !reading || reading == undriven;
     }
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d holders killed in mid-sequence in %.1f s, %d hangs of the survivor\n", Kills, seconds, hung);
-    ASSERT_EQ(hung, 0) << "the survivor stopped answering"; // and is killed with its object
+    const std::string counters = run({"counters"}).at(0);
+    std::printf("%d holders killed in mid-sequence in %.1f s: %d hangs of the survivor, %d first readings after a "
+                "kill that waited the holder out; %s\n",
+                kills, seconds, hung, waitedOut, counters.c_str());
+    ASSERT_EQ(hung, 0) << "the survivor stopped answering or never read the count again";
     survivor.closeInput();
     EXPECT_EQ(survivor.wait(), 0);
-    const std::string counters = run({"counters"}).at(0);
     EXPECT_NE(counters.find(" rejected 0 contention 0"), std::string::npos) << counters;
 }
 
