@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QtGlobal>
 #include <iostream>
+#include <string_view>
 
 #include "cli/RecordFile.h"
 #include "cli/RecordText.h"
@@ -29,7 +30,14 @@ int main(int argc, char* argv[])
         return 1;
     // Drawing needs no display: the offscreen platform serves with or without one.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const char* usage = "qx580ctl-plot: started by qx580ctl plot; run that instead: qx580ctl plot LOG OUT [--size WIDTHxHEIGHT]\n";
+    const char* usage = "qx580ctl-plot: the drawing of qx580ctl plot, which starts it; run that instead:\n"
+                        "  qx580ctl plot LOG OUT [--size WIDTHxHEIGHT]\n"
+                        "The manual: man qx580ctl-plot\n";
+    // Asked by hand what it is, as every program is: the answer, and no error.
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << usage;
+        return 0;
+    }
     if (argc != 6) {
         std::cerr << usage;
         return 2;

@@ -269,6 +269,27 @@ TEST(Plot, DrawsAnSvgWithTheRateAndReportsMalformedRows)
     EXPECT_NE(svg.find("+50.0 ppm"), std::string::npos) << "the figure in the title";
 }
 
+// The drawing program lies on the PATH beside qx580ctl: asked by hand, it says what it is and where its
+// manual is, and anything but qx580ctl's own arguments is refused with the same text.
+TEST(Plot, ItsOwnHelpPointsToQx580ctlPlotAndItsManual)
+{
+    const ProgramCopy ctl;
+    const std::string plot = ctl.dir.file("qx580ctl-plot");
+    const auto runPlot = [&](const char* argument) {
+        return ctl.run({}, [&] {
+            ::execl(plot.c_str(), plot.c_str(), argument, nullptr);
+            ::_exit(127);
+        });
+    };
+    EXPECT_EQ(runPlot("--help"), 0) << ctl.err();
+    const std::string help = ctl.out();
+    EXPECT_NE(help.find("qx580ctl plot LOG OUT"), std::string::npos) << help;
+    EXPECT_TRUE(help.ends_with("\nThe manual: man qx580ctl-plot\n")) << help;
+    EXPECT_EQ(runPlot("log.csv"), 2);
+    EXPECT_EQ(ctl.err(), help);
+    EXPECT_EQ(ctl.out(), "");
+}
+
 TEST(Plot, ErrorsEndInOneLineWithTheirCause)
 {
     const ProgramCopy ctl;
