@@ -70,9 +70,9 @@ public:
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(period);
         const timespec every{static_cast<time_t>(seconds.count()),
                              static_cast<long>(std::chrono::nanoseconds(period - seconds).count())};
-        const itimerspec spec{every, every};
+        const itimerspec periodic{every, every};
         if (made_)
-            ::timer_settime(timer_, 0, &spec, nullptr);
+            ::timer_settime(timer_, 0, &periodic, nullptr);
     }
     void disarm()
     {

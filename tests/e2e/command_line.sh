@@ -5,9 +5,12 @@
 # Usage: command_line.sh PROGRAM simulated|real
 set -uo pipefail
 
-program=$1
 hardware=$2
-name=$(basename "$program")
+name=$(basename "$1")
+# A copy in a folder of its own, so that no run can reach the settings file in the build folder
+place=$(mktemp -d)
+cp "$1" "$place/"
+program=$place/$name
 suffix=
 [ "$hardware" = simulated ] && suffix=" (simulated hardware)"
 fail() { echo "$1"; exit 1; }
@@ -18,7 +21,7 @@ run() {   # run ARGS...: no display at all, so a window would abort the program
 }
 export QX580_SIM_BENCH=private   # a simulated bench of each run's own, never the user's
 errfile=$(mktemp)
-trap 'rm -f "$errfile"' EXIT
+trap 'rm -rf "$errfile" "$place"' EXIT
 
 run --version
 [ "$code" -eq 0 ] && [[ "$out" =~ ^$name\ [0-9]+\.[0-9]+\.[0-9]+"$suffix"$ ]] && [ -z "$err" ] \
