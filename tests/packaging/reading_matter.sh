@@ -3,7 +3,7 @@
 # warning and names its program, qx580(1) has every cause of the table with its cure and points to
 # qx580ctl(1), which names the simulated bench's file and variables, the troubleshooting page is in
 # the documentation folder with the README and the hardware guide, the README pointing to both beside
-# it, and the changelog names every program.
+# it and into no docs/ folder, and the changelog names every program.
 # Usage: reading_matter.sh PREFIX TABLE GUIDE (PREFIX: the install prefix as found on disk; TABLE: the
 # causes; GUIDE: the hardware guide)
 set -euo pipefail
@@ -42,9 +42,10 @@ done
 cmp -s "$table" "$docs/troubleshooting.md" || fail "no troubleshooting page in $docs"
 cmp -s "$guide" "$docs/hardware.md" || fail "no hardware guide in $docs"
 [ -f "$docs/README.md" ] || fail "no README in $docs"
-# The README's links to the guide and the table lead to the copies beside it.
+# The README's links to the guide and the table lead to the copies beside it, and none to a docs/ folder
+# that is not installed.
 for page in hardware.md troubleshooting.md; do
   grep -qF "]($page" "$docs/README.md" || fail "the installed README does not point to $page beside it"
-  ! grep -qF "](docs/$page" "$docs/README.md" || fail "the installed README points to docs/$page"
 done
+! grep -qF "](docs/" "$docs/README.md" || fail "the installed README points into docs/, which is not installed"
 echo "$(ls "$prefix"/bin | wc -l) manual pages render and name their programs; qx580(1) has every cause and cure"
