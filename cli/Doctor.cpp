@@ -27,10 +27,14 @@ constexpr double RateTolerance = 0.05;
 // "100,000"
 std::string grouped(long long value)
 {
-    std::string digits = std::to_string(std::llabs(value));
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return (value < 0 ? "-" : "") + digits;
+    const std::string digits = std::to_string(std::llabs(value));
+    std::string text = value < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
 }
 
 struct ModuleSteps {

@@ -167,7 +167,7 @@ cp /etc/login.defs "$stage/etc/"
 mkdir -p "$stage/lib/modules/$abi/kernel"
 cp "$stage"/lib/modules/qx580/*.ko "$stage/lib/modules/$abi/kernel/"
 cp "$modules_dir"/modules.builtin* "$stage/lib/modules/$abi/" 2>/dev/null || true
-depmod -b "$stage" "$abi"
+/sbin/depmod -b "$stage" "$abi"
 printf 'newcomer:x:1002:100::/tmp:/bin/sh\n' >>"$stage/etc/passwd"
 
 # Owned by root, as a system's files are, whoever builds it: newgrp is set-user-ID root.
