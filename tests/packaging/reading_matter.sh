@@ -2,7 +2,8 @@
 # What an installed user reads, in a staged install: every program's manual page renders without a
 # warning and names its program, qx580(1) has every cause of the table with its cure and points to
 # qx580ctl(1), which names the simulated bench's file and variables, the troubleshooting page is in
-# the documentation folder, and the changelog names every program.
+# the documentation folder, the modules-load file names the port drivers, and the changelog names every
+# program.
 # Usage: reading_matter.sh PREFIX TABLE (PREFIX: the install prefix as found on disk; TABLE: the causes)
 set -euo pipefail
 
@@ -38,4 +39,7 @@ for says in QX580_SIM_PPM QX580_SIM_BENCH qx580-sim-bench; do
   grep -qF -- "$says" <<<"$controls" || fail "man qx580ctl does not name $says"
 done
 cmp -s "$table" "$docs/troubleshooting.md" || fail "no troubleshooting page in $docs"
+# ppdev and parport_pc at every boot, so that an installed user never finds them missing
+loads=$(grep -v '^#' "$prefix/lib/modules-load.d/qx580.conf" 2>/dev/null | sort | tr '\n' ' ')
+[ "$loads" = "parport_pc ppdev " ] || fail "$prefix/lib/modules-load.d/qx580.conf loads '$loads', not parport_pc and ppdev"
 echo "$(ls "$prefix"/bin | wc -l) manual pages render and name their programs; qx580(1) has every cause and cure"
