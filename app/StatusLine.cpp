@@ -20,7 +20,7 @@ void StatusLine::setLine(const QString& line)
     if (line == line_)
         return;
     line_ = line;
-    setToolTip(line_);
+    setToolTip(QString::fromStdString(toolTipOf(line_.toStdString())));
     setAccessibleDescription(line_);
     showFitting();
 }
@@ -31,6 +31,13 @@ std::string StatusLine::shortForm(std::string_view line)
     if (cut == std::string_view::npos)
         return std::string(line);
     return std::string(line.substr(0, cut)) + std::string(HelpPointer);
+}
+
+std::string StatusLine::toolTipOf(std::string_view line)
+{
+    if (line.find(Separator) == std::string_view::npos)
+        return std::string(line);
+    return std::string(line) + "\n" + std::string(DoctorPointer);
 }
 
 void StatusLine::changeEvent(QEvent* event)

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-// The whole line is always the tooltip and the accessible description, so nothing of it is lost where
+// The whole line is always in the tooltip and is the accessible description, so nothing of it is lost where
 // the bar shows less; the line never wraps, so the window keeps its drawn height.
 class StatusLine final : public QLabel {
     Q_OBJECT
@@ -22,6 +22,10 @@ public:
     // A line of one clause has no shorter form.
     static std::string shortForm(std::string_view line);
     static constexpr std::string_view HelpPointer = " (see Help)";
+    // The tooltip: the whole line, and where it names a cause, where to go on from there.
+    static std::string toolTipOf(std::string_view line);
+    static constexpr std::string_view DoctorPointer =
+        "See Help (F1), or run qx580ctl doctor in a terminal: it checks the setup step by step.";
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/Doctor.h"
 #include "cli/Pace.h"
 #include "cli/RecordText.h"
 #include "cli/RowStream.h"
@@ -43,9 +44,8 @@ struct Module {
 // library has said in a line of its own on standard error at the port's first use.
 std::string whereLine(const Module& module)
 {
-    const PrinterPortRegisters port = printerPortRegisters(module.target.portName);
     return std::string("on ") + (module.simulated ? "simulated " : "") +
-           (port.data == Lpt2Registers.data ? "LPT2" : "LPT1") + module.target.origin;
+           std::string(printerPortOf(module.target.portName)) + module.target.origin;
 }
 
 std::string noAnswerLine(const Module& module, const CtlContext& context)
@@ -132,6 +132,8 @@ int runOnModule(const CtlOptions& options, const Target& target, bool simulated,
     const Module module{target, bus, simulated};
 
     switch (options.command) {
+    case CtlCommand::Doctor:
+        return runDoctor({driver, bus, target.portName, target.address, target.origin}, context);
     case CtlCommand::Read:
         return readOnce(module, context);
     case CtlCommand::Find:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class CtlCommand { Read, Start, Stop, Reset, Find, Watch, Plot, PowerCycle };
+enum class CtlCommand { Read, Start, Stop, Reset, Find, Watch, Doctor, Plot, PowerCycle };
 
 struct CtlOptions {
     CtlCommand command = CtlCommand::Read;

@@ -19,6 +19,11 @@ void WritePort(std::uint16_t portAddress, std::uint8_t value);
 // Copies at most size - 1 bytes of it and a NUL into text and returns the length of the whole line.
 __attribute__((weak)) std::int32_t PortStatus(std::uint16_t portAddress, char* text, std::int32_t size);
 
+// The setup that the printer port serving the address rests on, step by step in the order to check
+// it, each step one line of SetupStepLines: what the system lists and grants, never a port access.
+// Copies as PortStatus does.
+__attribute__((weak)) std::int32_t PortSetupSteps(std::uint16_t portAddress, char* text, std::int32_t size);
+
 // The bracket of one bus sequence (one module register written or read) on the port that serves the
 // address. A library that shares its ports with other programs holds the port from the first to the
 // second, so that no other program's accesses fall between those of the sequence.

@@ -32,6 +32,8 @@ inline constexpr PrinterPortRegisters Lpt2Registers{QX580_LPT2_BASE, QX580_LPT2_
 
 // Exactly "LPT2" (case and length matter) picks the second port; every other name, the empty one too, the first.
 PrinterPortRegisters printerPortRegisters(std::string_view portName);
+// "LPT1" or "LPT2": the port that the name picks, by the same rule.
+std::string_view printerPortOf(std::string_view portName);
 
 // Six accesses: the address is latched on the fall of nSelectIn, the value taken on the fall of nInit.
 void writeModuleRegister(TVicPort& driver, std::string_view portName, std::uint8_t registerAddress,

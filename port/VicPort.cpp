@@ -1,6 +1,8 @@
 // TVicPort: a thin layer over the driver library that only remembers whether its own open succeeded.
 #include "port/VicPort.h"
 
+#include <algorithm>
+
 #include "port/PortLib.h"
 
 TVicPort::~TVicPort() { CloseTVicPort(); }
@@ -39,11 +41,31 @@ void TVicPort::EndSequence(std::uint16_t portAddress)
         PortSequenceEnd(portAddress);
 }
 
+namespace {
+
+// A line of the library's, however long: asked once more with room for the whole of it.
+template <class Query> std::string libraryText(Query query, std::uint16_t portAddress)
+{
+    char text[256];
+    const std::int32_t length = query(portAddress, text, sizeof text);
+    if (length <= 0)
+        return {};
+    if (static_cast<std::size_t>(length) < sizeof text)
+        return std::string(text, static_cast<std::size_t>(length));
+    std::string whole(static_cast<std::size_t>(length) + 1, '\0');
+    const std::int32_t again = query(portAddress, whole.data(), static_cast<std::int32_t>(whole.size()));
+    whole.resize(static_cast<std::size_t>(std::clamp(again, 0, length)));
+    return whole;
+}
+
+} // namespace
+
 std::string TVicPort::PortStatusText(std::uint16_t portAddress)
 {
-    if (!PortStatus)
-        return {};
-    char text[256];
-    const std::int32_t length = PortStatus(portAddress, text, sizeof text);
-    return length > 0 ? std::string(text) : std::string();
+    return PortStatus ? libraryText(PortStatus, portAddress) : std::string();
+}
+
+std::string TVicPort::SetupStepsText(std::uint16_t portAddress)
+{
+    return PortSetupSteps ? libraryText(PortSetupSteps, portAddress) : std::string();
 }

@@ -22,6 +22,8 @@ public:
     void WriteByte(std::uint16_t portAddress, std::uint8_t value);
     // The library's line about the port that serves the address; empty when the library has no such query.
     std::string PortStatusText(std::uint16_t portAddress);
+    // The library's steps of the setup of the port that serves the address; empty when it has no such query.
+    std::string SetupStepsText(std::uint16_t portAddress);
     // Around each bus sequence on the port that serves the address; nothing where the library has no bracket.
     void BeginSequence(std::uint16_t portAddress);
     void EndSequence(std::uint16_t portAddress);

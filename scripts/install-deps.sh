@@ -15,7 +15,7 @@ rest=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils openbox imagemagick locales libxcb-damage0-dev
-  qemu-system-x86 busybox-static cpio make xz-utils
+  qemu-system-x86 busybox-static cpio make xz-utils kmod passwd login
   librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 

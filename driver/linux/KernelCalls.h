@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class KernelCalls {
 public:
@@ -28,4 +30,21 @@ public:
     virtual void outb(std::uint8_t value, std::uint16_t port) = 0;
     // A clock that never goes back, for how long a held port is left alone.
     virtual std::chrono::steady_clock::time_point now() = 0;
+
+    // A device file's group (by name, else by number) and its mode (type and permission bits), from stat.
+    struct Node {
+        std::string group;
+        unsigned mode = 0;
+    };
+    virtual int statNode(const char* path, Node& node) = 0;
+    // Where this process's user stands with a group: whether the group database lists the user in it
+    // (as a member, or as the user's own group), and whether the process has it. The process takes its
+    // groups at login, so a user added to the group since has the first without the second.
+    struct Membership {
+        bool listed = false;
+        bool held = false;
+    };
+    virtual Membership membership(const char* group) = 0;
+    // The names of the groups this process has, its effective group first.
+    virtual std::vector<std::string> processGroups() = 0;
 };

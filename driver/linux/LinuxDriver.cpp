@@ -70,4 +70,11 @@ std::int32_t PortStatus(std::uint16_t portAddress, char* text, std::int32_t size
     return length;
 }
 
+std::int32_t PortSetupSteps(std::uint16_t portAddress, char* text, std::int32_t size)
+{
+    std::int32_t length = copyStatus({}, text, size);
+    guarded([&](LinuxPorts& ports) { length = copyStatus(ports.setupSteps(portAddress), text, size); });
+    return length;
+}
+
 } // extern "C"

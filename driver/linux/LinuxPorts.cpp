@@ -1,11 +1,12 @@
 // LinuxPorts: each port address to the printer port that serves it.
 #include "driver/linux/LinuxPorts.h"
 
+#include "driver/linux/LinuxSetup.h"
 #include "driver/linux/PortCauses.h"
 #include "port/qx580_bus.h"
 
 LinuxPorts::LinuxPorts(KernelCalls& kernel, Paths paths, std::ostream& errors)
-    : paths_(std::move(paths)), lpt1_("LPT1", QX580_LPT1_BASE, kernel, paths_, errors),
+    : kernel_(kernel), paths_(std::move(paths)), lpt1_("LPT1", QX580_LPT1_BASE, kernel, paths_, errors),
       lpt2_("LPT2", QX580_LPT2_BASE, kernel, paths_, errors)
 {
 }
@@ -62,4 +63,11 @@ std::string LinuxPorts::status(std::uint16_t address)
     if (LptPort* port = portAt(address))
         return port->status();
     return PortCauses::noPortAt(address);
+}
+
+std::string LinuxPorts::setupSteps(std::uint16_t address)
+{
+    if (const LptPort* port = portAt(address))
+        return SetupStepLines::of(linuxSetup(kernel_, paths_, port->legacyBase()));
+    return SetupStepLines::of({{false, PortCauses::noPortAt(address)}});
 }

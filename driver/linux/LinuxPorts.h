@@ -35,9 +35,13 @@ public:
     // fails now, as the last line on `errors` told it. Reaches the port if it was not yet.
     std::string status(std::uint16_t address);
 
+    // The steps of the setup of the port that the address belongs to, as SetupStepLines.
+    std::string setupSteps(std::uint16_t address);
+
 private:
     LptPort* portAt(std::uint16_t address);
 
+    KernelCalls& kernel_;
     Paths paths_;
     LptPort lpt1_;
     LptPort lpt2_;

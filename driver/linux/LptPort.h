@@ -18,6 +18,7 @@
 struct PortPaths {
     std::string procRoot = "/proc/sys/dev/parport";
     std::string deviceDir = "/dev";
+    std::string moduleDir = "/sys/module"; // a folder for each kernel driver loaded
 };
 
 class LptPort {
@@ -28,6 +29,7 @@ public:
     LptPort(const LptPort&) = delete;
     LptPort& operator=(const LptPort&) = delete;
 
+    std::uint16_t legacyBase() const { return legacyBase_; }
     bool serves(std::uint16_t address) const
     {
         return address >= legacyBase_ && address < legacyBase_ + QX580_PORT_REGISTERS;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "port/qx580_bus.h"
 
@@ -86,6 +87,28 @@ std::optional<ParportDevice> listedAtBase(const std::string& procRoot, std::uint
 {
     const std::optional<Listing> listed = listing(procRoot);
     return listed ? atBase(*listed, base, besides) : std::nullopt;
+}
+
+bool ListedPort::bidirectional() const
+{
+    // the kernel's word for data lines that can be turned to input
+    std::istringstream words(modes);
+    for (std::string mode; std::getline(words, mode, ',');)
+        if (mode == "TRISTATE")
+            return true;
+    return false;
+}
+
+std::vector<ListedPort> listedPorts(const std::string& procRoot)
+{
+    std::vector<ListedPort> ports;
+    for (const auto& [name, base] : listing(procRoot).value_or(Listing{})) {
+        std::ifstream in(std::filesystem::path(procRoot) / name / "modes");
+        std::string modes;
+        std::getline(in, modes);
+        ports.push_back({{name, base}, modes});
+    }
+    return ports;
 }
 
 bool isListed(const std::string& procRoot, const std::string& name)

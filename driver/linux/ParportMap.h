@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ParportDevice {
     std::string name;                  // "parport0"
@@ -19,6 +20,15 @@ struct ParportMap {
 // LPT1 is the device at 0x378, else parport0; LPT2 the one at 0x278, else parport1; never one device for
 // both. `procRoot` is /proc/sys/dev/parport or a test's fixture tree.
 ParportMap mapParports(const std::string& procRoot);
+
+// A port as the kernel lists it, for a report of the setup.
+struct ListedPort {
+    ParportDevice device;
+    std::string modes; // "PCSPP,TRISTATE,EPP", as the kernel writes them
+    bool bidirectional() const;
+};
+// Every port the kernel lists, by name; none where it lists no ports (or has no parport directory).
+std::vector<ListedPort> listedPorts(const std::string& procRoot);
 
 // A port the kernel lists at `base`, other than the one named `besides`: where a removed port came back,
 // under its old number or a new one.

@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string hex(std::uint16_t value)
-{
-    char digits[4];
-    return "0x" + std::string(digits, std::to_chars(std::begin(digits), std::end(digits), value, 16).ptr);
-}
-
 // A kernel driver's name as a word that can go into a command; anything else stands for no name.
 bool isModuleName(const std::string& name)
 {
@@ -27,14 +21,24 @@ bool isModuleName(const std::string& name)
 
 namespace PortCauses {
 
-std::string cannotOpen(const std::string& device, int error)
+std::string hexAddress(std::uint16_t value)
+{
+    char digits[4];
+    return "0x" + std::string(digits, std::to_chars(std::begin(digits), std::end(digits), value, 16).ptr);
+}
+
+std::string cannotOpen(KernelCalls& kernel, const std::string& device, int error)
 {
     switch (error) {
     case EACCES:
     case EPERM:
-        return device + ": permission denied; add your user to the group lp (sudo usermod -aG lp $USER) and log in again";
+        if (const KernelCalls::Membership lp = kernel.membership(PortGroup); lp.listed && !lp.held)
+            return device + ": permission denied; your user was added to the group lp after this login: log out and "
+                            "in again (or newgrp lp for one shell)";
+        return device + ": permission denied; add your user to the group lp (sudo usermod -aG lp $USER), then log "
+                        "out and in again";
     case ENOENT:
-        return device + " does not exist; load the printer port drivers (sudo modprobe parport_pc ppdev)";
+        return device + " does not exist; load the printer port drivers (sudo modprobe -a parport_pc ppdev)";
     case ENODEV:
     case ENXIO:
         return device + " has no ppdev driver behind it; load it (sudo modprobe ppdev)";
@@ -93,16 +97,16 @@ std::string noPort(std::uint16_t legacyBase, const std::optional<std::string>& u
         return "no printer port; " + *usbPrinter +
                " is a printer-only USB adapter, which cannot drive the module (an on-board, PCI or PCIe printer port "
                "can)";
-    return "no printer port (none at " + hex(legacyBase) + ")";
+    return "no printer port (none at " + hexAddress(legacyBase) + ")";
 }
 
 std::string directIo(std::uint16_t base, bool listed)
 {
-    return std::string(listed ? "no ppdev device" : "no parport driver") + "; direct I/O at " + hex(base);
+    return std::string(listed ? "no ppdev device" : "no parport driver") + "; direct I/O at " + hexAddress(base);
 }
 
 std::string worksAgain(const std::string& device) { return device + " works again"; }
 
-std::string noPortAt(std::uint16_t address) { return "no printer port at " + hex(address); }
+std::string noPortAt(std::uint16_t address) { return "no printer port at " + hexAddress(address); }
 
 } // namespace PortCauses

@@ -5,13 +5,22 @@
 #include <optional>
 #include <string>
 
+#include "driver/linux/KernelCalls.h"
+
 namespace PortCauses {
+
+// "0x378"
+std::string hexAddress(std::uint16_t value);
 
 // Added to every cause that leaves the port unreached.
 inline constexpr const char* Unreached = "; reads give 0xFF";
 
-// The device file would not open: not in the group lp, no such file, no ppdev behind it.
-std::string cannotOpen(const std::string& device, int error);
+// The group whose members reach the ports: udev gives it the device files.
+inline constexpr const char* PortGroup = "lp";
+
+// The device file would not open: not in the group lp, or added to it after this login (the kernel is
+// asked which), no such file, no ppdev behind it.
+std::string cannotOpen(KernelCalls& kernel, const std::string& device, int error);
 std::string notBidirectional(const std::string& device);
 // The kernel gave no answer to what modes the port has.
 std::string modesUnknown(const std::string& device, int error);

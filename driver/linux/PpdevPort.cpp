@@ -42,7 +42,7 @@ PpdevPort::Opened PpdevPort::open(KernelCalls& kernel, const std::string& device
         const bool noNode = error == ENOENT || error == ENODEV || error == ENXIO;
         if (noNode && !listing.procRoot.empty() && !isListed(listing.procRoot, listing.name))
             return {nullptr, PortCauses::vanished(device), false};
-        return {nullptr, PortCauses::cannotOpen(device, error), noNode};
+        return {nullptr, PortCauses::cannotOpen(kernel, device, error), noNode};
     }
     unsigned int modes = 0;
     const int asked = retried([&] { return kernel.ioctl(fd, PPGETMODES, &modes); });
@@ -70,7 +70,7 @@ bool PpdevPort::reopen()
         return false;
     }
     if (fd < 0) {
-        failed(PPCLAIM, PortCauses::cannotOpen(device_, -fd));
+        failed(PPCLAIM, PortCauses::cannotOpen(kernel_, device_, -fd));
         return false;
     }
     fd_ = fd;

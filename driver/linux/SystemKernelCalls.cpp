@@ -1,13 +1,19 @@
-// SystemKernelCalls: open/ioctl on the ppdev device, a claim with a deadline, ioperm and inb/outb.
+// SystemKernelCalls: open/ioctl on the ppdev device, a claim with a deadline, ioperm and inb/outb, and the
+// device file's and the user's groups.
 #include "driver/linux/SystemKernelCalls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <linux/ppdev.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "port/qx580_bus.h"
@@ -153,3 +159,58 @@ int SystemKernelCalls::ioperm(std::uint16_t, int, bool) { return -ENOSYS; }
 std::uint8_t SystemKernelCalls::inb(std::uint16_t) { return QX580_UNDRIVEN; }
 void SystemKernelCalls::outb(std::uint8_t, std::uint16_t) {}
 #endif
+
+namespace {
+
+std::string groupName(gid_t gid)
+{
+    const group* entry = ::getgrgid(gid);
+    return entry ? std::string(entry->gr_name) : std::to_string(gid);
+}
+
+std::vector<gid_t> heldGroups()
+{
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
+    const int got = groups.empty() ? 0 : ::getgroups(count, groups.data());
+    groups.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return groups;
+}
+
+} // namespace
+
+int SystemKernelCalls::statNode(const char* path, Node& node)
+{
+    struct stat status {};
+    if (::stat(path, &status) != 0)
+        return -errno;
+    node.group = groupName(status.st_gid);
+    node.mode = status.st_mode;
+    return 0;
+}
+
+KernelCalls::Membership SystemKernelCalls::membership(const char* name)
+{
+    Membership membership;
+    const group* entry = ::getgrnam(name);
+    if (!entry)
+        return membership;
+    const gid_t gid = entry->gr_gid;
+    if (const passwd* user = ::getpwuid(::getuid())) {
+        membership.listed = user->pw_gid == gid;
+        for (char** member = entry->gr_mem; member && *member && !membership.listed; ++member)
+            membership.listed = std::strcmp(*member, user->pw_name) == 0;
+    }
+    const std::vector<gid_t> held = heldGroups();
+    membership.held = ::getegid() == gid || std::find(held.begin(), held.end(), gid) != held.end();
+    return membership;
+}
+
+std::vector<std::string> SystemKernelCalls::processGroups()
+{
+    std::vector<std::string> names{groupName(::getegid())};
+    for (const gid_t gid : heldGroups())
+        if (gid != ::getegid())
+            names.push_back(groupName(gid));
+    return names;
+}

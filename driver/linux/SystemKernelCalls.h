@@ -14,4 +14,7 @@ public:
     std::uint8_t inb(std::uint16_t port) override;
     void outb(std::uint8_t value, std::uint16_t port) override;
     std::chrono::steady_clock::time_point now() override;
+    int statNode(const char* path, Node& node) override;
+    Membership membership(const char* group) override;
+    std::vector<std::string> processGroups() override;
 };

@@ -14,6 +14,7 @@
 #include "driver/sim/BenchPlace.h"
 #include "driver/sim/MappedBench.h"
 #include "port/PortLib.h"
+#include "port/SetupSteps.h"
 #include "port/StatusCopy.h"
 
 namespace {
@@ -322,6 +323,25 @@ std::int32_t PortStatus(std::uint16_t, char* text, std::int32_t size)
     return copyStatus(driver.problem.empty() ? "Simulated printer ports"
                                              : "Simulated printer ports: no bench (" + driver.problem + ")",
                       text, size);
+}
+
+// One step: the bench in place of the kernel's drivers, ports and device files.
+std::int32_t PortSetupSteps(std::uint16_t, char* text, std::int32_t size)
+{
+    DriverState& driver = state();
+    place(driver);
+    SetupStep bench{true, "simulated printer ports: the bench " + driver.where +
+                              ", with a module at 132 on LPT1 and modules at 0 and 4 on LPT2 when it was made"};
+    if (!driver.bench)
+        bench = {false, "simulated printer ports: no bench (" + driver.problem + "); name a file of your own with " +
+                            BenchPlace::Variable + "=/path/to/file"};
+    else if (driver.held)
+        bench = {false, "simulated printer ports: the bench " + driver.where +
+                            " is held by another simulated program, stopped in the middle of a bus sequence; end that "
+                            "program"};
+    else if (driver.own)
+        bench.text = "simulated printer ports: a bench of this process's own";
+    return copyStatus(SetupStepLines::of({bench}), text, size);
 }
 
 void SimBenchCrystalPpm(double ppm) { state().chosenPpm = ppm; }

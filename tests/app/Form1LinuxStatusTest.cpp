@@ -71,7 +71,7 @@ TEST_F(Form1LinuxStatusTest, ShowsTheDriversCauseAndFollowsTheChosenPort)
     };
     const Case cases[] = {
         {"not in group lp", [](SimKernel::Device& d) { d.openError = EACCES; }, "permission denied; add your user to the group lp"},
-        {"ppdev not loaded", [](SimKernel::Device& d) { d.openError = ENOENT; }, "modprobe parport_pc ppdev"},
+        {"ppdev not loaded", [](SimKernel::Device& d) { d.openError = ENOENT; }, "modprobe -a parport_pc ppdev"},
         {"held by a program", [](SimKernel::Device& d) { d.held = true; }, "is held by another program"},
     };
     for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST_F(Form1LinuxStatusTest, ShowsTheDriversCauseAndFollowsTheChosenPort)
         EXPECT_TRUE(shown.startsWith("LPT1: ") && shown.endsWith(" (see Help)") &&
                     !shown.contains("sudo") && !shown.contains("0xFF"))
             << "the cause in its short form at the drawn width: " << shown.toStdString();
-        EXPECT_EQ(statusLine()->toolTip().toStdString(), status());
+        EXPECT_EQ(statusLine()->toolTip().toStdString(), StatusLine::toolTipOf(status()));
         const QSize size = form->size();
         auto* scroll = form->findChild<QScrollArea*>("ClientArea");
         EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible())

@@ -11,7 +11,7 @@
 namespace {
 
 const char* const NoDevice = "LPT1: /dev/parport0 does not exist; load the printer port drivers "
-                             "(sudo modprobe parport_pc ppdev); reads give 0xFF; no module answers";
+                             "(sudo modprobe -a parport_pc ppdev); reads give 0xFF; no module answers";
 
 struct ShortCase {
     const char* name;
@@ -32,7 +32,7 @@ TEST_P(StatusLineShortForms, KeepTheCauseAndPointToTheHelp)
 
 INSTANTIATE_TEST_SUITE_P(Table, StatusLineShortForms, ::testing::Values(
     ShortCase{"CauseAndCure", "LPT1: /dev/parport0: permission denied; add your user to the group lp "
-                              "(sudo usermod -aG lp $USER) and log in again; reads give 0xFF",
+                              "(sudo usermod -aG lp $USER), then log out and in again; reads give 0xFF",
               "LPT1: /dev/parport0: permission denied (see Help)"},
     ShortCase{"CauseCureAndSilence", NoDevice, "LPT1: /dev/parport0 does not exist (see Help)"},
     ShortCase{"DeviceAlone", "LPT1: /dev/parport0", "LPT1: /dev/parport0"},
@@ -56,7 +56,7 @@ TEST(StatusLine, OneLineAtEveryWidthAndTheWholeLineForTheReader)
         const QString shown = status->text();
         EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), width);
         EXPECT_EQ(status->sizeHint().height(), oneLine) << "never wraps";
-        EXPECT_TRUE(shown.contains("(sudo modprobe parport_pc ppdev)") || !shown.contains("sudo"))
+        EXPECT_TRUE(shown.contains("(sudo modprobe -a parport_pc ppdev)") || !shown.contains("sudo"))
             << "a command whole or not at all: " << shown.toStdString();
         if (width >= whole)
             EXPECT_EQ(shown, NoDevice);
@@ -67,7 +67,8 @@ TEST(StatusLine, OneLineAtEveryWidthAndTheWholeLineForTheReader)
                 << "the cause cut, not the pointer to its cure: " << shown.toStdString();
         else
             EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
-        EXPECT_EQ(status->toolTip(), NoDevice);
+        EXPECT_EQ(status->toolTip().toStdString(), std::string(NoDevice) + "\n" + std::string(StatusLine::DoctorPointer))
+            << "the whole line, and qx580ctl doctor named";
         EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Description), NoDevice);
     }
 }

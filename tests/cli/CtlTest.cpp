@@ -227,3 +227,27 @@ TEST_F(Ctl, PowerCyclePutsEveryModuleOfTheBenchAtZero)
 }
 
 } // namespace
+
+TEST_F(Ctl, DoctorOnTheBenchReadsTwiceAndSendsNoCommand)
+{
+    bench().addModule(lpt1(), 132);
+    lpt1().clearRecord();
+    EXPECT_EQ(run({"doctor", "--port", "LPT1", "--address", "132"}), 0) << out.str();
+    EXPECT_EQ(out.str(), "qx580ctl doctor: LPT1, address 132 (from --port and --address)\n"
+                         "ok    simulated printer ports: a bench of this process's own\n"
+                         "ok    module: answers at address 132 on LPT1, count 0\n"
+                         "ok    counting: 100,000 a second (from 0 to 20000 in 200 ms)\n"
+                         "qx580ctl doctor: every step is ok\n");
+    for (const RegisterOp& op : decodeBus(lpt1().record(), Lpt1Registers.data))
+        EXPECT_EQ(op.kind, RegisterOp::Kind::Read) << "no command, no search";
+
+    run({"stop", "--address", "132"});
+    EXPECT_EQ(run({"doctor", "--address", "132"}), 1);
+    EXPECT_NE(out.str().find("FAIL  counting: the module is stopped (from 20000 to 20000 in 200 ms); start it: qx580ctl start "
+                             "--port LPT1 --address 132\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("(the default; choose another with --port)"), std::string::npos) << out.str();
+    EXPECT_EQ(run({"doctor", "--address", "200"}), 1);
+    EXPECT_NE(out.str().find("FAIL  module: no module answers at address 200 on LPT1"), std::string::npos) << out.str();
+}

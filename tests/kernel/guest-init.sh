@@ -276,6 +276,143 @@ as_user operator "$check unreachable no-ppdev LPT2 'does not exist; load the pri
 # where the model is a port of the kernel's and not of the machine's I/O space.
 $check unreachable root-direct LPT2 'no ppdev device; direct I/O at 0x278'
 
+# qx580ctl doctor, for each cause the VM can make: it names the cause with its cure; the cure is run as
+# printed where it is a command (and done by hand where it is not: a holder that lets go, the BIOS's
+# port mode); then the cause is gone. The module's port is LPT2; doctor runs as a user in a login of its own.
+doctor_run() {
+	doctor_user=$1
+	shift
+	doctor_out=$(su -s /bin/sh "$doctor_user" -c "cd /tmp && /opt/qx580/qx580ctl doctor --port LPT2 $*" 2>/dev/null)
+	doctor_status=$?
+}
+# $1 the check, $2 what the failing step says
+doctor_cause() {
+	doctor_line=$(echo "$doctor_out" | grep -m 1 -e "^FAIL  .*$2")
+	if [ "$doctor_status" = 1 ] && [ -n "$doctor_line" ]; then
+		say "doctor-$1-cause" ok "$doctor_line"
+	else
+		say "doctor-$1-cause" FAIL "status $doctor_status: $(echo "$doctor_out" | grep -v '^ok' | tr '\n' ' ')"
+	fi
+}
+# The command of the cure in the failing line: $1 a pattern of it.
+doctor_cure() { echo "$doctor_line" | grep -o -m 1 -e "$1" | head -n 1; }
+# $1 the check, $2 the cure that was run, $3 what the failing step said, $4 the start of its step when ok
+doctor_cured() {
+	if ! echo "$doctor_out" | grep -q -e "^FAIL  .*$3" && echo "$doctor_out" | grep -q -e "^ok    $4"; then
+		say "doctor-$1-cured" ok "after '$2': $(echo "$doctor_out" | grep -m 1 -e "^ok    $4")"
+	else
+		say "doctor-$1-cured" FAIL "after '$2': $(echo "$doctor_out" | grep -v '^ok' | tr '\n' ' ')"
+	fi
+}
+# A cure run as root, as sudo would run it for $1, whose shell gives $USER.
+doctor_as_root() { USER=$1 PATH=/usr/sbin:/usr/bin:/bin sh -c "$2" >/dev/null 2>&1; }
+
+doctor_checks() {
+	# every driver in and the model's port bidirectional again, as on a good setup
+	unload qx580
+	load qx580
+	load ppdev
+	grant_lp
+
+	# parport_pc out (lp with it, which holds its ports), ppdev in
+	unload lp
+	unload parport_pc
+	doctor_run operator --address 132
+	doctor_cause parport_pc "kernel drivers: parport_pc is not loaded"
+	cure=$(doctor_cure 'sudo modprobe -a parport_pc ppdev')
+	doctor_as_root root "$cure"
+	grant_lp # as udev does for the ports that come back
+	doctor_run operator --address 132
+	doctor_cured parport_pc "$cure" "kernel drivers" "kernel drivers: parport, parport_pc and ppdev are loaded"
+
+	unload ppdev
+	doctor_run operator --address 132
+	doctor_cause ppdev "kernel drivers: ppdev is not loaded"
+	cure=$(doctor_cure 'sudo modprobe -a parport_pc ppdev')
+	doctor_as_root root "$cure"
+	grant_lp
+	doctor_run operator --address 132
+	doctor_cured ppdev "$cure" "device file" "device file: /dev/parport1, group lp"
+
+	# newcomer's login that began before they were added to lp: it runs doctor on its cue, then the
+	# cure that doctor prints, in that same login
+	mkfifo /tmp/doctor-cue
+	cat >/tmp/doctor-late.sh <<-'EOF'
+		read cue </tmp/doctor-cue
+		doctor="/opt/qx580/qx580ctl doctor --port LPT2 --address 132"
+		$doctor >/tmp/doctor-late.out 2>/dev/null
+		cure=$(grep -o -m 1 'newgrp lp' /tmp/doctor-late.out | head -n 1)
+		echo "$cure" >/tmp/doctor-late.cure
+		echo "$doctor" | PATH=/usr/bin:/bin $cure >/tmp/doctor-newgrp.out 2>/dev/null
+	EOF
+	su -s /bin/sh newcomer -c "cd /tmp && sh /tmp/doctor-late.sh" &
+	late=$!
+	doctor_run newcomer --address 132
+	doctor_cause no-group "device file: /dev/parport1: permission denied; add your user to the group lp"
+	cure=$(doctor_cure 'sudo usermod -aG lp \$USER')
+	doctor_as_root newcomer "$cure"
+	doctor_run newcomer --address 132 # a new login, as su gives
+	doctor_cured no-group "$cure, then a new login" "device file" "device file: /dev/parport1, group lp"
+	echo go >/tmp/doctor-cue
+	wait "$late"
+	doctor_out=$(cat /tmp/doctor-late.out)
+	doctor_status=1
+	grep -q "every step is ok" /tmp/doctor-late.out && doctor_status=0
+	doctor_cause late-group "permission denied; your user was added to the group lp after this login"
+	doctor_out=$(cat /tmp/doctor-newgrp.out)
+	doctor_cured late-group "$(cat /tmp/doctor-late.cure) in the same login" "device file" \
+		"device file: /dev/parport1, group lp"
+
+	# another program keeps the port a while
+	as_user operator "$check hold /dev/parport1 3000" >/tmp/doctor-hold.out &
+	holder=$!
+	waited=0
+	while ! grep -qs "^holding" /tmp/doctor-hold.out && [ $waited -lt 20 ]; do
+		sleep 1
+		waited=$((waited + 1))
+	done
+	doctor_run operator --address 132
+	doctor_cause held "holder: /dev/parport1 is held by another program"
+	wait "$holder"
+	doctor_run operator --address 132
+	doctor_cured held "the other program let go" "holder" "holder: nobody holds parport1 now"
+
+	# a port without a bidirectional mode, which only the BIOS setup changes
+	unload qx580
+	load qx580 bidirectional=0
+	grant_lp
+	doctor_run operator --address 132
+	doctor_cause no-bidi "parport1 at 0x278, not bidirectional"
+	unload qx580
+	load qx580
+	grant_lp
+	doctor_run operator --address 132
+	doctor_cured no-bidi "the port set bidirectional" "ports:" "ports: .*parport1 at 0x278, bidirectional"
+
+	# no module at the address: the search that the cure names finds the modules, and leaves them stopped
+	doctor_run operator --address 200
+	doctor_cause no-module "module: no module answers at address 200 on LPT2"
+	cure=$(doctor_cure 'qx580ctl find --port LPT2')
+	found=$(su -s /bin/sh operator -c "cd /tmp && PATH=/opt/qx580:/bin $cure" 2>/dev/null | tr '\n' ' ')
+	doctor_run operator --address 132
+	doctor_cured no-module "$cure, which found $found" "module:" "module: answers at address 132 on LPT2"
+	doctor_cause stopped "counting: the module is stopped"
+	cure=$(doctor_cure 'qx580ctl start --port LPT2 --address 132')
+	su -s /bin/sh operator -c "cd /tmp && PATH=/opt/qx580:/bin $cure" >/dev/null 2>&1
+	doctor_run operator --address 132
+	doctor_cured stopped "$cure" "counting" "counting: "
+	if [ "$doctor_status" = 0 ] && [ "$(echo "$doctor_out" | grep -c '^ok')" = 7 ]; then
+		say doctor-good ok "status 0, $(echo "$doctor_out" | tr '\n' '|')"
+	else
+		say doctor-good FAIL "status $doctor_status: $(echo "$doctor_out" | tr '\n' '|')"
+	fi
+
+	# as the checks after these expect: lp loaded, ppdev not
+	load lp
+	unload ppdev
+}
+doctor_checks
+
 
 # Every driver out, as at shutdown: the kernel log since the first load holds no fault.
 unload qx580

@@ -154,7 +154,24 @@ cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$stage/usr/share/fonts/truet
 # operator is in the group lp, as a user of the printer port is; guest is not.
 printf 'root:x:0:0:root:/tmp:/bin/sh\noperator:x:1000:100::/tmp:/bin/sh\nguest:x:1001:100::/tmp:/bin/sh\n' >"$stage/etc/passwd"
 printf 'root:x:0:\nlp:x:7:operator\nusers:x:100:\n' >"$stage/etc/group"
-(cd "$stage" && find . | cpio -o -H newc --quiet) >"$work/initramfs.cpio"
+# qx580ctl doctor's checks: the tools that its cures name, as a Debian system has them, the modules where
+# modprobe looks for them, a sudo that runs the command as the VM's first process (root already) does,
+# and newcomer, a user who is not in the group lp until a cure puts them there.
+for tool in /usr/sbin/modprobe /usr/sbin/usermod /usr/bin/newgrp; do
+  add_with_libraries "$tool" "$tool"
+done
+chmod 4755 "$stage/usr/bin/newgrp"
+printf '#!/bin/sh\n# The VM'"'"'s sudo: its first process runs as root already.\nexec "$@"\n' >"$stage/usr/bin/sudo"
+chmod 0755 "$stage/usr/bin/sudo"
+cp /etc/login.defs "$stage/etc/"
+mkdir -p "$stage/lib/modules/$abi/kernel"
+cp "$stage"/lib/modules/qx580/*.ko "$stage/lib/modules/$abi/kernel/"
+cp "$modules_dir"/modules.builtin* "$stage/lib/modules/$abi/" 2>/dev/null || true
+/sbin/depmod -b "$stage" "$abi"
+printf 'newcomer:x:1002:100::/tmp:/bin/sh\n' >>"$stage/etc/passwd"
+
+# Owned by root, as a system's files are, whoever builds it: newgrp is set-user-ID root.
+(cd "$stage" && find . | cpio -o -H newc -R 0:0 --quiet) >"$work/initramfs.cpio"
 
 echo "kernel VM test: booting Linux $abi under QEMU (software emulation, at most ${limit} s)"
 console=$work/console.log
@@ -192,6 +209,19 @@ for name in setup lpt2-open lpt2-search lpt2-rate lpt2-stop lpt2-start lpt2-rese
     failed=1
   fi
 done
+# qx580ctl doctor: each cause named with its cure, and gone after the cure as printed.
+for name in parport_pc ppdev no-group late-group held no-bidi no-module stopped; do
+  for part in cause cured; do
+    if ! grep -q "^CHECK doctor-$name-$part: ok" <<<"$results"; then
+      grep -q "^CHECK doctor-$name-$part:" <<<"$results" || echo "CHECK doctor-$name-$part: FAIL - never reported"
+      failed=1
+    fi
+  done
+done
+if ! grep -q "^CHECK doctor-good: ok" <<<"$results"; then
+  grep -q "^CHECK doctor-good:" <<<"$results" || echo "CHECK doctor-good: FAIL - never reported"
+  failed=1
+fi
 if grep -q "^CHECK .*: FAIL" <<<"$results" || ! grep -a -q '^QX-DONE' "$console"; then
   failed=1
 fi

@@ -3,7 +3,8 @@
 # warning and names its program, qx580(1) has every cause of the table with its cure and points to
 # qx580ctl(1), which names the simulated bench's file and variables, the troubleshooting page is in
 # the documentation folder with the README and the hardware guide, the README pointing to both beside
-# it and into no docs/ folder, and the changelog names every program.
+# it and into no docs/ folder, the modules-load file names the port drivers, and the changelog names
+# every program.
 # Usage: reading_matter.sh PREFIX TABLE GUIDE (PREFIX: the install prefix as found on disk; TABLE: the
 # causes; GUIDE: the hardware guide)
 set -euo pipefail
@@ -48,4 +49,7 @@ for page in hardware.md troubleshooting.md; do
   grep -qF "]($page" "$docs/README.md" || fail "the installed README does not point to $page beside it"
 done
 ! grep -qF "](docs/" "$docs/README.md" || fail "the installed README points into docs/, which is not installed"
+# ppdev and parport_pc at every boot, so that an installed user never finds them missing
+loads=$(grep -v '^#' "$prefix/lib/modules-load.d/qx580.conf" 2>/dev/null | sort | tr '\n' ' ')
+[ "$loads" = "parport_pc ppdev " ] || fail "$prefix/lib/modules-load.d/qx580.conf loads '$loads', not parport_pc and ppdev"
 echo "$(ls "$prefix"/bin | wc -l) manual pages render and name their programs; qx580(1) has every cause and cure"

@@ -192,3 +192,12 @@ void SimKernel::outb(std::uint8_t value, std::uint16_t address)
     if (VirtualPort* port = ioPortAt(address, base))
         port->write(port->base() + (address - base), value);
 }
+
+int SimKernel::statNode(const char* path, Node& node)
+{
+    const auto found = devices.find(path);
+    if (found == devices.end() || found->second.removed)
+        return -ENOENT;
+    node = {found->second.group, found->second.mode};
+    return 0;
+}

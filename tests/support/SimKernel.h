@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "driver/linux/KernelCalls.h"
 #include "sim/VirtualPort.h"
@@ -27,6 +28,9 @@ public:
         // The errno that an ioctl with this request gives now (0 for none): a failing direction switch.
         std::function<int(unsigned long request)> ioctlFault;
         int opens = 0; // how often the file was opened
+        // What stat says of the file.
+        std::string group = "lp";
+        unsigned mode = 020660; // a character device, rw-rw----
         // The port's control register as ppdev leaves it: the four lines, and the direction.
         std::uint8_t lines = 0;
         bool reverse = false;
@@ -39,6 +43,10 @@ public:
     bool ioAllowed = false;
     // A signal that interrupts every call once before it is made.
     bool interruptEveryCall = false;
+    // Where the user stands with each group by name (none listed: neither in it nor having it), and the
+    // groups the process has.
+    std::map<std::string, Membership> memberships;
+    std::vector<std::string> groups{"users"};
     // The clock that now() gives; a claim that waits moves it on.
     std::chrono::steady_clock::time_point clock{};
 
@@ -58,6 +66,9 @@ public:
     std::uint8_t inb(std::uint16_t port) override;
     void outb(std::uint8_t value, std::uint16_t port) override;
     std::chrono::steady_clock::time_point now() override { return clock; }
+    int statNode(const char* path, Node& node) override;
+    Membership membership(const char* group) override { return memberships[group]; }
+    std::vector<std::string> processGroups() override { return groups; }
 
 private:
     struct Open {

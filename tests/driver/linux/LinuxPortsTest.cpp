@@ -585,7 +585,7 @@ TEST_F(LinuxPortsTest, WithoutPortsEachIsToldAtItsFirstUse)
     EXPECT_EQ(errors.str(), "") << "nothing is touched before the ports are used";
     EXPECT_EQ(ports().read(0x378), 0xFF);
     EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0 does not exist; load the printer port drivers (sudo "
-                          "modprobe parport_pc ppdev); reads give 0xFF\n");
+                          "modprobe -a parport_pc ppdev); reads give 0xFF\n");
     ports().write(0x27A, 0x04);
     EXPECT_THAT(newLines(), HasSubstr("LPT2: /dev/parport1 does not exist"));
 

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "SimKernel.h"
 #include "driver/linux/PortCauses.h"
 
 using ::testing::HasSubstr;
@@ -21,15 +22,31 @@ class PortCausesLine : public ::testing::TestWithParam<Cause> {};
 
 const std::string Device = "/dev/parport1";
 
+// The user as the group database and this process's groups have it.
+SimKernel& userWhoIs(bool listed, bool held)
+{
+    static SimKernel kernels[2][2];
+    SimKernel& kernel = kernels[listed][held];
+    kernel.memberships["lp"] = {listed, held};
+    return kernel;
+}
+SimKernel& anyUser = userWhoIs(false, false);
+
 INSTANTIATE_TEST_SUITE_P(
     , PortCausesLine,
     ::testing::Values(
-        Cause{"permission", PortCauses::cannotOpen(Device, EACCES),
+        Cause{"permission, not in lp", PortCauses::cannotOpen(userWhoIs(false, false), Device, EACCES),
+              ": permission denied; add your user to the group lp (sudo usermod -aG lp $USER), then log out and in"},
+        Cause{"permission, added to lp after this login", PortCauses::cannotOpen(userWhoIs(true, false), Device, EACCES),
+              ": permission denied; your user was added to the group lp after this login: log out and in again (or "
+              "newgrp lp for one shell)"},
+        // the group is not what keeps the file closed (an ACL, a mode without the group's rights)
+        Cause{"permission, in lp", PortCauses::cannotOpen(userWhoIs(true, true), Device, EPERM),
               ": permission denied; add your user to the group lp"},
-        Cause{"no file", PortCauses::cannotOpen(Device, ENOENT), " does not exist; load the printer port drivers"},
-        Cause{"no ppdev", PortCauses::cannotOpen(Device, ENXIO),
+        Cause{"no file", PortCauses::cannotOpen(anyUser, Device, ENOENT), " does not exist; load the printer port drivers"},
+        Cause{"no ppdev", PortCauses::cannotOpen(anyUser, Device, ENXIO),
               " has no ppdev driver behind it; load it (sudo modprobe ppdev)"},
-        Cause{"other open error", PortCauses::cannotOpen(Device, EBUSY), ": Device or resource busy"},
+        Cause{"other open error", PortCauses::cannotOpen(anyUser, Device, EBUSY), ": Device or resource busy"},
         Cause{"not bidirectional", PortCauses::notBidirectional(Device), " cannot turn its data lines to input"},
         Cause{"modes unknown", PortCauses::modesUnknown(Device, EIO),
               ": the kernel does not say whether the port is bidirectional (Input/output error)"},
