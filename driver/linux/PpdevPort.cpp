@@ -58,12 +58,23 @@ PpdevPort::Opened PpdevPort::open(KernelCalls& kernel, const std::string& device
 PpdevPort::PpdevPort(KernelCalls& kernel, std::string device, Listing listing, PortTeller& teller, int fd)
     : kernel_(kernel), device_(std::move(device)), listing_(std::move(listing)), teller_(teller), fd_(fd)
 {
+    mark();
 }
 
 PpdevPort::~PpdevPort() { close(); }
 
+void PpdevPort::mark()
+{
+    mark_ = retried([&] { return kernel_.openDevice(device_.c_str()); });
+    if (mark_ >= 0 && kernel_.markOurs(mark_) != 0) {
+        kernel_.closeDevice(mark_);
+        mark_ = -1; // the other programs of this library take this one for a foreign program
+    }
+}
+
 bool PpdevPort::reopen()
 {
+    mark();
     const int fd = retried([&] { return kernel_.openDevice(device_.c_str()); });
     if (fd == -ENOENT) { // devtmpfs takes the file away with the port
         goneNow();
@@ -83,7 +94,19 @@ void PpdevPort::dropDescriptor()
 {
     kernel_.closeDevice(fd_);
     fd_ = -1;
-    claimed_ = false;
+    claimed_ = registered_ = false;
+    // the mark goes after the device that it stands for
+    if (mark_ >= 0)
+        kernel_.closeDevice(mark_);
+    mark_ = -1;
+}
+
+bool PpdevPort::besideForeignUser()
+{
+    if (kernel_.foreignPpdevUsers(fd_, registered_ ? 1 : 0, mark_ >= 0 ? 1 : 0) <= 0)
+        return false; // where the kernel does not say, the port is claimed as it always was
+    failed(PPCLAIM, PortCauses::openThroughPpdev(device_));
+    return true;
 }
 
 bool PpdevPort::claim()
@@ -93,7 +116,10 @@ bool PpdevPort::claim()
     for (int tries = 0; tries < InterruptedTries; ++tries) {
         if (fd_ < 0 && !reopen())
             return false;
+        if (besideForeignUser())
+            return false;
         const int result = kernel_.claim(fd_, LockWait, ClaimWait);
+        registered_ = true;
         if (result == 0) {
             claimed_ = true;
             probed_ = false;
@@ -210,7 +236,8 @@ void PpdevPort::close()
     if (fd_ < 0)
         return;
     // The data lines are left driven, as the next user of the port expects them.
-    if (dataInput_.value_or(false) && (claimed_ || kernel_.claim(fd_, LockWait, ClaimWait) == 0)) {
+    if (dataInput_.value_or(false) &&
+        (claimed_ || (!besideForeignUser() && kernel_.claim(fd_, LockWait, ClaimWait) == 0))) {
         claimed_ = true;
         setDirection(false);
     }

@@ -42,8 +42,14 @@ public:
 private:
     PpdevPort(KernelCalls& kernel, std::string device, Listing listing, PortTeller& teller, int fd);
 
+    // The descriptor of the device file that carries this library's mark, opened before the port is
+    // claimed through `fd_` and closed after it.
+    void mark();
     bool reopen();
     void dropDescriptor();
+    // Whether a program that is not of this library has the port open through ppdev: then the port is
+    // not claimed, and the cause is told.
+    bool besideForeignUser();
     // Removed ports answer every call with success and zeros; only the question of their modes fails.
     void probe();
     void goneNow();
@@ -59,6 +65,8 @@ private:
     const Listing listing_;
     PortTeller& teller_;
     int fd_;
+    int mark_ = -1;
+    bool registered_ = false; // ppdev has registered the device of `fd_` with the port (at its first claim)
     bool claimed_ = false;
     bool probed_ = false; // since the claim
     bool gone_ = false;

@@ -1,14 +1,20 @@
 // SystemKernelCalls: open/ioctl on the ppdev device, a claim with a deadline, ioperm and inb/outb.
 #include "driver/linux/SystemKernelCalls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <linux/ppdev.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include "driver/linux/PpdevUsers.h"
 
 #include "port/qx580_bus.h"
 
@@ -134,6 +140,34 @@ int SystemKernelCalls::release(int fd)
     const int result = ::ioctl(fd, PPRELEASE) == 0 ? 0 : -errno;
     ::flock(fd, LOCK_UN);
     return result;
+}
+
+int SystemKernelCalls::markOurs(int fd)
+{
+    struct flock mark {};
+    mark.l_type = F_RDLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = PpdevUsers::MarkOffset;
+    mark.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &mark) == 0 ? 0 : -errno;
+}
+
+// The devices are read before the marks: a program of ours marks its file before it registers and
+// unregisters before it unmarks, so one that comes or goes between the two reads is never counted as
+// a foreign device, but for one that both unregisters and unmarks between them.
+int SystemKernelCalls::foreignPpdevUsers(int fd, int ownDevices, int ownMarks)
+{
+    struct stat file {};
+    if (::fstat(fd, &file) != 0)
+        return -errno;
+    const int devices = PpdevUsers::registeredDevices(PpdevUsers::portFolder("/sys", ::minor(file.st_rdev)));
+    if (devices <= ownDevices)
+        return devices < 0 ? devices : 0; // most often: this program alone, and /proc/locks is not read
+    std::ifstream locks("/proc/locks");
+    if (!locks)
+        return -ENOENT;
+    const int marks = PpdevUsers::marks(locks, ::major(file.st_dev), ::minor(file.st_dev), file.st_ino);
+    return std::max(0, (devices - ownDevices) - (marks - ownMarks));
 }
 
 void SystemKernelCalls::closeDevice(int fd) { ::close(fd); }

@@ -256,7 +256,7 @@ TEST_F(LinuxPortsTest, EachSequenceHasAClaimOfItsOwnAndAPortIsOpenedAtItsFirstUs
     EXPECT_EQ(replayPoll(lpt1Poll()), linuxBench->lpt1().modules()[0].count());
     EXPECT_EQ(kernel.claimsMade() - before, 4) << "one claim for each of the poll's four reads";
     EXPECT_EQ(kernel.claimedDescriptors(), 0);
-    EXPECT_EQ(kernel.devices["/dev/parport0"].opens, 1);
+    EXPECT_EQ(kernel.devices["/dev/parport0"].opens, 2) << "the file claimed through, and the one with the mark";
     EXPECT_EQ(kernel.devices["/dev/parport1"].opens, 0) << "a program on LPT1 leaves LPT2's device alone";
 }
 
@@ -267,7 +267,7 @@ TEST_F(LinuxPortsTest, CloseTurnsTheDataLinesBackAndIsHarmlessRepeated)
     EXPECT_TRUE(ports().open()) << "a second open changes nothing";
     ports().write(0x37A, 0x2E);
     EXPECT_FALSE(linuxBench->lpt1().lines().pcDrivesData);
-    EXPECT_EQ(kernel.openDescriptors(), 1);
+    EXPECT_EQ(kernel.openDescriptors(), 2) << "the file claimed through, and the one with the mark";
     ports().close();
     ports().close();
     EXPECT_TRUE(linuxBench->lpt1().lines().pcDrivesData);
@@ -372,7 +372,7 @@ TEST_F(LinuxPortsTest, AHeldPortIsWaitedForOnceThenLeftAloneAndWorksAgain)
     EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0 works again\n");
     EXPECT_EQ(ports().status(0x378), "LPT1: /dev/parport0");
     EXPECT_EQ(kernel.staleClaims(), 0) << "a claim given up is never made again on the same file";
-    EXPECT_EQ(kernel.openDescriptors(), 1);
+    EXPECT_EQ(kernel.openDescriptors(), 2) << "the file claimed through, and the one with the mark";
 }
 
 TEST_F(LinuxPortsTest, TwoProgramsSequencesNeverInterleave)
@@ -398,6 +398,41 @@ TEST_F(LinuxPortsTest, TwoProgramsSequencesNeverInterleave)
     EXPECT_EQ(errors.str(), "");
     EXPECT_EQ(linuxBench->lpt1().contentionFaults(), 0);
     EXPECT_EQ(linuxBench->lpt1().rejectedSequences(), 0);
+}
+
+// ppdev makes every ioctl under one mutex that a waiting PPCLAIM keeps: a claim of ours beside another
+// program's ppdev file may leave both asleep in the kernel, so the port is left alone while one is there.
+TEST_F(LinuxPortsTest, APortThatAnotherProgramHasOpenThroughPpdevIsNeverClaimedUntilItLetsGo)
+{
+    const auto [poll, count] = workingPoll();
+    std::ostringstream otherErrors;
+    LinuxPorts other(kernel, {proc.path().string(), "/dev"}, otherErrors);
+    ASSERT_TRUE(other.open());
+    EXPECT_EQ(replayPoll(poll, &other), count) << "another program of this library is no foreign one";
+    EXPECT_EQ(replayPoll(poll), count);
+
+    SimKernel::Device& lpt1 = kernel.devices["/dev/parport0"];
+    lpt1.foreignFiles = 1;
+    const int claims = kernel.claimsMade();
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu) << "poll " << n;
+    replay(accessesOf("LPT1", [&](RegisterBus& bus) { sendModuleCommand(ModuleCommand::Stop, bus, 132, stopwatch, clock); }));
+    EXPECT_TRUE(linuxBench->lpt1().modules()[0].running()) << "the Stop never reached the module";
+    const std::vector<std::uint8_t> found = replay(accessesOf("LPT1", [](RegisterBus& bus) { searchModules(bus, "LPT1"); }));
+    EXPECT_EQ(found, std::vector<std::uint8_t>(found.size(), 0xFF));
+    EXPECT_EQ(kernel.claimsMade(), claims) << "not one claim, nor a wait";
+    EXPECT_EQ(kernel.claimsBesideForeign(), 0);
+    const std::string line = "qx580 driver: LPT1: /dev/parport0 is open in another program through ppdev, and sharing "
+                             "the port with a program that waits for it would hang both in the kernel; the module is "
+                             "taken up again when that program lets go of the port; reads give 0xFF\n";
+    EXPECT_EQ(newLines(), line) << "told once";
+    EXPECT_EQ(ports().status(0x378) + "\n", line.substr(std::string("qx580 driver: ").size()));
+
+    lpt1.foreignFiles = 0; // it closed the file
+    EXPECT_EQ(replayPoll(poll), linuxBench->lpt1().modules()[0].count());
+    EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0 works again\n");
+    EXPECT_EQ(replayPoll(poll, &other), linuxBench->lpt1().modules()[0].count());
+    EXPECT_EQ(kernel.claimsBesideForeign(), 0);
 }
 
 TEST_F(LinuxPortsTest, ARemovedPortReadsUndrivenAndIsTakenUpAgainUnderANewNumber)
