@@ -105,7 +105,11 @@ bool PpdevPort::besideForeignUser()
 {
     if (kernel_.foreignPpdevUsers(fd_, registered_ ? 1 : 0, mark_ >= 0 ? 1 : 0) <= 0)
         return false; // where the kernel does not say, the port is claimed as it always was
-    failed(PPCLAIM, PortCauses::openThroughPpdev(device_));
+    // A file that another program keeps open keeps a removed port's devices too: no claim shows the removal.
+    if (!isListed(listing_.procRoot, listing_.name))
+        goneNow();
+    else
+        failed(PPCLAIM, PortCauses::openThroughPpdev(device_));
     return true;
 }
 

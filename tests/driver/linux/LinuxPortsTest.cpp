@@ -432,6 +432,13 @@ TEST_F(LinuxPortsTest, APortThatAnotherProgramHasOpenThroughPpdevIsNeverClaimedU
     EXPECT_EQ(replayPoll(poll), linuxBench->lpt1().modules()[0].count());
     EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0 works again\n");
     EXPECT_EQ(replayPoll(poll, &other), linuxBench->lpt1().modules()[0].count());
+
+    // The port pulled out while such a file keeps its devices: no claim shows the removal.
+    lpt1.foreignFiles = 1;
+    lpt1.removed = true;
+    std::filesystem::remove_all(proc.path() / "parport0");
+    EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu);
+    EXPECT_THAT(newLines(), HasSubstr("LPT1: /dev/parport0: the port has gone"));
     EXPECT_EQ(kernel.claimsBesideForeign(), 0);
 }
 
