@@ -26,6 +26,13 @@ std::string firstCharacters(std::string text, std::size_t limit)
 }
 } // namespace
 
+bool answersAt(RegisterBus& bus, std::uint8_t base)
+{
+    bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::StopOffset), ModuleRegisters::CommandValue);
+    bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::ResetOffset), ModuleRegisters::CommandValue);
+    return readCount(bus, base) == 0;
+}
+
 ModuleSearchResult findModuleAddresses(RegisterBus& bus)
 {
     // One claim for all the candidates: a print job then waits once, for the whole search, rather than
@@ -36,11 +43,7 @@ ModuleSearchResult findModuleAddresses(RegisterBus& bus)
     std::vector<std::uint8_t> found;
     for (int candidate = 0; candidate < CandidateEnd; candidate += CandidateStep) {
         const auto base = static_cast<std::uint8_t>(candidate);
-        bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::StopOffset),
-                    ModuleRegisters::CommandValue);
-        bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::ResetOffset),
-                    ModuleRegisters::CommandValue);
-        if (readCount(bus, base) == 0)
+        if (answersAt(bus, base))
             found.push_back(base);
     }
     return {found, true};

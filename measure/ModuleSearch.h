@@ -20,8 +20,10 @@ struct ModuleSearchResult {
     bool completed = true;
 };
 
-// Stops and resets each candidate (0, 4, ... 248) and takes four zero count bytes as a module, the port
-// held for the whole search, which waits for it longer than a tick.
+// The probe of one candidate: stopped and reset, a module there reads four zero count bytes.
+bool answersAt(RegisterBus& bus, std::uint8_t base);
+// Probes each candidate (0, 4, ... 248), the port held for the whole search, which waits for it longer
+// than a tick.
 ModuleSearchResult findModuleAddresses(RegisterBus& bus);
 // The same probes; returns the report of where modules answered, cut to its first MessageLimit
 // characters, or, when the port could not be had, that the search did not complete and the driver's
