@@ -1,6 +1,7 @@
-// What sharing the port costs the Linux driver library's mapping on the fake kernel: a poll tick with a
-// claim for each of its four read sequences, beside the same tick under one claim held throughout, as
-// the library held its ports before.
+// What sharing the port costs the Linux driver library's mapping on the fake kernel: a poll tick under
+// its one claim, beside the same four reads with a claim for each, as the ticks were claimed before,
+// and beside the tick under a claim held throughout, which costs no claim at all; and how long a print
+// job waits for a search, held whole, beside one candidate under a claim of its own.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -10,8 +11,12 @@
 #include "TempDir.h"
 #include "driver/linux/LinuxPorts.h"
 #include "measure/CounterPoll.h"
+#include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
 #include "measure/WallClock.h"
+#include "port/ModuleRegisters.h"
+#include "port/PortHold.h"
+#include "port/PrinterPort.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
 #include "sim/SimBench.h"
@@ -58,11 +63,40 @@ void pollTicks(benchmark::State& state, bool heldThroughout)
         fake.driver.EndSequence(0x378);
 }
 
-void PollTickClaimedPerSequence(benchmark::State& state) { pollTicks(state, false); }
+void PollTickUnderItsClaim(benchmark::State& state) { pollTicks(state, false); }
 void PollTickUnderOneClaim(benchmark::State& state) { pollTicks(state, true); }
 
+// The four count registers read with nothing around them, so that each read sequence claims for itself.
+void PollTickClaimedPerSequence(benchmark::State& state)
+{
+    FakeKernelBus fake;
+    for (auto _ : state)
+        for (std::uint8_t offset = 0; offset < ModuleRegisters::CountBytes; ++offset)
+            benchmark::DoNotOptimize(readModuleRegister(fake.driver, fake.portName, static_cast<std::uint8_t>(132 + offset)));
+}
+
+// The port is held as long as one of these takes: a print job that wants it waits that long.
+void SearchUnderOneClaim(benchmark::State& state)
+{
+    FakeKernelBus fake;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(searchModules(fake.bus, fake.portName));
+}
+
+void CandidateUnderItsClaim(benchmark::State& state)
+{
+    FakeKernelBus fake;
+    for (auto _ : state) {
+        const PortHold hold(fake.bus, PortWait::Patient);
+        benchmark::DoNotOptimize(answersAt(fake.bus, 132));
+    }
+}
+
+BENCHMARK(PollTickUnderItsClaim);
 BENCHMARK(PollTickClaimedPerSequence);
 BENCHMARK(PollTickUnderOneClaim);
+BENCHMARK(SearchUnderOneClaim);
+BENCHMARK(CandidateUnderItsClaim);
 
 } // namespace
 

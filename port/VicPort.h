@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "port/PortWait.h"
+
 // The library takes no handle, so its open state belongs to the process: the program makes one of these.
 class TVicPort {
 public:
@@ -22,8 +24,9 @@ public:
     void WriteByte(std::uint16_t portAddress, std::uint8_t value);
     // The library's line about the port that serves the address; empty when the library has no such query.
     std::string PortStatusText(std::uint16_t portAddress);
-    // Around each bus sequence on the port that serves the address; nothing where the library has no bracket.
-    void BeginSequence(std::uint16_t portAddress);
+    // Around one action's bus sequences on the port that serves the address, nesting; false when the port
+    // could not be had. Nothing, and true, where the library has no bracket.
+    bool BeginSequence(std::uint16_t portAddress, PortWait wait = PortWait::Brief);
     void EndSequence(std::uint16_t portAddress);
 
     bool Opened = false;

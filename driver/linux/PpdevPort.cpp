@@ -1,6 +1,7 @@
-// PpdevPort: the port's registers as ppdev ioctls, each sequence under a claim of its own.
+// PpdevPort: the port's registers as ppdev ioctls, each action's sequences under a claim of their own.
 #include "driver/linux/PpdevPort.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
@@ -14,15 +15,6 @@ namespace {
 
 // A call that signals keep interrupting counts as failed after this many tries.
 constexpr int InterruptedTries = 16;
-// Another program's bus sequence holds the port for microseconds; a claim that waits longer than this
-// waits for a print job or a program that keeps the port, and is given up.
-constexpr auto ClaimWait = std::chrono::milliseconds(20);
-// The programs of this library hold the port's lock for one sequence only, but a busy machine may
-// hold such a program up in the middle of one for a few scheduler slices: they are waited for longer.
-constexpr auto LockWait = std::chrono::milliseconds(100);
-// Once a claim was given up, the sequences that follow give up at once for this long, so that a
-// window's tick waits once and not at each of its four reads, nor a search at each of its 378.
-constexpr auto LeftAlone = std::chrono::milliseconds(200);
 
 template <class Call> int retried(Call call)
 {
@@ -113,16 +105,21 @@ bool PpdevPort::besideForeignUser()
     return true;
 }
 
-bool PpdevPort::claim()
+bool PpdevPort::claim(PortWait wait)
 {
-    if (gone_ || kernel_.now() < leftAlone_)
+    if (gone_)
         return false;
+    // A claim that another signal interrupts is made again, on the rest of the same waits.
+    const PortPatience patience = patienceOf(wait);
+    const auto deadline = kernel_.now() + patience.lock + patience.claim;
     for (int tries = 0; tries < InterruptedTries; ++tries) {
         if (fd_ < 0 && !reopen())
             return false;
         if (besideForeignUser())
             return false;
-        const int result = kernel_.claim(fd_, LockWait, ClaimWait);
+        const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - kernel_.now()),
+                                   std::chrono::milliseconds(0));
+        const int result = kernel_.claim(fd_, std::min(patience.lock, left), std::min(patience.claim, left));
         registered_ = true;
         if (result == 0) {
             claimed_ = true;
@@ -142,7 +139,6 @@ bool PpdevPort::claim()
         }
         if (result == -ETIMEDOUT || result == -ENXIO) {
             // ENXIO on a port still listed: a device registered for the port alone refuses all others.
-            leftAlone_ = kernel_.now() + LeftAlone;
             failed(PPCLAIM, PortCauses::heldBy(device_, activeDevice(listing_.procRoot, listing_.name)));
             return false;
         }
@@ -240,8 +236,9 @@ void PpdevPort::close()
     if (fd_ < 0)
         return;
     // The data lines are left driven, as the next user of the port expects them.
+    const PortPatience patience = patienceOf(PortWait::Brief);
     if (dataInput_.value_or(false) &&
-        (claimed_ || (!besideForeignUser() && kernel_.claim(fd_, LockWait, ClaimWait) == 0))) {
+        (claimed_ || (!besideForeignUser() && kernel_.claim(fd_, patience.lock, patience.claim) == 0))) {
         claimed_ = true;
         setDirection(false);
     }

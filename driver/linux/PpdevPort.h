@@ -1,4 +1,4 @@
-// PpdevPort: a printer port reached through the kernel's ppdev device, claimed for one bus sequence at a
+// PpdevPort: a printer port reached through the kernel's ppdev device, claimed for one user action at a
 // time and never exclusively, so that the printer driver lp and other programs share it.
 #pragma once
 
@@ -31,7 +31,7 @@ public:
     PpdevPort(const PpdevPort&) = delete;
     PpdevPort& operator=(const PpdevPort&) = delete;
 
-    bool claim() override;
+    bool claim(PortWait wait) override;
     void release() override;
     void writeData(std::uint8_t value) override;
     void writeControl(std::uint8_t value) override;
@@ -73,5 +73,4 @@ private:
     std::optional<bool> dataInput_; // what the data lines were last set to
     std::uint8_t control_ = 0;      // the last control value asked for
     std::set<unsigned long> failing_; // the requests that failed last time they were made
-    std::chrono::steady_clock::time_point leftAlone_{}; // a held port is not claimed again before this
 };

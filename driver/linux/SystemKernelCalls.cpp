@@ -107,10 +107,37 @@ int SystemKernelCalls::ioctl(int fd, unsigned long request, void* argument)
 
 namespace {
 
+// The claim's signal let through to this thread for as long as it lives, whatever mask the thread had
+// (a program inherits its parent's): a blocked signal would never end the wait. The mask comes back
+// only after the timer is disarmed, and a signal that was pending by then has been taken already.
+class SignalLetThrough {
+public:
+    explicit SignalLetThrough(int signal)
+    {
+        sigset_t only;
+        sigemptyset(&only);
+        if (signal != 0)
+            sigaddset(&only, signal);
+        changed_ = signal != 0 && ::pthread_sigmask(SIG_UNBLOCK, &only, &before_) == 0;
+    }
+    ~SignalLetThrough()
+    {
+        if (changed_)
+            ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    SignalLetThrough(const SignalLetThrough&) = delete;
+    SignalLetThrough& operator=(const SignalLetThrough&) = delete;
+
+private:
+    sigset_t before_{};
+    bool changed_ = false;
+};
+
 // A call that the timer ends after `wait`: -ETIMEDOUT then, -EINTR where another signal ended it sooner.
 template <class Call> int timed(ClaimTimer& timer, std::chrono::milliseconds wait, Call call)
 {
     const auto start = std::chrono::steady_clock::now();
+    const SignalLetThrough letThrough(claimSignal());
     timer.arm(wait);
     const int result = call() == 0 ? 0 : -errno;
     timer.disarm();

@@ -110,3 +110,22 @@ TEST_F(Form1LinuxStatusTest, ShowsTheDriversCauseAndFollowsTheChosenPort)
         EXPECT_EQ(status(), "LPT2: /dev/parport1") << "the module at 132 answers on LPT2";
     }
 }
+
+TEST_F(Form1LinuxStatusTest, ATickAndEachButtonClaimThePortOnce)
+{
+    form = std::make_unique<TForm1>(dir.directory(), clock);
+    const struct {
+        const char* action;
+        void (TForm1::*handler)();
+    } actions[] = {{"tick", &TForm1::Timer1Timer},
+                   {"Start", &TForm1::Button1Click},
+                   {"Stop", &TForm1::Button2Click},
+                   {"Reset", &TForm1::Button3Click}};
+    for (const auto& action : actions) {
+        SCOPED_TRACE(action.action);
+        const int before = kernel.claimsMade();
+        (form.get()->*action.handler)();
+        EXPECT_EQ(kernel.claimsMade() - before, 1);
+    }
+    EXPECT_EQ(status(), "LPT1: /dev/parport0");
+}

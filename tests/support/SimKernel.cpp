@@ -74,10 +74,14 @@ int SimKernel::claim(int fd, std::chrono::milliseconds lockWait, std::chrono::mi
         clock += lockWait;
         return -ETIMEDOUT;
     }
-    if (device.held && !device.removed) {
-        clock += claimWait;
-        open.waiting = true;
-        return -ETIMEDOUT;
+    if ((device.held || clock < device.heldUntil) && !device.removed) {
+        if (!device.held && device.heldUntil - clock <= claimWait) {
+            clock = device.heldUntil;
+        } else {
+            clock += claimWait;
+            open.waiting = true;
+            return -ETIMEDOUT;
+        }
     }
     open.claimed = true;
     return 0;

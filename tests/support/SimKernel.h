@@ -19,6 +19,9 @@ public:
         // Another device holds the port (lp printing, a program that keeps it): a claim sleeps until it
         // is given up. So does a claim while another file of this device has the port.
         bool held = false;
+        // Held by another device until then (a page of a print job): a claim that may wait so long gets
+        // the port at that moment.
+        std::chrono::steady_clock::time_point heldUntil{};
         // Another device registered for the port alone: a registration of ours is refused with ENXIO.
         bool exclusive = false;
         // Files of other programs, not of this library, whose ppdev devices are registered on the port.

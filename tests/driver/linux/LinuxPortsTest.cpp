@@ -247,14 +247,18 @@ TEST_P(LinuxPortsWork, ReachesTheModulesAsThroughTheSimulatedDriver)
     EXPECT_EQ(errors.str(), "");
 }
 
-TEST_F(LinuxPortsTest, EachSequenceHasAClaimOfItsOwnAndAPortIsOpenedAtItsFirstUse)
+TEST_F(LinuxPortsTest, OnlyTheOutermostBracketClaimsAndAPortIsOpenedAtItsFirstUse)
 {
     ASSERT_TRUE(ports().open());
     EXPECT_EQ(kernel.openDescriptors(), 0) << "the open touches no device";
     const auto before = kernel.claimsMade();
     clock.advance(1s);
-    EXPECT_EQ(replayPoll(lpt1Poll()), linuxBench->lpt1().modules()[0].count());
-    EXPECT_EQ(kernel.claimsMade() - before, 4) << "one claim for each of the poll's four reads";
+    const auto poll = lpt1Poll();
+    EXPECT_TRUE(ports().beginSequence(0x378));
+    EXPECT_EQ(replayPoll(poll), linuxBench->lpt1().modules()[0].count());
+    EXPECT_EQ(kernel.claimedDescriptors(), 1) << "held until the outermost bracket ends";
+    ports().endSequence(0x378);
+    EXPECT_EQ(kernel.claimsMade() - before, 1) << "the four reads' own brackets only count";
     EXPECT_EQ(kernel.claimedDescriptors(), 0);
     EXPECT_EQ(kernel.devices["/dev/parport0"].opens, 2) << "the file claimed through, and the one with the mark";
     EXPECT_EQ(kernel.devices["/dev/parport1"].opens, 0) << "a program on LPT1 leaves LPT2's device alone";
@@ -345,36 +349,6 @@ TEST_P(LinuxPortsFailure, GivesOneClearLineAndReadsOfUndrivenLines)
     EXPECT_EQ(linuxBench->lpt1().contentionFaults(), 0);
 }
 
-TEST_F(LinuxPortsTest, AHeldPortIsWaitedForOnceThenLeftAloneAndWorksAgain)
-{
-    const auto [poll, count] = workingPoll();
-
-    SimKernel::Device& lpt1 = kernel.devices["/dev/parport0"];
-    lpt1.held = true;
-    setHolder(proc, "parport0", "lp");
-    const auto start = kernel.clock;
-    const int claims = kernel.claimsMade();
-    for (int n = 0; n < 5; ++n)
-        EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu) << "poll " << n;
-    EXPECT_EQ(kernel.clock - start, 20ms) << "the first claim waits; the rest of the polls give up at once";
-    EXPECT_EQ(kernel.claimsMade() - claims, 1);
-    EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0 is held by the printer driver lp while it prints; the "
-                          "module is reached again when it lets go; reads give 0xFF\n");
-
-    kernel.clock += 200ms;
-    EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu) << "still held: tried once more, and not told again";
-    EXPECT_EQ(kernel.claimsMade() - claims, 2);
-    EXPECT_EQ(newLines(), "");
-
-    lpt1.held = false;
-    kernel.clock += 200ms;
-    EXPECT_EQ(replayPoll(poll), count);
-    EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0 works again\n");
-    EXPECT_EQ(ports().status(0x378), "LPT1: /dev/parport0");
-    EXPECT_EQ(kernel.staleClaims(), 0) << "a claim given up is never made again on the same file";
-    EXPECT_EQ(kernel.openDescriptors(), 2) << "the file claimed through, and the one with the mark";
-}
-
 TEST_F(LinuxPortsTest, TwoProgramsSequencesNeverInterleave)
 {
     std::ostringstream otherErrors;
@@ -391,8 +365,7 @@ TEST_F(LinuxPortsTest, TwoProgramsSequencesNeverInterleave)
     EXPECT_THAT(otherErrors.str(), HasSubstr("LPT1: /dev/parport0 is held by another program"));
     ports().endSequence(0x378);
 
-    kernel.clock += 200ms;
-    EXPECT_EQ(replayPoll(poll, &other), count);
+    EXPECT_EQ(replayPoll(poll, &other), count) << "taken at once after the other let go";
     EXPECT_THAT(otherErrors.str(), HasSubstr("LPT1: /dev/parport0 works again"));
     EXPECT_EQ(replayPoll(poll), count);
     EXPECT_EQ(errors.str(), "");
