@@ -50,7 +50,6 @@ PpdevPort::Opened PpdevPort::open(KernelCalls& kernel, const std::string& device
 PpdevPort::PpdevPort(KernelCalls& kernel, std::string device, Listing listing, PortTeller& teller, int fd)
     : kernel_(kernel), device_(std::move(device)), listing_(std::move(listing)), teller_(teller), fd_(fd)
 {
-    mark();
 }
 
 PpdevPort::~PpdevPort() { close(); }
@@ -66,7 +65,6 @@ void PpdevPort::mark()
 
 bool PpdevPort::reopen()
 {
-    mark();
     const int fd = retried([&] { return kernel_.openDevice(device_.c_str()); });
     if (fd == -ENOENT) { // devtmpfs takes the file away with the port
         goneNow();
@@ -117,6 +115,8 @@ bool PpdevPort::claim(PortWait wait)
             return false;
         if (besideForeignUser())
             return false;
+        if (mark_ < 0)
+            mark();
         const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - kernel_.now()),
                                    std::chrono::milliseconds(0));
         const int result = kernel_.claim(fd_, std::min(patience.lock, left), std::min(patience.claim, left));

@@ -42,8 +42,9 @@ public:
 private:
     PpdevPort(KernelCalls& kernel, std::string device, Listing listing, PortTeller& teller, int fd);
 
-    // The descriptor of the device file that carries this library's mark, opened before the port is
-    // claimed through `fd_` and closed after it.
+    // The descriptor of the device file that carries this library's mark, opened just before the first
+    // claim through `fd_` registers its device and closed after `fd_`: a program of ours that leaves the
+    // port alone beside a foreign one has neither, and so never hides that one from the others.
     void mark();
     bool reopen();
     void dropDescriptor();

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <linux/ppdev.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -179,15 +180,15 @@ int SystemKernelCalls::markOurs(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &mark) == 0 ? 0 : -errno;
 }
 
+namespace {
+
 // The devices are read before the marks: a program of ours marks its file before it registers and
 // unregisters before it unmarks, so one that comes or goes between the two reads is never counted as
-// a foreign device, but for one that both unregisters and unmarks between them.
-int SystemKernelCalls::foreignPpdevUsers(int fd, int ownDevices, int ownMarks)
+// a foreign device, but for one that both unregisters and unmarks between them; a count that finds a
+// foreign device is made once more, and the smaller one holds.
+int countForeign(const std::string& folder, const struct stat& file, int ownDevices, int ownMarks)
 {
-    struct stat file {};
-    if (::fstat(fd, &file) != 0)
-        return -errno;
-    const int devices = PpdevUsers::registeredDevices(PpdevUsers::portFolder("/sys", ::minor(file.st_rdev)));
+    const int devices = PpdevUsers::registeredDevices(folder);
     if (devices <= ownDevices)
         return devices < 0 ? devices : 0; // most often: this program alone, and /proc/locks is not read
     std::ifstream locks("/proc/locks");
@@ -195,6 +196,59 @@ int SystemKernelCalls::foreignPpdevUsers(int fd, int ownDevices, int ownMarks)
         return -ENOENT;
     const int marks = PpdevUsers::marks(locks, ::major(file.st_dev), ::minor(file.st_dev), file.st_ino);
     return std::max(0, (devices - ownDevices) - (marks - ownMarks));
+}
+
+// What the last count on a port found, kept while the port's sysfs folder has as many subfolders (the
+// devices registered on it) and for a second at most: a claim then costs one fstat.
+struct PortCount {
+    int folder = -1;
+    nlink_t links = 0;
+    int ownDevices = -1;
+    int ownMarks = -1;
+    int foreign = 0;
+    std::chrono::steady_clock::time_point at{};
+
+    PortCount() = default;
+    PortCount(const PortCount&) = delete;
+    PortCount& operator=(const PortCount&) = delete;
+    ~PortCount()
+    {
+        if (folder >= 0)
+            ::close(folder);
+    }
+};
+
+constexpr auto CountKept = std::chrono::seconds(1);
+
+} // namespace
+
+int SystemKernelCalls::foreignPpdevUsers(int fd, int ownDevices, int ownMarks)
+{
+    struct stat file {};
+    if (::fstat(fd, &file) != 0)
+        return -errno;
+    const std::string folder = PpdevUsers::portFolder("/sys", ::minor(file.st_rdev));
+    thread_local std::map<dev_t, PortCount> counts;
+    PortCount& count = counts[file.st_rdev];
+    if (count.folder < 0)
+        count.folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat now {};
+    const auto time = std::chrono::steady_clock::now();
+    const bool known = count.folder >= 0 && ::fstat(count.folder, &now) == 0;
+    if (known && now.st_nlink == count.links && ownDevices == count.ownDevices && ownMarks == count.ownMarks &&
+        time - count.at < CountKept)
+        return count.foreign;
+    int foreign = countForeign(folder, file, ownDevices, ownMarks);
+    if (foreign > 0)
+        foreign = std::min(foreign, countForeign(folder, file, ownDevices, ownMarks));
+    if (known && foreign >= 0) {
+        count.links = now.st_nlink;
+        count.ownDevices = ownDevices;
+        count.ownMarks = ownMarks;
+        count.foreign = foreign;
+        count.at = time;
+    }
+    return foreign;
 }
 
 void SystemKernelCalls::closeDevice(int fd) { ::close(fd); }

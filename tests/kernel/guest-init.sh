@@ -199,6 +199,8 @@ lp_traffic() {
 	say lp-load-reset ok "lp loaded with reset=1 right after our Reset: the modules took $((after - before)) commands ($(grep _taken /sys/kernel/debug/qx580/counters | tr '\n' ' '))"
 	echo "FIGURE lp-traffic: lp loaded with reset=1 right after reset: $((after - before)) commands"
 	rmmod lp && load lp
+	# The checks after these follow a running module.
+	as_user operator "/opt/qx580/qx580ctl start --port LPT2 --address 132"
 }
 lp_traffic
 
@@ -261,6 +263,8 @@ foreign_neighbour() {
 		sleep 0.1
 		samples=$((samples + 1))
 	done
+	[ -z "$watch_end" ] && ! alive "$watcher" && watch_end=$(($(date +%s) - started))
+	[ -z "$find_end" ] && ! alive "$finder" && find_end=$(($(date +%s) - started))
 	hung=""
 	alive "$watcher" && hung="$hung watch"
 	alive "$finder" && hung="$hung find"

@@ -387,8 +387,14 @@ TEST_F(LinuxPortsTest, APortThatAnotherProgramHasOpenThroughPpdevIsNeverClaimedU
     SimKernel::Device& lpt1 = kernel.devices["/dev/parport0"];
     lpt1.foreignFiles = 1;
     const int claims = kernel.claimsMade();
+    std::ostringstream lateErrors;
+    LinuxPorts late(kernel, {proc.path().string(), "/dev"}, lateErrors); // first used beside the foreign one
+    ASSERT_TRUE(late.open());
+    EXPECT_EQ(replayPoll(poll, &late), 0xFFFFFFFFu);
+    EXPECT_THAT(lateErrors.str(), HasSubstr("is open in another program through ppdev"));
     for (int n = 0; n < 3; ++n)
-        EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu) << "poll " << n;
+        EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu) << "poll " << n << ": a program of ours that left the port alone "
+                                                  "hides the foreign one from no other";
     replay(accessesOf("LPT1", [&](RegisterBus& bus) { sendModuleCommand(ModuleCommand::Stop, bus, 132, stopwatch, clock); }));
     EXPECT_TRUE(linuxBench->lpt1().modules()[0].running()) << "the Stop never reached the module";
     const std::vector<std::uint8_t> found = replay(accessesOf("LPT1", [](RegisterBus& bus) { searchModules(bus, "LPT1"); }));
