@@ -198,9 +198,18 @@ lp_traffic() {
 	after=$(awk '/_taken/ { sum += $2 } END { print sum }' /sys/kernel/debug/qx580/counters)
 	say lp-load-reset ok "lp loaded with reset=1 right after our Reset: the modules took $((after - before)) commands ($(grep _taken /sys/kernel/debug/qx580/counters | tr '\n' ' '))"
 	echo "FIGURE lp-traffic: lp loaded with reset=1 right after reset: $((after - before)) commands"
+	# Kept off the module's port: lp on the printer's port alone, or on ports where a printer answers
+	# the IEEE 1284 device ID, which the module never does.
+	for option in parport=0 parport=auto; do
+		rmmod lp && load lp "$option"
+		on=$(ls /sys/bus/parport/devices/parport1/ | grep '^lp' | tr '\n' ' ')
+		if [ -z "$on" ]; then
+			say "lp-off-$option" ok "lp loaded with $option leaves parport1 alone: $(ls /sys/bus/parport/devices/ | tr '\n' ' ')"
+		else
+			say "lp-off-$option" FAIL "lp loaded with $option is on parport1: $on"
+		fi
+	done
 	rmmod lp && load lp
-	# The checks after these follow a running module.
-	as_user operator "/opt/qx580/qx580ctl start --port LPT2 --address 132"
 }
 lp_traffic
 
@@ -222,7 +231,7 @@ find_beside_print_job() {
 	still=$([ -d "/proc/$printer" ] && echo "still printing" || echo "done printing")
 	wait "$printer"
 	said="$(cat /tmp/print-find.out /tmp/print-find.err | tr '\n' ' ')"
-	if grep -q "address: 0 4 132" /tmp/print-find.out || { [ "$found" = 1 ] && grep -qi "not complete" /tmp/print-find.out /tmp/print-find.err; }; then
+	if grep -q "^0 4 132" /tmp/print-find.out || { [ "$found" = 1 ] && grep -qi "not complete" /tmp/print-find.out /tmp/print-find.err; }; then
 		say print-job-find ok "holder '$held' at the start, $still at the end (the job took $(($(date +%s) - started)) s): status $found, $said"
 	else
 		say print-job-find FAIL "holder '$held' at the start, $still at the end: status $found, $said"
@@ -246,7 +255,7 @@ foreign_neighbour() {
 		waited=$((waited + 1))
 	done
 	started=$(date +%s)
-	su -s /bin/sh operator -c "exec /opt/qx580/qx580ctl watch --port LPT2 --address 132 --interval 100ms --duration 3s --csv /tmp/foreign.csv >/tmp/foreign.out 2>/tmp/foreign.err" &
+	su -s /bin/sh operator -c "exec /opt/qx580/qx580ctl watch --port LPT2 --address 132 --interval 100ms --duration 3s --keep-going --csv /tmp/foreign.csv >/tmp/foreign.out 2>/tmp/foreign.err" &
 	watcher=$!
 	su -s /bin/sh operator -c "exec /opt/qx580/qx580ctl find --port LPT2 >/tmp/foreign-find.out 2>/tmp/foreign-find.err" &
 	finder=$!
@@ -277,8 +286,9 @@ foreign_neighbour() {
 	kill "$claimer" 2>/dev/null
 	wait "$claimer"
 	line="LPT2: /dev/parport1 is open in another program through ppdev"
-	if [ -z "$hung" ] && [ "${watch_end:-99}" -le 12 ] && [ "$(grep -c "$line" /tmp/foreign.err)" = 1 ]; then
-		say foreign-watch ok "a 3 s watch ended after ${watch_end} s, status $watch_status, $(($(wc -l </tmp/foreign.csv) - 1)) rows; $(grep -m 1 "$line" /tmp/foreign.err | cut -c1-150)..."
+	rows=$(($(wc -l </tmp/foreign.csv) - 1))
+	if [ -z "$hung" ] && [ "${watch_end:-99}" -le 8 ] && [ "$rows" -ge 20 ] && [ "$(grep -c "$line" /tmp/foreign.err)" = 1 ]; then
+		say foreign-watch ok "a 3 s watch --keep-going ended after ${watch_end} s, status $watch_status, $rows rows; $(grep -m 1 "$line" /tmp/foreign.err | cut -c1-150)..."
 	else
 		say foreign-watch FAIL "hung:${hung:- none}; ended after ${watch_end:-never} s, status $watch_status; $(head -c 400 /tmp/foreign.err | tr '\n' ' ')"
 	fi
@@ -292,6 +302,8 @@ foreign_neighbour() {
 	else
 		say foreign-no-d-state FAIL "in state D:$asleep; hung:$hung"
 	fi
+	# The checks after these follow a running module, which the search beside the print job stopped.
+	as_user operator "/opt/qx580/qx580ctl start --port LPT2 --address 132"
 }
 foreign_neighbour
 
