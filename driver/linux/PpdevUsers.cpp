@@ -2,11 +2,22 @@
 #include "driver/linux/PpdevUsers.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 
 namespace PpdevUsers {
+
+int mark(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = MarkOffset;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : -errno;
+}
 
 std::string portFolder(const std::string& sysRoot, unsigned portNumber)
 {

@@ -10,6 +10,8 @@ namespace PpdevUsers {
 // The byte of the device file that a program of this library holds a read lock on (an open file
 // description lock) while it may be registered on the port through ppdev.
 inline constexpr long MarkOffset = 580;
+// Puts the mark on `fd`, a descriptor of the device file: 0, or -errno.
+int mark(int fd);
 
 // The port's own folder in sysfs, by the port's number: ppdev registers a device for an open file of
 // /dev/parportN on port N, and the device's folder ("ppdevN.INDEX") sits in the port's.

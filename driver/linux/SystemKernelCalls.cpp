@@ -170,15 +170,7 @@ int SystemKernelCalls::release(int fd)
     return result;
 }
 
-int SystemKernelCalls::markOurs(int fd)
-{
-    struct flock mark {};
-    mark.l_type = F_RDLCK;
-    mark.l_whence = SEEK_SET;
-    mark.l_start = PpdevUsers::MarkOffset;
-    mark.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &mark) == 0 ? 0 : -errno;
-}
+int SystemKernelCalls::markOurs(int fd) { return PpdevUsers::mark(fd); }
 
 namespace {
 

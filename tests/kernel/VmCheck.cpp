@@ -198,12 +198,7 @@ void checkUnreachable(const std::string& name, const std::string& port, const st
 int markAsOurs(const std::string& device)
 {
     const int mark = ::open(device.c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = PpdevUsers::MarkOffset;
-    lock.l_len = 1;
-    if (mark >= 0 && ::fcntl(mark, F_OFD_SETLK, &lock) != 0) {
+    if (mark >= 0 && PpdevUsers::mark(mark) != 0) {
         ::close(mark);
         return -1;
     }

@@ -1,8 +1,13 @@
 // PpdevUsers: the ppdev devices on a port as sysfs lists them, and this library's marks in /proc/locks.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "TempDir.h"
 #include "driver/linux/PpdevUsers.h"
@@ -32,4 +37,29 @@ TEST(PpdevUsers, CountsGrantedReadLocksOnTheMarksByteOfTheFileAlone)
                              "7: OFDLCK ADVISORY  READ  -1 00:05:128 0 EOF\n"
                              "8: OFDLCK ADVISORY  READ  -1 fd:01:128 580 580\n");
     EXPECT_EQ(PpdevUsers::marks(locks, 0, 5, 128), 2);
+}
+
+TEST(PpdevUsers, AMarkShowsInTheKernelsListOfLocksUntilItsDescriptorCloses)
+{
+    const TempDir dir;
+    const std::string path = dir.file("device");
+    writeFile(path, "");
+    const int first = ::open(path.c_str(), O_RDWR);
+    const int second = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    struct stat file {};
+    ASSERT_EQ(::fstat(first, &file), 0);
+    const auto marks = [&] {
+        std::ifstream locks("/proc/locks");
+        return PpdevUsers::marks(locks, major(file.st_dev), minor(file.st_dev), file.st_ino);
+    };
+    EXPECT_EQ(marks(), 0);
+    ASSERT_EQ(PpdevUsers::mark(first), 0);
+    ASSERT_EQ(PpdevUsers::mark(second), 0) << "marks are read locks: any number of programs hold one";
+    EXPECT_EQ(marks(), 2);
+    ::close(first);
+    EXPECT_EQ(marks(), 1);
+    ::close(second);
+    EXPECT_EQ(marks(), 0);
 }
