@@ -231,7 +231,7 @@ find_beside_print_job() {
 	still=$([ -d "/proc/$printer" ] && echo "still printing" || echo "done printing")
 	wait "$printer"
 	said="$(cat /tmp/print-find.out /tmp/print-find.err | tr '\n' ' ')"
-	if grep -q "^0 4 132" /tmp/print-find.out || { [ "$found" = 1 ] && grep -qi "not complete" /tmp/print-find.out /tmp/print-find.err; }; then
+	if [ "$found" = 0 ] && [ "$(tr '\n' ' ' </tmp/print-find.out)" = "0 4 132 " ] || { [ "$found" = 1 ] && grep -qi "not complete" /tmp/print-find.out /tmp/print-find.err; }; then
 		say print-job-find ok "holder '$held' at the start, $still at the end (the job took $(($(date +%s) - started)) s): status $found, $said"
 	else
 		say print-job-find FAIL "holder '$held' at the start, $still at the end: status $found, $said"
