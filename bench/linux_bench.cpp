@@ -49,6 +49,16 @@ struct FakeKernelBus {
     PrinterPortBus bus{driver, portName};
 };
 
+// The claims that the fake kernel was asked for, beside each row: a count, where the times of a fake
+// claim are too small to tell apart.
+template <class Work> void claimsCounted(benchmark::State& state, FakeKernelBus& fake, Work work)
+{
+    const int before = fake.kernel.claimsMade();
+    for (auto _ : state)
+        work();
+    state.counters["claims"] = benchmark::Counter(fake.kernel.claimsMade() - before, benchmark::Counter::kAvgIterations);
+}
+
 void pollTicks(benchmark::State& state, bool heldThroughout)
 {
     FakeKernelBus fake;
@@ -57,8 +67,7 @@ void pollTicks(benchmark::State& state, bool heldThroughout)
     stopwatch.begin(clockSeconds(clock));
     if (heldThroughout)
         fake.driver.BeginSequence(0x378); // the ticks' own brackets then take nothing
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pollCounter(fake.bus, 132, stopwatch, clock));
+    claimsCounted(state, fake, [&] { benchmark::DoNotOptimize(pollCounter(fake.bus, 132, stopwatch, clock)); });
     if (heldThroughout)
         fake.driver.EndSequence(0x378);
 }
@@ -70,26 +79,26 @@ void PollTickUnderOneClaim(benchmark::State& state) { pollTicks(state, true); }
 void PollTickClaimedPerSequence(benchmark::State& state)
 {
     FakeKernelBus fake;
-    for (auto _ : state)
+    claimsCounted(state, fake, [&] {
         for (std::uint8_t offset = 0; offset < ModuleRegisters::CountBytes; ++offset)
             benchmark::DoNotOptimize(readModuleRegister(fake.driver, fake.portName, static_cast<std::uint8_t>(132 + offset)));
+    });
 }
 
 // The port is held as long as one of these takes: a print job that wants it waits that long.
 void SearchUnderOneClaim(benchmark::State& state)
 {
     FakeKernelBus fake;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(searchModules(fake.bus, fake.portName));
+    claimsCounted(state, fake, [&] { benchmark::DoNotOptimize(searchModules(fake.bus, fake.portName)); });
 }
 
 void CandidateUnderItsClaim(benchmark::State& state)
 {
     FakeKernelBus fake;
-    for (auto _ : state) {
+    claimsCounted(state, fake, [&] {
         const PortHold hold(fake.bus, PortWait::Patient);
         benchmark::DoNotOptimize(answersAt(fake.bus, 132));
-    }
+    });
 }
 
 BENCHMARK(PollTickUnderItsClaim);
