@@ -4,12 +4,7 @@
 // job waits for a search, held whole, beside one candidate under a claim of its own.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-
-#include "SimKernel.h"
-#include "SimKernelDriver.h"
-#include "TempDir.h"
-#include "driver/linux/LinuxPorts.h"
+#include "FakeKernelPorts.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
@@ -19,7 +14,6 @@
 #include "port/PrinterPort.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
-#include "sim/SimBench.h"
 
 namespace {
 
@@ -28,22 +22,14 @@ namespace {
 struct FakeKernelBus {
     FakeKernelBus()
     {
-        std::filesystem::create_directories(proc.path() / "parport0");
-        writeFile((proc.path() / "parport0" / "base-addr").string(), "888\n");
-        bench.addModule(bench.lpt1(), 132);
-        bench.lpt1().setRecording(false);
-        kernel.devices["/dev/parport0"].port = &bench.lpt1();
-        SimKernelDriver::use(&ports);
+        ports.bench.addModule(ports.bench.lpt1(), 132);
+        ports.bench.lpt1().setRecording(false);
         driver.OpenDriver();
     }
-    ~FakeKernelBus() { SimKernelDriver::use(nullptr); }
 
     SteadySimClock clock;
-    SimBench bench{clock};
-    TempDir proc;
-    SimKernel kernel;
-    std::ostringstream errors;
-    LinuxPorts ports{kernel, {proc.path().string(), "/dev"}, errors};
+    FakeKernelPorts ports{clock};
+    SimKernel& kernel = ports.kernel;
     TVicPort driver;
     const std::string portName = "LPT1";
     PrinterPortBus bus{driver, portName};
