@@ -4,12 +4,7 @@
 // job waits for a search, held whole, beside one candidate under a claim of its own.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-
-#include "SimKernel.h"
-#include "SimKernelDriver.h"
-#include "TempDir.h"
-#include "driver/linux/LinuxPorts.h"
+#include "FakeKernelPorts.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
@@ -19,7 +14,6 @@
 #include "port/PrinterPort.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
-#include "sim/SimBench.h"
 
 namespace {
 
@@ -28,26 +22,28 @@ namespace {
 struct FakeKernelBus {
     FakeKernelBus()
     {
-        std::filesystem::create_directories(proc.path() / "parport0");
-        writeFile((proc.path() / "parport0" / "base-addr").string(), "888\n");
-        bench.addModule(bench.lpt1(), 132);
-        bench.lpt1().setRecording(false);
-        kernel.devices["/dev/parport0"].port = &bench.lpt1();
-        SimKernelDriver::use(&ports);
+        ports.bench.addModule(ports.bench.lpt1(), 132);
+        ports.bench.lpt1().setRecording(false);
         driver.OpenDriver();
     }
-    ~FakeKernelBus() { SimKernelDriver::use(nullptr); }
 
     SteadySimClock clock;
-    SimBench bench{clock};
-    TempDir proc;
-    SimKernel kernel;
-    std::ostringstream errors;
-    LinuxPorts ports{kernel, {proc.path().string(), "/dev"}, errors};
+    FakeKernelPorts ports{clock};
+    SimKernel& kernel = ports.kernel;
     TVicPort driver;
     const std::string portName = "LPT1";
     PrinterPortBus bus{driver, portName};
 };
+
+// The claims that the fake kernel was asked for, beside each row: a count, where the times of a fake
+// claim are too small to tell apart.
+template <class Work> void claimsCounted(benchmark::State& state, FakeKernelBus& fake, Work work)
+{
+    const int before = fake.kernel.claimsMade();
+    for (auto _ : state)
+        work();
+    state.counters["claims"] = benchmark::Counter(fake.kernel.claimsMade() - before, benchmark::Counter::kAvgIterations);
+}
 
 void pollTicks(benchmark::State& state, bool heldThroughout)
 {
@@ -57,8 +53,7 @@ void pollTicks(benchmark::State& state, bool heldThroughout)
     stopwatch.begin(clockSeconds(clock));
     if (heldThroughout)
         fake.driver.BeginSequence(0x378); // the ticks' own brackets then take nothing
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pollCounter(fake.bus, 132, stopwatch, clock));
+    claimsCounted(state, fake, [&] { benchmark::DoNotOptimize(pollCounter(fake.bus, 132, stopwatch, clock)); });
     if (heldThroughout)
         fake.driver.EndSequence(0x378);
 }
@@ -70,26 +65,26 @@ void PollTickUnderOneClaim(benchmark::State& state) { pollTicks(state, true); }
 void PollTickClaimedPerSequence(benchmark::State& state)
 {
     FakeKernelBus fake;
-    for (auto _ : state)
+    claimsCounted(state, fake, [&] {
         for (std::uint8_t offset = 0; offset < ModuleRegisters::CountBytes; ++offset)
             benchmark::DoNotOptimize(readModuleRegister(fake.driver, fake.portName, static_cast<std::uint8_t>(132 + offset)));
+    });
 }
 
 // The port is held as long as one of these takes: a print job that wants it waits that long.
 void SearchUnderOneClaim(benchmark::State& state)
 {
     FakeKernelBus fake;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(searchModules(fake.bus, fake.portName));
+    claimsCounted(state, fake, [&] { benchmark::DoNotOptimize(searchModules(fake.bus, fake.portName)); });
 }
 
 void CandidateUnderItsClaim(benchmark::State& state)
 {
     FakeKernelBus fake;
-    for (auto _ : state) {
+    claimsCounted(state, fake, [&] {
         const PortHold hold(fake.bus, PortWait::Patient);
         benchmark::DoNotOptimize(answersAt(fake.bus, 132));
-    }
+    });
 }
 
 BENCHMARK(PollTickUnderItsClaim);

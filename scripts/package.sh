@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package build-package/qx580_<version>_<arch>.deb with CPack, from a release build for
 # the prefix /usr with Debian's hardening flags. With --check it then runs lintian on the package, and
-# desktop-file-validate and appstreamcli validate on the files it holds.
+# desktop-file-validate and appstreamcli validate on the files it holds, and checks that it holds the
+# documents of /usr/share/doc/qx580/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,9 +27,15 @@ deb=$(ls build-package/*.deb)
 echo "made $deb"
 $check || exit 0
 
+# The documents a user reads, beside the manual pages.
+listing=$(dpkg-deb -c "$deb")
+for document in README.md hardware.md troubleshooting.md; do
+  grep -q " \./usr/share/doc/qx580/$document\$" <<<"$listing" || { echo "$deb lacks /usr/share/doc/qx580/$document"; exit 1; }
+done
+
 contents=$(mktemp -d)
 trap 'rm -rf "$contents"' EXIT
 dpkg-deb -x "$deb" "$contents"
 tests/packaging/validate_files.sh "$contents/usr"
-lintian --fail-on error "$deb"
-echo "the package passes lintian, desktop-file-validate and appstreamcli validate"
+lintian --fail-on error,warning "$deb"
+echo "the package holds its documents and passes lintian, desktop-file-validate and appstreamcli validate"

@@ -32,16 +32,17 @@ std::string_view lineEnding(std::string_view text, const Line& line)
     return text.substr(line.end, line.next - line.end);
 }
 
-// The line end that new lines take where they follow no line with one: the file's first.
+// The line end that new lines take where they follow no line with one: the file's first, else CRLF, as
+// Windows writes it (Notepad before Windows 10 shows a file of bare LFs as one line).
 std::string_view firstLineEnding(std::string_view text)
 {
     const Line first = lineAt(text, 0);
-    return first.ended() ? lineEnding(text, first) : "\n";
+    return first.ended() ? lineEnding(text, first) : "\r\n";
 }
 
 std::string_view trimmed(std::string_view text)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
     while (!text.empty() && blank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && blank(text.back()))
@@ -62,7 +63,7 @@ std::optional<std::string_view> sectionName(std::string_view line)
     line = trimmed(line);
     if (line.empty() || line.front() != '[')
         return std::nullopt;
-    const std::size_t close = line.find(']');
+    const std::size_t close = line.rfind(']'); // "[Setup]]" is the section "Setup]"
     if (close == std::string_view::npos)
         return std::nullopt;
     return trimmed(line.substr(1, close - 1));
@@ -73,6 +74,7 @@ struct Entry {
     std::string_view value;
 };
 
+// A line of text that is no comment is a key; one without "=" is a key with an empty value.
 std::optional<Entry> keyEntry(std::string_view line)
 {
     const std::string_view text = trimmed(line);
@@ -80,7 +82,7 @@ std::optional<Entry> keyEntry(std::string_view line)
         return std::nullopt;
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos)
-        return std::nullopt;
+        return Entry{text, {}};
     return Entry{trimmed(text.substr(0, equals)), trimmed(text.substr(equals + 1))};
 }
 
@@ -116,9 +118,12 @@ KeyPlace findKey(std::string_view text, std::string_view section, std::string_vi
     return place;
 }
 
-std::string unquoted(std::string_view value)
+// A value as it is read: up to a NUL, without blanks around it, and without a matching pair of
+// single or double quotes around it, which keep the blanks inside.
+std::string valueAsRead(std::string_view value)
 {
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    value = trimmed(value.substr(0, value.find('\0')));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::string(value);
 }
@@ -157,10 +162,9 @@ std::string readProfileString(std::string_view section, std::string_view key, st
         const ProfileText profile = decodeProfileText(std::move(*bytes));
         const std::string_view text = profile.text;
         if (const KeyPlace place = findKey(text, section, key); place.keyLine)
-            value = unquoted(keyEntry(text.substr(place.keyLine->begin, place.keyLine->end - place.keyLine->begin))->value);
+            value = valueAsRead(keyEntry(text.substr(place.keyLine->begin, place.keyLine->end - place.keyLine->begin))->value);
     }
-    if (value.size() > PrivateProfile::BufferSize - 1)
-        value.resize(PrivateProfile::BufferSize - 1);
+    value.resize(characterCut(value, PrivateProfile::BufferSize - 1));
     return value;
 }
 

@@ -2,7 +2,6 @@
 #include "settings/ProfileText.h"
 
 #include <cstdint>
-#include <string_view>
 
 namespace {
 
@@ -157,4 +156,21 @@ std::string encodeProfileText(ProfileText profile)
     bytes += utf8ToUtf16(profile.text, profile.encoding == TextEncoding::Utf16Be);
     bytes += profile.trailer;
     return bytes;
+}
+
+std::size_t characterCut(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text.size();
+    // back from the limit over continuation bytes, at most a 4-byte character's three
+    for (std::size_t back = 1; back <= 3 && back <= limit; ++back) {
+        const std::size_t at = limit - back;
+        std::size_t length = 1;
+        nextCodePoint(text, at, length);
+        if (length > back)
+            return at;
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+            break;
+    }
+    return limit;
 }

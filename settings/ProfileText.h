@@ -1,7 +1,9 @@
 // ProfileText: a settings file's bytes as the text the profile parser works on, and back, byte for byte.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 enum class TextEncoding {
     Plain,         // bytes as they are, without a byte-order mark
@@ -21,3 +23,7 @@ struct ProfileText {
 ProfileText decodeProfileText(std::string bytes);
 // The exact bytes that were decoded, when the text is unchanged; new UTF-8 text in the file's encoding.
 std::string encodeProfileText(ProfileText profile);
+
+// The length of the longest head of `text` of at most `limit` bytes that splits no UTF-8 character: a
+// character that the limit would cut is left out whole. A byte that starts no valid sequence counts as one.
+std::size_t characterCut(std::string_view text, std::size_t limit);

@@ -428,7 +428,7 @@ TEST_F(Form1Test, ExitSavesStopsThePollAndClosesTheDriver)
     child<QComboBox>("ComboBox1")->setCurrentIndex(1);
     form->ComboBox1Change();
     trigger("Exit1");
-    EXPECT_EQ(readFile(settingsPath()), "[Setup]\nPort=LPT2\nAddress=4\n");
+    EXPECT_EQ(readFile(settingsPath()), "[Setup]\r\nPort=LPT2\r\nAddress=4\r\n");
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(child<QTimer>("Timer1")->isActive());
     EXPECT_EQ(form->PortDriver, nullptr);

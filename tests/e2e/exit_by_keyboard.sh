@@ -48,5 +48,6 @@ if kill -0 "$pid" 2>/dev/null; then
   exit 1
 fi
 wait "$pid"
-grep -qx 'Address=132' "$place/qx580.ini" || { echo "settings not written:"; cat "$place/qx580.ini" 2>&1; exit 1; }
-echo "ended by the close request ($how) and wrote $(tr '\n' ' ' < "$place/qx580.ini")"
+# a new file, so in CRLF
+grep -qx $'Address=132\r' "$place/qx580.ini" || { echo "settings not written:"; cat -A "$place/qx580.ini" 2>&1; exit 1; }
+echo "ended by the close request ($how) and wrote $(tr -d '\r' < "$place/qx580.ini" | tr '\n' ' ')"

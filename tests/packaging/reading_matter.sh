@@ -2,11 +2,13 @@
 # What an installed user reads, in a staged install: every program's manual page renders without a
 # warning and names its program, qx580(1) has every cause of the table with its cure and points to
 # qx580ctl(1), which names the simulated bench's file and variables, the troubleshooting page is in
-# the documentation folder, and the changelog names every program.
-# Usage: reading_matter.sh PREFIX TABLE (PREFIX: the install prefix as found on disk; TABLE: the causes)
+# the documentation folder with the README and the hardware guide, the README pointing to both beside
+# it and into no docs/ folder, and the changelog names every program.
+# Usage: reading_matter.sh PREFIX TABLE GUIDE (PREFIX: the install prefix as found on disk; TABLE: the
+# causes; GUIDE: the hardware guide)
 set -euo pipefail
 
-prefix=$1 table=$2
+prefix=$1 table=$2 guide=$3
 pages=$prefix/share/man/man1
 docs=$prefix/share/doc/qx580
 export LC_ALL=C MANWIDTH=1000 # one line a paragraph, so that no phrase is broken across lines
@@ -38,4 +40,12 @@ for says in QX580_SIM_PPM QX580_SIM_BENCH qx580-sim-bench; do
   grep -qF -- "$says" <<<"$controls" || fail "man qx580ctl does not name $says"
 done
 cmp -s "$table" "$docs/troubleshooting.md" || fail "no troubleshooting page in $docs"
+cmp -s "$guide" "$docs/hardware.md" || fail "no hardware guide in $docs"
+[ -f "$docs/README.md" ] || fail "no README in $docs"
+# The README's links to the guide and the table lead to the copies beside it, and none to a docs/ folder
+# that is not installed.
+for page in hardware.md troubleshooting.md; do
+  grep -qF "]($page" "$docs/README.md" || fail "the installed README does not point to $page beside it"
+done
+! grep -qF "](docs/" "$docs/README.md" || fail "the installed README points into docs/, which is not installed"
 echo "$(ls "$prefix"/bin | wc -l) manual pages render and name their programs; qx580(1) has every cause and cure"

@@ -47,8 +47,7 @@ pid=
 [ "$status" -eq 0 ] || { echo "the staged window ended with $status"; exit 1; }
 
 settings="$home/.config/qx580/qx580.ini"
-expected=$'[Setup]\nPort=\nAddress=132'
-[ "$(cat "$settings" 2>/dev/null)" = "$expected" ] || { echo "no settings in $settings:"; find "$home"; exit 1; }
+printf '[Setup]\r\nPort=\r\nAddress=132\r\n' | cmp -s - "$settings" || { echo "no settings in $settings:"; find "$home"; exit 1; }
 [ ! -e "$stage$bindir/qx580.ini" ] || { echo "the installed copy wrote beside itself"; exit 1; }
 
 printf '[Setup]\nPort=LPT2\nAddress=4\n' >"$settings"

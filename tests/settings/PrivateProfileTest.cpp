@@ -46,6 +46,48 @@ TEST_F(PrivateProfileTest, ReadsTheWindowsWay)
     EXPECT_EQ(read("Missing", "Port"), "default");
 }
 
+// Where a file from Windows, or edited in Notepad, could read otherwise than the Windows functions read it.
+TEST_F(PrivateProfileTest, ReadsAsTheWindowsFunctionsDo)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string lines; // after "[Setup]\r\n", unless they hold a section line of their own
+        std::string expected;
+        const char* key = "Port";
+        const char* section = "Setup";
+    };
+    const std::string emoji = "\xF0\x9F\x98\x80"; // 4 bytes
+    std::string emojis;
+    for (int i = 0; i < 600; ++i)
+        emojis += emoji;
+    const Case cases[] = {
+        {"single quotes dropped", "Port='LPT2'\r\n", "LPT2"},
+        {"single quotes keep the blanks inside", "Address=' 7'\r\n", " 7", "Address"},
+        {"empty single quotes", "Port=''\r\n", ""},
+        {"double quotes dropped", "Port=\"LPT2\"\r\n", "LPT2"},
+        {"opening single quote alone kept", "Port='LPT2\r\n", "'LPT2"},
+        {"closing double quote alone kept", "Port=LPT2\"\r\n", "LPT2\""},
+        {"quotes of two kinds are no pair", "Port='LPT2\"\r\n", "'LPT2\""},
+        {"one quote is no pair", "Port='\r\n", "'"},
+        {"bare key reads empty", "Port\r\nAddress=200\r\n", ""},
+        {"bare key with blanks around it", "  port  \r\n", ""},
+        {"first of a bare key and a later pair", "Port\r\nPort=LPT2\r\n", ""},
+        {"section name runs to the last ]", "[Setup]]\r\nPort=LPT2\r\n", "LPT2", "Port", "Setup]"},
+        {"a section with a ] more is another", "[Setup]]\r\nPort=LPT2\r\n", "default"},
+        {"vertical tab and form feed are blanks", "Port=\v LPT2\f\t\r\n", "LPT2"},
+        {"NUL ends the value", "Port=LPT2\0junk\r\n"s, "LPT2"},
+        {"NUL after a quoted value", "Port=\"LPT2\" \0\"\r\n"s, "LPT2"},
+        {"long value cut before a character it would split", "Port=" + emojis + "\r\n", emojis.substr(0, 511 * 4)},
+        {"long value of code-page bytes cut at the limit", "Port=" + std::string(3000, '\xE9') + "\r\n",
+         std::string(2047, '\xE9')},
+    };
+    for (const Case& c : cases) {
+        writeFile(path, c.lines.starts_with("[") ? c.lines : "[Setup]\r\n" + c.lines);
+        EXPECT_EQ(read(c.section, c.key), c.expected) << c.name;
+    }
+}
+
 TEST_F(PrivateProfileTest, MissingFileGivesTheDefaultAndLongValuesAreCut)
 {
     EXPECT_EQ(read("Setup", "Port", "LPT1"), "LPT1");
@@ -62,7 +104,7 @@ TEST_F(PrivateProfileTest, WriteChangesOnlyItsLine)
         std::string after;
     };
     const Case cases[] = {
-        {"new file", "", "[Setup]\nPort=LPT2\n"},
+        {"new file", "", "[Setup]\r\nPort=LPT2\r\n"},
         {"key replaced, CRLF and the rest kept",
          "; mine\r\n[setup]\r\n  port = old \r\nAddress=5\r\n\r\n[X]\r\nPort=x\r\n",
          "; mine\r\n[setup]\r\nPort=LPT2\r\nAddress=5\r\n\r\n[X]\r\nPort=x\r\n"},

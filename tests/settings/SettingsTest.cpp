@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -137,6 +138,7 @@ TEST_F(SettingsTest, AddressValuesAsRead)
         {"+7", 7}, {"007", 7}, {"300", 44}, {"-1", 255}, {"$FF", 255}, {"$1FF", 255}, {"$FFFFFFFF", 255},
         {"-2147483648", 0}, {"", 132}, {"0x", 132}, {"$", 132}, {"-$10", 132}, {"+ 7", 132},
         {"12abc", 132}, {"2147483648", 132}, {"$100000000", 132}, {"\"  42\"", 42}, {"\"42 \"", 132},
+        {"' 7'", 7}, {"\v7\f", 7},
     };
     for (const Case& c : cases)
         EXPECT_EQ(addressFrom(c.value), c.address) << '"' << c.value << '"';
@@ -150,14 +152,14 @@ TEST_F(SettingsTest, NoFileGivesTheDefaultsAndASaveCreatesIt)
     EXPECT_EQ(port, "");
     EXPECT_EQ(address, 132);
     saveSettings(path, port, address);
-    EXPECT_EQ(readFile(path), "[Setup]\nPort=\nAddress=132\n");
+    EXPECT_EQ(readFile(path), "[Setup]\r\nPort=\r\nAddress=132\r\n");
 }
 
 TEST_F(SettingsTest, FirstSaveCreatesTheMissingFoldersPrivate)
 {
     const std::string nested = dir.file("config/qx580/qx580.ini");
     EXPECT_EQ(saveError(nested, "LPT2", 4), "");
-    EXPECT_EQ(readFile(nested), "[Setup]\nPort=LPT2\nAddress=4\n");
+    EXPECT_EQ(readFile(nested), "[Setup]\r\nPort=LPT2\r\nAddress=4\r\n");
     for (const char* folder : {"config", "config/qx580"})
         EXPECT_EQ(std::filesystem::status(dir.file(folder)).permissions(), std::filesystem::perms::owner_all) << folder;
 }
@@ -191,9 +193,9 @@ TEST_F(SettingsTest, PortIsKeptAsLoadedAndLongOnesAreCut)
 TEST_F(SettingsTest, SavedAddressHasNoSignOrLeadingZeros)
 {
     saveSettings(path, "LPT1", 0);
-    EXPECT_EQ(readFile(path), "[Setup]\nPort=LPT1\nAddress=0\n");
+    EXPECT_EQ(readFile(path), "[Setup]\r\nPort=LPT1\r\nAddress=0\r\n");
     saveSettings(path, "LPT1", 4);
-    EXPECT_EQ(readFile(path), "[Setup]\nPort=LPT1\nAddress=4\n");
+    EXPECT_EQ(readFile(path), "[Setup]\r\nPort=LPT1\r\nAddress=4\r\n");
 }
 
 TEST_F(SettingsTest, ReadOnlyFileFailsAlsoForRootAndLeavesTheFile)
@@ -291,7 +293,7 @@ TEST_F(SettingsTest, FileSystemWithoutLocksSavesAndLeavesNoTempFile)
             writeFile(path, "[Setup]\nPort=LPT1\nAddress=4\n");
         const SaverRun run = runSaver(path, {{"QX_FAULT_NO_LOCKS", "1"}});
         EXPECT_EQ(run.exitCode, 0) << run.errors;
-        EXPECT_EQ(readFile(path), "[Setup]\nPort=P1\nAddress=1\n");
+        EXPECT_EQ(readFile(path), existing ? "[Setup]\nPort=P1\nAddress=1\n" : "[Setup]\r\nPort=P1\r\nAddress=1\r\n");
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             names.push_back(entry.path().filename().string());
@@ -321,7 +323,7 @@ TEST_F(SettingsTest, OtherLineEndsAndEncodingsLoadAndKeepTheirForm)
         {"UTF-16 big-endian with a value beyond ASCII", utf16(u"\uFEFF[Setup]\r\nPort=Zähler\r\n", true),
          "Z\xC3\xA4hler", 132, utf16(u"\uFEFF[Setup]\r\nPort=LPT2\r\nAddress=7\r\n", true)},
         {"UTF-16 without the section", utf16(u"\uFEFF; only a comment", false), "", 132,
-         utf16(u"\uFEFF; only a comment\n[Setup]\nPort=LPT2\nAddress=7\n", false)},
+         utf16(u"\uFEFF; only a comment\r\n[Setup]\r\nPort=LPT2\r\nAddress=7\r\n", false)},
     };
     for (const Case& c : cases) {
         writeFile(path, c.before);
@@ -332,6 +334,46 @@ TEST_F(SettingsTest, OtherLineEndsAndEncodingsLoadAndKeepTheirForm)
         EXPECT_EQ(address, c.address) << c.name;
         saveSettings(path, "LPT2", 7);
         EXPECT_EQ(readFile(path), c.after) << c.name;
+    }
+}
+
+// A save leaves a file that the Windows functions and Notepad read as it reads here.
+TEST_F(SettingsTest, SavesAsTheWindowsFunctionsDo)
+{
+    std::string umlauts; // 3000 bytes, two for each character
+    for (int i = 0; i < 1500; ++i)
+        umlauts += "\xC3\xA4";
+    struct Case {
+        const char* name;
+        std::optional<std::string> before; // none: no file
+        std::string port;
+        std::string after;
+        std::string portRead; // when the saved file is loaded again
+    };
+    const std::string crlf = "[Setup]\r\nPort=LPT2\r\nAddress=4\r\n";
+    const Case cases[] = {
+        {"bare key replaced", "[Setup]\r\nPort\r\nAddress=200\r\n", "LPT2", crlf, "LPT2"},
+        {"bare key with blanks replaced, the rest kept", "; mine\n[Setup]\n  Port \nAddress=200\n[X]\nPort\n", "LPT2",
+         "; mine\n[Setup]\nPort=LPT2\nAddress=4\n[X]\nPort\n", "LPT2"},
+        {"new file in CRLF", std::nullopt, "LPT2", crlf, "LPT2"},
+        {"empty file in CRLF", "", "LPT2", crlf, "LPT2"},
+        {"UTF-8 mark only, in CRLF", "\xEF\xBB\xBF", "LPT2", "\xEF\xBB\xBF" + crlf, "LPT2"},
+        {"UTF-16 mark only, in CRLF", utf16(u"\uFEFF", false), "LPT2", utf16(u"\uFEFF[Setup]\r\nPort=LPT2\r\nAddress=4\r\n", false),
+         "LPT2"},
+        {"long UTF-8 value saved whole, read cut between characters", std::nullopt, umlauts,
+         "[Setup]\r\nPort=" + umlauts + "\r\nAddress=4\r\n", umlauts.substr(0, 2046)},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(path);
+        if (c.before)
+            writeFile(path, *c.before);
+        saveSettings(path, c.port, 4);
+        EXPECT_EQ(readFile(path), c.after) << c.name;
+        std::string port;
+        std::uint8_t address = 0;
+        loadSettings(path, port, address);
+        EXPECT_EQ(port, c.portRead) << c.name;
+        EXPECT_EQ(address, 4) << c.name;
     }
 }
 
@@ -367,7 +409,7 @@ TEST_F(SettingsTest, LinksAreFollowedAlsoWhenTheyDangle)
         EXPECT_EQ(::symlink(c.target.c_str(), path.c_str()), 0);
         EXPECT_EQ(saveError(path, "LPT2", 4), "");
         EXPECT_TRUE(std::filesystem::is_symlink(path));
-        EXPECT_EQ(readFile(c.created), "[Setup]\nPort=LPT2\nAddress=4\n");
+        EXPECT_EQ(readFile(c.created), "[Setup]\r\nPort=LPT2\r\nAddress=4\r\n");
     }
 }
 

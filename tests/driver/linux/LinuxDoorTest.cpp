@@ -6,11 +6,8 @@
 #include <sstream>
 #include <sys/ioctl.h>
 
-#include "SimKernel.h"
-#include "SimKernelDriver.h"
+#include "FakeKernelPorts.h"
 #include "SteppedClock.h"
-#include "TempDir.h"
-#include "driver/linux/LinuxPorts.h"
 #include "measure/ConsistentCount.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleCommands.h"
@@ -19,7 +16,6 @@
 #include "port/PortHold.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
-#include "sim/SimBench.h"
 
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
@@ -36,26 +32,14 @@ class LinuxDoorTest : public ::testing::Test {
 protected:
     LinuxDoorTest()
     {
-        for (const auto& [device, base] : {std::pair{"parport0", 0x378}, std::pair{"parport1", 0x278}}) {
-            std::filesystem::create_directories(proc.path() / device / "devices");
-            writeFile((proc.path() / device / "base-addr").string(), std::to_string(base) + "\n");
-            setHolder("none");
-        }
         bench.addModule(bench.lpt1(), 132);
         bench.addModule(bench.lpt1(), 200);
         bench.lpt1().setRecording(false);
-        kernel.devices["/dev/parport0"].port = &bench.lpt1();
-        kernel.devices["/dev/parport1"].port = &bench.lpt2();
-        SimKernelDriver::use(&ports);
         driver.OpenDriver();
         clock.advance(1s);
     }
-    ~LinuxDoorTest() override { SimKernelDriver::use(nullptr); }
 
-    void setHolder(const std::string& holder)
-    {
-        writeFile((proc.path() / "parport0" / "devices" / "active").string(), holder + "\n");
-    }
+    void setHolder(const std::string& holder) { fake.setHolder("parport0", holder); }
     // Another device takes the port for good from now, as lp does for a long print job.
     void lpPrints()
     {
@@ -72,12 +56,11 @@ protected:
         return text;
     }
 
-    TempDir proc;
     SteppedClock clock;
-    SimBench bench{clock};
-    SimKernel kernel;
-    std::ostringstream errors;
-    LinuxPorts ports{kernel, {proc.path().string(), "/dev"}, errors};
+    FakeKernelPorts fake{clock};
+    SimBench& bench = fake.bench;
+    SimKernel& kernel = fake.kernel;
+    std::ostringstream& errors = fake.errors;
     TVicPort driver;
     const std::string portName = "LPT1";
     PrinterPortBus bus{driver, portName};
@@ -182,7 +165,7 @@ TEST_F(LinuxDoorTest, AHolderAnywhereGivesTheFullListOrASearchThatDidNotComplete
 TEST_F(LinuxDoorTest, ASearchBesideAnotherProgramOfOursThatKeepsThePortDidNotComplete)
 {
     std::ostringstream otherErrors;
-    LinuxPorts other(kernel, {proc.path().string(), "/dev"}, otherErrors);
+    LinuxPorts other(kernel, {fake.proc.path().string(), "/dev"}, otherErrors);
     other.open();
     ASSERT_TRUE(other.beginSequence(0x378)); // stopped in the middle of an action
     const auto start = kernel.clock;

@@ -257,7 +257,14 @@ TEST_F(SharedBench, AProgramStoppedInMidSequenceHoldsTheOthersUpForAMomentOnly)
     EXPECT_NE(errors.find("is held by another simulated program, stopped in the middle of a bus sequence"),
               std::string::npos)
         << errors;
+    ChildProgram reader(SIM_BENCH_PEER, {"serve"}, dir.file("err3"));
+    ASSERT_TRUE(reader.send());
+    EXPECT_EQ(reader.line(), "4294967295");
     EXPECT_EQ(holder.end(SIGKILL), 128 + SIGKILL);
+    ASSERT_TRUE(reader.send());
+    EXPECT_NE(reader.line(), "4294967295") << "the first reading after the holder let go has the count";
+    reader.closeInput();
+    EXPECT_EQ(reader.wait(), 0);
     EXPECT_NE(count(), 0xFFFFFFFFu) << "the dead holder's lock is taken over";
 }
 

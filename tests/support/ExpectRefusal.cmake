@@ -1,0 +1,23 @@
+# expect_refusal(COMMAND cmd... SAYS text... NEVER text...): for the tests of a check, run on a tree made
+# to fail it. Runs COMMAND and fails unless it fails, says every SAYS text and none of the NEVER texts.
+# CMake wraps a long message, so words are compared, not lines.
+function(expect_refusal)
+  cmake_parse_arguments(E "" "" "COMMAND;SAYS;NEVER" ${ARGN})
+  execute_process(COMMAND ${E_COMMAND} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX REPLACE "[ \t\n]+" " " said "${out}${err}")
+  if(status EQUAL 0)
+    message(FATAL_ERROR "the check passed a tree made to fail it: ${said}")
+  endif()
+  foreach(expected IN LISTS E_SAYS)
+    string(FIND "${said}" "${expected}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "the check did not say: ${expected}\nit said: ${said}")
+    endif()
+  endforeach()
+  foreach(wrong IN LISTS E_NEVER)
+    string(FIND "${said}" "${wrong}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "the check refused what is right, ${wrong}: ${said}")
+    endif()
+  endforeach()
+endfunction()
