@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * qx580-vm-claimer: a program that is not of this library and shares a printer port through ppdev
  * as a tool built on a blocking claim does: its file stays open, and it claims the port for
