@@ -504,7 +504,8 @@ void checkLpAfterCommand(const std::string& commandName, const std::string& call
 
 // What a claim costs a poll: the four reads of a count each under a claim of its own, as the poll
 // was claimed before, beside the four under one claim, and under a claim held across all the polls.
-// And the claims that the poll itself makes, from the model's count of the port's claims.
+// How long a poll and a search hold the port, and the claims that the poll itself makes, from the
+// model's count of the port's claims.
 void measureClaimCost()
 {
     Session lpt2("LPT2");
@@ -533,6 +534,13 @@ void measureClaimCost()
     std::cout << "FIGURE claim-cost: one poll " << four << " us under four claims, " << one << " us under one, "
               << unclaimed << " us under a claim held throughout; the claims cost " << four - unclaimed
               << " us a poll before and " << one - unclaimed << " us now" << std::endl;
+
+    // How long a foreign program's very first claim can fall on a claim of ours and hang both.
+    const auto searchStart = std::chrono::steady_clock::now();
+    searchModules(lpt2.bus, lpt2.portName);
+    const std::chrono::duration<double, std::milli> search = std::chrono::steady_clock::now() - searchStart;
+    std::cout << "FIGURE port-held: a poll holds the port " << one << " us, " << one / 1000 << "% of a 100 ms tick and "
+              << one / 100 << "% of a 10 ms one; a search " << search.count() << " ms" << std::endl;
 
     constexpr int Polls = 50;
     const auto before = modelCounters().at("claims");
