@@ -119,7 +119,9 @@ public:
         sigemptyset(&only);
         if (signal != 0)
             sigaddset(&only, signal);
-        changed_ = signal != 0 && ::pthread_sigmask(SIG_UNBLOCK, &only, &before_) == 0;
+        // most threads never block it: their mask needs no putting back
+        changed_ = signal != 0 && ::pthread_sigmask(SIG_UNBLOCK, &only, &before_) == 0 &&
+                   sigismember(&before_, signal) == 1;
     }
     ~SignalLetThrough()
     {

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 // A second holder of the lock on the device file, as another program of ours in the middle of an
 // action, while the claiming thread blocks every real-time signal (a parent's mask, which a program
-// inherits): the wait for the lock must still end at its bound, given up.
+// inherits): the wait for the lock must still end at its bound, given up, and the mask be as it was.
 TEST(SystemKernelCalls, AClaimWithItsSignalBlockedEndsAtItsBound)
 {
     TempDir dir;
@@ -30,6 +30,7 @@ TEST(SystemKernelCalls, AClaimWithItsSignalBlockedEndsAtItsBound)
 
     std::promise<int> claimed;
     std::future<int> result = claimed.get_future();
+    bool stillBlocked = false;
     std::thread claiming([&] {
         sigset_t realTime;
         sigemptyset(&realTime);
@@ -37,13 +38,20 @@ TEST(SystemKernelCalls, AClaimWithItsSignalBlockedEndsAtItsBound)
             sigaddset(&realTime, signal);
         pthread_sigmask(SIG_BLOCK, &realTime, nullptr);
         SystemKernelCalls kernel;
-        claimed.set_value(kernel.claim(claimer, 20ms, 20ms));
+        const int got = kernel.claim(claimer, 20ms, 20ms);
+        sigset_t after;
+        pthread_sigmask(SIG_BLOCK, nullptr, &after);
+        stillBlocked = true;
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+            stillBlocked = stillBlocked && sigismember(&after, signal) == 1;
+        claimed.set_value(got);
     });
     const bool back = result.wait_for(2s) == std::future_status::ready;
     ::flock(holder, LOCK_UN); // frees a claim that never gave up, so that the test ends
     claiming.join();
     EXPECT_TRUE(back) << "the claim was not back within 2 s; its bound is 20 ms";
     EXPECT_EQ(result.get(), -ETIMEDOUT) << "the claim gave up";
+    EXPECT_TRUE(stillBlocked) << "the thread's mask is as it was";
     ::close(holder);
     ::close(claimer);
 }
