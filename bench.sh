@@ -30,8 +30,11 @@ awk -F, '
     title["WriteThroughLinuxMapping"] = "one write through the Linux mapping (fake ppdev device)"; bus["WriteThroughLinuxMapping"] = 1
     title["ReadThroughLinuxMapping"] = "one read through the Linux mapping (fake ppdev device)"; bus["ReadThroughLinuxMapping"] = 1
     title["PollTickWithoutWidgets"] = "one poll tick without widgets"; bus["PollTickWithoutWidgets"] = 28
-    title["PollTickClaimedPerSequence"] = "one poll tick, Linux mapping, a claim per sequence"; bus["PollTickClaimedPerSequence"] = 28
+    title["PollTickUnderItsClaim"] = "one poll tick, Linux mapping, under its one claim"; bus["PollTickUnderItsClaim"] = 28
+    title["PollTickClaimedPerSequence"] = "the same four reads, a claim per sequence (as before)"; bus["PollTickClaimedPerSequence"] = 28
     title["PollTickUnderOneClaim"] = "one poll tick, Linux mapping, one claim held throughout"; bus["PollTickUnderOneClaim"] = 28
+    title["SearchUnderOneClaim"] = "one whole search, Linux mapping, under its one claim"; bus["SearchUnderOneClaim"] = 2520
+    title["CandidateUnderItsClaim"] = "one candidate of a search under a claim of its own"; bus["CandidateUnderItsClaim"] = 40
     title["PollTickWithWidgets"] = "one poll tick with the real widgets (offscreen)"; bus["PollTickWithWidgets"] = 28
     title["ModuleSearchWithoutDialog"] = "one whole module search"; bus["ModuleSearchWithoutDialog"] = 2520
     title["WatchReadingAt10ms/iterations:5/manual_time"] = "processor time of one qx580ctl watch reading at 10 ms"; bus["WatchReadingAt10ms/iterations:5/manual_time"] = 28

@@ -30,7 +30,6 @@
 #include "measure/ModuleSearch.h"
 #include "app/Polling.h"
 #include "measure/WallClock.h"
-#include "port/PrinterPort.h"
 #include "port/VicPort.h"
 
 namespace {
@@ -235,6 +234,12 @@ void TForm1::SetPort(std::uint8_t registerAddress, std::uint8_t value) { Bus.Set
 
 std::uint8_t TForm1::ReadPort(std::uint8_t registerAddress) { return Bus.ReadPort(registerAddress); }
 
+bool TForm1::BeginAction(PortWait wait) { return Bus.BeginAction(wait); }
+
+void TForm1::EndAction() { Bus.EndAction(); }
+
+std::string TForm1::PortLine() { return PortDriver ? Bus.PortLine() : std::string(); }
+
 void TForm1::LoadSettings()
 {
     loadSettings(programSettingsFile(programDirectory_), PortName, ModuleAddress);
@@ -332,8 +337,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::showPortState()
 {
-    const std::string driverLine = PortDriver ? PortDriver->PortStatusText(printerPortRegisters(PortName).data) : "";
-    StatusText->setLine(QString::fromStdString(portState_.text(driverLine)));
+    StatusText->setLine(QString::fromStdString(portState_.text(PortLine())));
 }
 
 void TForm1::enableTimer1()

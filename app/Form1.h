@@ -44,6 +44,9 @@ public:
     // same bus as every other program's.
     void SetPort(std::uint8_t registerAddress, std::uint8_t value) override;
     std::uint8_t ReadPort(std::uint8_t registerAddress) override;
+    bool BeginAction(PortWait wait) override;
+    void EndAction() override;
+    std::string PortLine() override;
 
     void LoadSettings();
     void SaveSettings();

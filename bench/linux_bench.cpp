@@ -1,20 +1,19 @@
-// What sharing the port costs the Linux driver library's mapping on the fake kernel: a poll tick with a
-// claim for each of its four read sequences, beside the same tick under one claim held throughout, as
-// the library held its ports before.
+// What sharing the port costs the Linux driver library's mapping on the fake kernel: a poll tick under
+// its one claim, beside the same four reads with a claim for each, as the ticks were claimed before,
+// and beside the tick under a claim held throughout, which costs no claim at all; and how long a print
+// job waits for a search, held whole, beside one candidate under a claim of its own.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-
-#include "SimKernel.h"
-#include "SimKernelDriver.h"
-#include "TempDir.h"
-#include "driver/linux/LinuxPorts.h"
+#include "FakeKernelPorts.h"
 #include "measure/CounterPoll.h"
+#include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
 #include "measure/WallClock.h"
+#include "port/ModuleRegisters.h"
+#include "port/PortHold.h"
+#include "port/PrinterPort.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
-#include "sim/SimBench.h"
 
 namespace {
 
@@ -23,26 +22,28 @@ namespace {
 struct FakeKernelBus {
     FakeKernelBus()
     {
-        std::filesystem::create_directories(proc.path() / "parport0");
-        writeFile((proc.path() / "parport0" / "base-addr").string(), "888\n");
-        bench.addModule(bench.lpt1(), 132);
-        bench.lpt1().setRecording(false);
-        kernel.devices["/dev/parport0"].port = &bench.lpt1();
-        SimKernelDriver::use(&ports);
+        ports.bench.addModule(ports.bench.lpt1(), 132);
+        ports.bench.lpt1().setRecording(false);
         driver.OpenDriver();
     }
-    ~FakeKernelBus() { SimKernelDriver::use(nullptr); }
 
     SteadySimClock clock;
-    SimBench bench{clock};
-    TempDir proc;
-    SimKernel kernel;
-    std::ostringstream errors;
-    LinuxPorts ports{kernel, {proc.path().string(), "/dev"}, errors};
+    FakeKernelPorts ports{clock};
+    SimKernel& kernel = ports.kernel;
     TVicPort driver;
     const std::string portName = "LPT1";
     PrinterPortBus bus{driver, portName};
 };
+
+// The claims that the fake kernel was asked for, beside each row: a count, where the times of a fake
+// claim are too small to tell apart.
+template <class Work> void claimsCounted(benchmark::State& state, FakeKernelBus& fake, Work work)
+{
+    const int before = fake.kernel.claimsMade();
+    for (auto _ : state)
+        work();
+    state.counters["claims"] = benchmark::Counter(fake.kernel.claimsMade() - before, benchmark::Counter::kAvgIterations);
+}
 
 void pollTicks(benchmark::State& state, bool heldThroughout)
 {
@@ -52,17 +53,45 @@ void pollTicks(benchmark::State& state, bool heldThroughout)
     stopwatch.begin(clockSeconds(clock));
     if (heldThroughout)
         fake.driver.BeginSequence(0x378); // the ticks' own brackets then take nothing
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pollCounter(fake.bus, 132, stopwatch, clock));
+    claimsCounted(state, fake, [&] { benchmark::DoNotOptimize(pollCounter(fake.bus, 132, stopwatch, clock)); });
     if (heldThroughout)
         fake.driver.EndSequence(0x378);
 }
 
-void PollTickClaimedPerSequence(benchmark::State& state) { pollTicks(state, false); }
+void PollTickUnderItsClaim(benchmark::State& state) { pollTicks(state, false); }
 void PollTickUnderOneClaim(benchmark::State& state) { pollTicks(state, true); }
 
+// The four count registers read with nothing around them, so that each read sequence claims for itself.
+void PollTickClaimedPerSequence(benchmark::State& state)
+{
+    FakeKernelBus fake;
+    claimsCounted(state, fake, [&] {
+        for (std::uint8_t offset = 0; offset < ModuleRegisters::CountBytes; ++offset)
+            benchmark::DoNotOptimize(readModuleRegister(fake.driver, fake.portName, static_cast<std::uint8_t>(132 + offset)));
+    });
+}
+
+// The port is held as long as one of these takes: a print job that wants it waits that long.
+void SearchUnderOneClaim(benchmark::State& state)
+{
+    FakeKernelBus fake;
+    claimsCounted(state, fake, [&] { benchmark::DoNotOptimize(searchModules(fake.bus, fake.portName)); });
+}
+
+void CandidateUnderItsClaim(benchmark::State& state)
+{
+    FakeKernelBus fake;
+    claimsCounted(state, fake, [&] {
+        const PortHold hold(fake.bus, PortWait::Patient);
+        benchmark::DoNotOptimize(answersAt(fake.bus, 132));
+    });
+}
+
+BENCHMARK(PollTickUnderItsClaim);
 BENCHMARK(PollTickClaimedPerSequence);
 BENCHMARK(PollTickUnderOneClaim);
+BENCHMARK(SearchUnderOneClaim);
+BENCHMARK(CandidateUnderItsClaim);
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "measure/ModuleCommands.h"
 #include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
+#include "port/PortHold.h"
 #include "port/PortLib.h"
 #include "port/PrinterPort.h"
 #include "port/PrinterPortBus.h"
@@ -74,18 +75,25 @@ int readOnce(const Module& module, const CtlContext& context)
 
 int find(const Module& module, const CtlContext& context)
 {
-    const auto found = findModuleAddresses(module.bus);
-    for (const std::uint8_t address : found)
+    const ModuleSearchResult result = findModuleAddresses(module.bus);
+    if (!result.completed) {
+        const std::string line = module.bus.PortLine();
+        context.err << context.program << ": the search " << whereLine(module)
+                    << " did not complete, the port could not be had" << (line.empty() ? "" : ": " + line) << "\n";
+        return 1;
+    }
+    for (const std::uint8_t address : result.found)
         context.out << int(address) << "\n";
-    if (found.empty())
+    if (result.found.empty())
         context.err << context.program << ": no module found " << whereLine(module) << "\n";
-    return found.empty() ? 1 : 0;
+    return result.found.empty() ? 1 : 0;
 }
 
 // The window's button writes, then one reading: a command into the void is no success.
 int send(ModuleCommand command, const Module& module, const CtlContext& context)
 {
     TStopwatch unused; // the window's stopwatch steps with its commands; here there is none to show
+    const PortHold hold(module.bus, PortWait::Brief); // one claim for the command and its reading
     sendModuleCommand(command, module.bus, module.target.address, unused, context.clock);
     if (readCount(module.bus, module.target.address) != ModuleRegisters::UnansweredCount)
         return 0;

@@ -12,6 +12,10 @@
  * new one at the same base with the lowest free parportN: a new number while such a file is open.
  * The modules have their own supply: they keep counting while the port is out.
  *
+ * /sys/kernel/debug/qx580/counters has the bus's access and fault counts, how often a device
+ * claimed the port (each claim restores the device's control register), and how many Stop, Start
+ * and Reset commands the modules took, so that a test sees what another driver's traffic does.
+ *
  * A port pulled out is deleted, as parport_pc deletes its ports on unload, once no device hangs
  * below it; that is looked at on every write to plugged and on unload. Unloading the module pulls
  * the port out too; a port that a file still holds then goes all the same, and the kernel warns
@@ -30,6 +34,7 @@
 #include <linux/seq_file.h>
 #include <linux/slab.h>
 #include <linux/spinlock.h>
+#include <linux/string.h>
 #include <linux/stringify.h>
 #include <linux/uaccess.h>
 
@@ -60,6 +65,9 @@ module_param(bidirectional, bool, 0444);
 MODULE_PARM_DESC(bidirectional, "Whether the data lines can turn to input (default yes)");
 
 static struct qx580_bus bus;
+/* Counted under bus_lock, as the bus. */
+static unsigned long claims;
+static unsigned long commands_taken[QX580_RESET_OFFSET + 1];
 /* The parport core may call the line operations from any context. */
 static DEFINE_SPINLOCK(bus_lock);
 static struct dentry *debug_dir;
@@ -91,6 +99,17 @@ static void qx580_write_data(struct parport *p, unsigned char d)
 	spin_unlock_irqrestore(&bus_lock, flags);
 }
 
+/* Under bus_lock. */
+static void write_control(unsigned char control)
+{
+	unsigned int taken = qx580_bus_write_control(&bus, control, &host_clock);
+	unsigned int offset;
+
+	for (offset = 0; offset < ARRAY_SIZE(commands_taken); offset++)
+		if (taken & (1u << offset))
+			commands_taken[offset]++;
+}
+
 static unsigned char qx580_read_data(struct parport *p)
 {
 	unsigned long flags;
@@ -110,7 +129,7 @@ static unsigned char set_control(unsigned char mask, unsigned char val)
 
 	spin_lock_irqsave(&bus_lock, flags);
 	control = (bus.control & ~mask) | (val & mask);
-	qx580_bus_write_control(&bus, control, &host_clock);
+	write_control(control);
 	spin_unlock_irqrestore(&bus_lock, flags);
 	return control;
 }
@@ -144,7 +163,7 @@ static unsigned char qx580_frob_control(struct parport *p, unsigned char mask,
 	mask &= QX580_CONTROL_LINES;
 	spin_lock_irqsave(&bus_lock, flags);
 	control = (bus.control & ~mask) ^ (val & mask);
-	qx580_bus_write_control(&bus, control, &host_clock);
+	write_control(control);
 	spin_unlock_irqrestore(&bus_lock, flags);
 	return control & QX580_CONTROL_LINES;
 }
@@ -187,13 +206,18 @@ static void qx580_save_state(struct parport *p, struct parport_state *s)
 	spin_unlock_irqrestore(&bus_lock, flags);
 }
 
+/* Called on every claim of the port. */
 static void qx580_restore_state(struct parport *p, struct parport_state *s)
 {
 	unsigned char mask = QX580_CONTROL_LINES;
+	unsigned long flags;
 
 	if (bidirectional)
 		mask |= QX580_CONTROL_REVERSE;
 	set_control(mask, s->u.pc.ctr);
+	spin_lock_irqsave(&bus_lock, flags);
+	claims++;
+	spin_unlock_irqrestore(&bus_lock, flags);
 }
 
 static struct parport_operations qx580_ops = {
@@ -230,16 +254,22 @@ static struct parport_operations qx580_ops = {
 
 static int counters_show(struct seq_file *m, void *unused)
 {
-	unsigned long accesses, contention, rejected;
+	unsigned long accesses, contention, rejected, claimed;
+	unsigned long taken[ARRAY_SIZE(commands_taken)];
 	unsigned long flags;
 
 	spin_lock_irqsave(&bus_lock, flags);
 	accesses = bus.accesses;
 	contention = bus.contention_faults;
 	rejected = bus.rejected_sequences;
+	claimed = claims;
+	memcpy(taken, commands_taken, sizeof(taken));
 	spin_unlock_irqrestore(&bus_lock, flags);
 	seq_printf(m, "accesses %lu\ncontention_faults %lu\nrejected_sequences %lu\n",
 		   accesses, contention, rejected);
+	seq_printf(m, "claims %lu\nstops_taken %lu\nstarts_taken %lu\nresets_taken %lu\n",
+		   claimed, taken[QX580_STOP_OFFSET], taken[QX580_START_OFFSET],
+		   taken[QX580_RESET_OFFSET]);
 	return 0;
 }
 DEFINE_SHOW_ATTRIBUTE(counters);

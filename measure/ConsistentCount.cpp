@@ -6,9 +6,11 @@
 #include "measure/CounterPoll.h"
 #include "measure/MonotonicClock.h"
 #include "measure/WallClock.h"
+#include "port/PortHold.h"
 
 CountReading ConsistentCount::read()
 {
+    const PortHold hold(bus_, PortWait::Brief); // one claim for the pair and its re-reads
     std::uint32_t first = readCount(bus_, base_);
     for (int attempt = 0;; ++attempt) {
         const std::uint32_t second = readCount(bus_, base_);

@@ -5,10 +5,12 @@
 #include "measure/Stopwatch.h"
 #include "measure/WallClock.h"
 #include "port/ModuleRegisters.h"
+#include "port/PortHold.h"
 #include "port/RegisterBus.h"
 
 std::uint32_t readCount(RegisterBus& bus, std::uint8_t base)
 {
+    const PortHold hold(bus, PortWait::Brief);
     std::uint32_t count = 0;
     for (int offset = 0; offset < ModuleRegisters::CountBytes; ++offset) {
         const auto address = ModuleRegisters::registerAddress(base, static_cast<std::uint8_t>(offset));

@@ -15,7 +15,8 @@ struct CounterReadout {
     std::string internalTimeText;
 };
 
-// The four count bytes, the register at `base` lowest; each read once, taken as it comes.
+// The four count bytes, the register at `base` lowest; each read once, taken as it comes, the port held
+// for the four.
 std::uint32_t readCount(RegisterBus& bus, std::uint8_t base);
 // Reads the count, then the clock (only while the stopwatch counts), and makes the texts.
 CounterReadout pollCounter(RegisterBus& bus, std::uint8_t moduleAddress, TStopwatch& stopwatch,

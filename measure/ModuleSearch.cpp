@@ -3,6 +3,7 @@
 
 #include "measure/CounterPoll.h"
 #include "port/ModuleRegisters.h"
+#include "port/PortHold.h"
 #include "port/RegisterBus.h"
 
 namespace {
@@ -25,25 +26,38 @@ std::string firstCharacters(std::string text, std::size_t limit)
 }
 } // namespace
 
-std::vector<std::uint8_t> findModuleAddresses(RegisterBus& bus)
+bool answersAt(RegisterBus& bus, std::uint8_t base)
 {
+    bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::StopOffset), ModuleRegisters::CommandValue);
+    bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::ResetOffset), ModuleRegisters::CommandValue);
+    return readCount(bus, base) == 0;
+}
+
+ModuleSearchResult findModuleAddresses(RegisterBus& bus)
+{
+    // One claim for all the candidates: a print job then waits once, for the whole search, rather than
+    // between every two candidates, and the search either runs whole or not at all.
+    const PortHold hold(bus, PortWait::Patient);
+    if (!hold.got())
+        return {{}, false};
     std::vector<std::uint8_t> found;
     for (int candidate = 0; candidate < CandidateEnd; candidate += CandidateStep) {
         const auto base = static_cast<std::uint8_t>(candidate);
-        bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::StopOffset),
-                    ModuleRegisters::CommandValue);
-        bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::ResetOffset),
-                    ModuleRegisters::CommandValue);
-        if (readCount(bus, base) == 0)
+        if (answersAt(bus, base))
             found.push_back(base);
     }
-    return found;
+    return {found, true};
 }
 
 std::string searchModules(RegisterBus& bus, const std::string& portName)
 {
+    const ModuleSearchResult result = findModuleAddresses(bus);
+    if (!result.completed) {
+        const std::string line = bus.PortLine();
+        return "QX-580: the search did not complete, the port could not be had" + (line.empty() ? "" : ": " + line);
+    }
     std::string found;
-    for (const std::uint8_t base : findModuleAddresses(bus))
+    for (const std::uint8_t base : result.found)
         found += std::to_string(base) + " ";
     std::string message = found.empty() ? "QX-580: module not found"
                                         : "QX-580: printer port: " + portName + ", address: " + found;

@@ -13,8 +13,19 @@ namespace ModuleSearch {
 inline constexpr std::size_t MessageLimit = 100;
 } // namespace ModuleSearch
 
-// Stops and resets each candidate (0, 4, ... 248) and takes four zero count bytes as a module;
-// returns the base addresses that answered, in ascending order.
-std::vector<std::uint8_t> findModuleAddresses(RegisterBus& bus);
-// The same probes; returns the report, cut to its first MessageLimit characters.
+struct ModuleSearchResult {
+    // The base addresses that answered, in ascending order.
+    std::vector<std::uint8_t> found;
+    // False when the port could not be had for the search: nothing was probed.
+    bool completed = true;
+};
+
+// The probe of one candidate: stopped and reset, a module there reads four zero count bytes.
+bool answersAt(RegisterBus& bus, std::uint8_t base);
+// Probes each candidate (0, 4, ... 248), the port held for the whole search, which waits for it longer
+// than a tick.
+ModuleSearchResult findModuleAddresses(RegisterBus& bus);
+// The same probes; returns the report of where modules answered, cut to its first MessageLimit
+// characters, or, when the port could not be had, that the search did not complete and the driver's
+// line on why.
 std::string searchModules(RegisterBus& bus, const std::string& portName);

@@ -24,10 +24,15 @@ __attribute__((weak)) std::int32_t PortStatus(std::uint16_t portAddress, char* t
 // Copies as PortStatus does.
 __attribute__((weak)) std::int32_t PortSetupSteps(std::uint16_t portAddress, char* text, std::int32_t size);
 
-// The bracket of one bus sequence (one module register written or read) on the port that serves the
-// address. A library that shares its ports with other programs holds the port from the first to the
-// second, so that no other program's accesses fall between those of the sequence.
-__attribute__((weak)) void PortSequenceBegin(std::uint16_t portAddress);
+// The bracket of one user action's bus sequences (a poll tick's four reads, a command, a search) on the
+// port that serves the address. A library that shares its ports with other programs holds the port
+// from the first to the second, so that no other program's accesses fall between those of the action.
+// Brackets nest: only the outermost takes the port, the inner ones count. `patient` is nonzero for an
+// action that the user waits for (a search), which waits for the port longer than a tick may (PortWait.h).
+// 0 when the port is held by another beyond that wait, or its claim fails, PortStatus then naming why;
+// nonzero otherwise (a port that the library cannot reach at all is no holder's: its reads give 0xFF,
+// as PortStatus says). Every begin is followed by its end, whatever it returned.
+__attribute__((weak)) std::int32_t PortSequenceBegin(std::uint16_t portAddress, std::int32_t patient);
 __attribute__((weak)) void PortSequenceEnd(std::uint16_t portAddress);
 
 // The simulated library's bench of printer ports and modules, which no other library has. It outlives

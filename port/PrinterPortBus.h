@@ -5,6 +5,7 @@
 
 #include "port/PrinterPort.h"
 #include "port/RegisterBus.h"
+#include "port/VicPort.h"
 
 class PrinterPortBus final : public RegisterBus {
 public:
@@ -23,8 +24,17 @@ public:
     {
         return driver_ ? readModuleRegister(*driver_, portName_, registerAddress) : QX580_UNDRIVEN;
     }
+    bool BeginAction(PortWait wait) override { return !driver_ || driver_->BeginSequence(data(), wait); }
+    void EndAction() override
+    {
+        if (driver_)
+            driver_->EndSequence(data());
+    }
+    std::string PortLine() override { return driver_ ? driver_->PortStatusText(data()) : std::string(); }
 
 private:
+    std::uint16_t data() const { return printerPortRegisters(portName_).data; }
+
     TVicPort* driver_ = nullptr;
     const std::string& portName_;
 };

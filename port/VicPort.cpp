@@ -29,10 +29,9 @@ std::uint8_t TVicPort::ReadByte(std::uint16_t portAddress)
 
 void TVicPort::WriteByte(std::uint16_t portAddress, std::uint8_t value) { WritePort(portAddress, value); }
 
-void TVicPort::BeginSequence(std::uint16_t portAddress)
+bool TVicPort::BeginSequence(std::uint16_t portAddress, PortWait wait)
 {
-    if (PortSequenceBegin)
-        PortSequenceBegin(portAddress);
+    return !PortSequenceBegin || PortSequenceBegin(portAddress, wait == PortWait::Patient ? 1 : 0) != 0;
 }
 
 void TVicPort::EndSequence(std::uint16_t portAddress)

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "port/PortWait.h"
+
 // The library takes no handle, so its open state belongs to the process: the program makes one of these.
 class TVicPort {
 public:
@@ -24,8 +26,9 @@ public:
     std::string PortStatusText(std::uint16_t portAddress);
     // The library's steps of the setup of the port that serves the address; empty when it has no such query.
     std::string SetupStepsText(std::uint16_t portAddress);
-    // Around each bus sequence on the port that serves the address; nothing where the library has no bracket.
-    void BeginSequence(std::uint16_t portAddress);
+    // Around one action's bus sequences on the port that serves the address, nesting; false when the port
+    // could not be had. Nothing, and true, where the library has no bracket.
+    bool BeginSequence(std::uint16_t portAddress, PortWait wait = PortWait::Brief);
     void EndSequence(std::uint16_t portAddress);
 
     bool Opened = false;

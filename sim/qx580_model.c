@@ -80,8 +80,9 @@ static int own_offset(const struct qx580_module *module)
 	return offset < QX580_COUNT_BYTES ? offset : -1;
 }
 
-static void command(struct qx580_module *module, int offset,
-		    const struct qx580_clock *clock)
+/* The command taken, as a bit (1 << offset), or 0. */
+static unsigned int command(struct qx580_module *module, int offset,
+			    const struct qx580_clock *clock)
 {
 	switch (offset) {
 	case QX580_STOP_OFFSET:
@@ -99,16 +100,20 @@ static void command(struct qx580_module *module, int offset,
 		module->mark_ns = now_ns(clock);
 		break;
 	default:
-		break; /* offset 3 takes no command */
+		return 0; /* offset 3 takes no command */
 	}
+	return 1u << offset;
 }
 
-static void qx580_module_lines_changed(struct qx580_module *module,
-				       const struct qx580_lines *before,
-				       const struct qx580_lines *after, uint8_t data,
-				       const struct qx580_clock *clock)
+/* The command taken, as a bit (1 << register offset), or 0. */
+static unsigned int
+qx580_module_lines_changed(struct qx580_module *module,
+			   const struct qx580_lines *before,
+			   const struct qx580_lines *after, uint8_t data,
+			   const struct qx580_clock *clock)
 {
 	enum qx580_strobe strobe = strobe_of(before, after);
+	unsigned int taken = 0;
 
 	/* The address is taken only while the PC drives the lines. */
 	if (fell(before->nselectin, after->nselectin) && after->pc_drives_data)
@@ -116,13 +121,14 @@ static void qx580_module_lines_changed(struct qx580_module *module,
 
 	if (strobe == QX580_WRITE_STROBE && own_offset(module) >= 0 &&
 	    data == QX580_COMMAND_VALUE)
-		command(module, own_offset(module), clock);
+		taken = command(module, own_offset(module), clock);
 
 	/* A read strobe makes the module drive until any of the three lines rises. */
 	if (strobe == QX580_READ_STROBE && own_offset(module) >= 0)
 		module->driving = true;
 	if (after->nselectin || after->nautofd || after->ninit)
 		module->driving = false;
+	return taken;
 }
 
 static bool qx580_module_driven(const struct qx580_module *module,
@@ -211,10 +217,11 @@ void qx580_bus_write_data(struct qx580_bus *bus, uint8_t value)
 	check_contention(bus);
 }
 
-void qx580_bus_write_control(struct qx580_bus *bus, uint8_t control,
-			     const struct qx580_clock *clock)
+unsigned int qx580_bus_write_control(struct qx580_bus *bus, uint8_t control,
+				     const struct qx580_clock *clock)
 {
 	struct qx580_lines before = bus->lines;
+	unsigned int taken = 0;
 	uint8_t data;
 	size_t i;
 
@@ -227,9 +234,10 @@ void qx580_bus_write_control(struct qx580_bus *bus, uint8_t control,
 		bus->rejected_sequences++;
 	data = qx580_bus_data_lines(bus, clock);
 	for (i = 0; i < bus->module_count; i++)
-		qx580_module_lines_changed(&bus->modules[i], &before,
-					   &bus->lines, data, clock);
+		taken |= qx580_module_lines_changed(&bus->modules[i], &before,
+						    &bus->lines, data, clock);
 	check_contention(bus);
+	return taken;
 }
 
 uint8_t qx580_bus_read_data(struct qx580_bus *bus,

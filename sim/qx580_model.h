@@ -76,9 +76,12 @@ struct qx580_module *qx580_bus_attach(struct qx580_bus *bus, uint8_t base,
 void qx580_bus_power_cycle(struct qx580_bus *bus,
 			   const struct qx580_clock *clock);
 void qx580_bus_write_data(struct qx580_bus *bus, uint8_t value);
-/* Takes the whole register: bits 0-3 set the lines, bit 5 the direction. */
-void qx580_bus_write_control(struct qx580_bus *bus, uint8_t control,
-			     const struct qx580_clock *clock);
+/*
+ * Takes the whole register: bits 0-3 set the lines, bit 5 the direction. Gives the commands that
+ * modules took with it, a bit (1 << register offset) each: 1 Stop, 2 Start, 4 Reset.
+ */
+unsigned int qx580_bus_write_control(struct qx580_bus *bus, uint8_t control,
+				     const struct qx580_clock *clock);
 /* What a read of the data register gives now. */
 uint8_t qx580_bus_read_data(struct qx580_bus *bus,
 			    const struct qx580_clock *clock);

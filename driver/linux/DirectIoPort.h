@@ -12,7 +12,7 @@ public:
     static std::unique_ptr<DirectIoPort> open(KernelCalls& kernel, std::uint16_t base);
 
     // Nothing in the kernel shares the port, so there is nothing to claim.
-    bool claim() override { return true; }
+    bool claim(PortWait) override { return true; }
     void release() override {}
     void writeData(std::uint8_t value) override;
     void writeControl(std::uint8_t value) override;

@@ -23,6 +23,17 @@ public:
     virtual int claim(int fd, std::chrono::milliseconds lockWait, std::chrono::milliseconds claimWait) = 0;
     // PPRELEASE, and the flock let go.
     virtual int release(int fd) = 0;
+    // A program that is not of this library and waits in PPCLAIM keeps that mutex until the port is
+    // free, so while it waits for a claim of ours, our release cannot be made: both sleep for good, ours
+    // uninterruptibly. So the programs of this library mark each device file they claim through, on a
+    // descriptor of its own that is opened before the one they claim with and closed after it, and
+    // claim no port that a ppdev device without such a mark is registered on.
+    virtual int markOurs(int fd) = 0;
+    // How many ppdev devices registered on the port of the device file `fd` belong to no program of this
+    // library: those the kernel lists on the port less the marks on the file, each without this
+    // program's own `ownDevices` (ppdev registers a file's device at its first PPCLAIM) and `ownMarks`.
+    // -errno where the kernel does not say.
+    virtual int foreignPpdevUsers(int fd, int ownDevices, int ownMarks) = 0;
     virtual void closeDevice(int fd) = 0;
     // Direct I/O, where the process already has the right to it.
     virtual int ioperm(std::uint16_t from, int count, bool on) = 0;

@@ -53,9 +53,13 @@ void WritePort(std::uint16_t portAddress, std::uint8_t value)
     guarded([&](LinuxPorts& ports) { ports.write(portAddress, value); });
 }
 
-void PortSequenceBegin(std::uint16_t portAddress)
+std::int32_t PortSequenceBegin(std::uint16_t portAddress, std::int32_t patient)
 {
-    guarded([&](LinuxPorts& ports) { ports.beginSequence(portAddress); });
+    std::int32_t got = 1;
+    guarded([&](LinuxPorts& ports) {
+        got = ports.beginSequence(portAddress, patient != 0 ? PortWait::Patient : PortWait::Brief) ? 1 : 0;
+    });
+    return got;
 }
 
 void PortSequenceEnd(std::uint16_t portAddress)

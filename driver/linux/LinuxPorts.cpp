@@ -34,10 +34,10 @@ LptPort* LinuxPorts::portAt(std::uint16_t address)
     return nullptr;
 }
 
-void LinuxPorts::beginSequence(std::uint16_t address)
+bool LinuxPorts::beginSequence(std::uint16_t address, PortWait wait)
 {
-    if (LptPort* port = portAt(address))
-        port->beginSequence();
+    LptPort* port = portAt(address);
+    return !port || port->beginSequence(wait);
 }
 
 void LinuxPorts::endSequence(std::uint16_t address)

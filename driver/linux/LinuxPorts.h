@@ -25,8 +25,9 @@ public:
     // Data lines back to output, then every device closed; harmless when nothing is open and repeated.
     void close();
 
-    // The bracket of one bus sequence on the port that serves the address.
-    void beginSequence(std::uint16_t address);
+    // The bracket of one action's bus sequences on the port that serves the address, nesting; false when
+    // the port could not be had.
+    bool beginSequence(std::uint16_t address, PortWait wait = PortWait::Brief);
     void endSequence(std::uint16_t address);
     // Addresses that no reached port serves read 0xFF and ignore writes.
     std::uint8_t read(std::uint16_t address);

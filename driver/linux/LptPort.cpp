@@ -1,4 +1,4 @@
-// LptPort: first use, bus sequences under one claim each, and a removed port taken up again.
+// LptPort: first use, each action's bus sequences under one claim, and a removed port taken up again.
 #include "driver/linux/LptPort.h"
 
 #include "driver/linux/DirectIoPort.h"
@@ -30,7 +30,7 @@ void LptPort::close()
         backend_->close();
     backend_.reset();
     device_.reset();
-    open_ = reached_ = lost_ = taken_ = false;
+    open_ = reached_ = lost_ = taken_ = refused_ = false;
     depth_ = 0;
     teller_.reset();
 }
@@ -100,15 +100,25 @@ std::string LptPort::takeUp(const ParportDevice& device, bool procListed, bool d
     return opened.cause;
 }
 
-bool LptPort::take()
+bool LptPort::take(PortWait wait)
 {
     PortBackend* backend = usable();
-    return backend && backend->claim();
+    if (!backend)
+        return false;
+    if (backend->claim(wait))
+        return true;
+    forgetIfGone(); // the port may have gone between its open and this claim
+    return false;
 }
 
 void LptPort::letGo()
 {
     backend_->release();
+    forgetIfGone();
+}
+
+void LptPort::forgetIfGone()
+{
     if (!backend_->gone())
         return;
     // The port was removed: nothing reaches it until a port at its base is listed again.
@@ -117,10 +127,13 @@ void LptPort::letGo()
     nextLook_ = kernel_.now();
 }
 
-void LptPort::beginSequence()
+bool LptPort::beginSequence(PortWait wait)
 {
-    if (depth_++ == 0)
-        taken_ = take();
+    if (depth_++ == 0) {
+        taken_ = take(wait);
+        refused_ = !taken_ && backend_; // reached, and not gone
+    }
+    return !refused_;
 }
 
 void LptPort::endSequence()
@@ -139,7 +152,7 @@ template <class Access> void LptPort::withPort(Access access)
             access(*backend_);
         return;
     }
-    if (!take())
+    if (!take(PortWait::Brief))
         return;
     access(*backend_);
     letGo();

@@ -13,6 +13,7 @@
 #include "driver/linux/ParportMap.h"
 #include "driver/linux/PortBackend.h"
 #include "driver/linux/PortTeller.h"
+#include "port/PortWait.h"
 #include "port/qx580_bus.h"
 
 struct PortPaths {
@@ -38,8 +39,9 @@ public:
     void open(const LptPort& sibling);
     void close();
 
-    // The bracket of one bus sequence: the port is taken at the first and let go at the second.
-    void beginSequence();
+    // The bracket of one action's bus sequences: the port is taken at the outermost begin and let go at
+    // its end. False when a port that is reached could not be taken: the accesses inside reach nothing.
+    bool beginSequence(PortWait wait);
     void endSequence();
     // Outside a sequence, an access takes the port for itself alone.
     std::uint8_t read(std::uint16_t address);
@@ -55,8 +57,9 @@ private:
     // The port behind the device, through ppdev, else by direct I/O where `directIoAllowed` and the
     // rules for it allow; the cause where neither serves.
     std::string takeUp(const ParportDevice& device, bool procListed, bool directIoAllowed);
-    bool take();
+    bool take(PortWait wait);
     void letGo();
+    void forgetIfGone();
     template <class Access> void withPort(Access access);
     const std::string& deviceName() const { return device_ ? device_->name : noName_; }
 
@@ -71,7 +74,8 @@ private:
     std::optional<ParportDevice> device_; // the parport device that serves the port, or that has gone
     bool lost_ = false;                   // the device has gone: it is looked for again from time to time
     std::chrono::steady_clock::time_point nextLook_{};
-    int depth_ = 0;      // sequences begun and not ended
-    bool taken_ = false; // the port is taken for the sequence
+    int depth_ = 0;      // brackets begun and not ended
+    bool taken_ = false; // the port is taken for the outermost one
+    bool refused_ = false; // a reached port could not be taken for it
     const std::string noName_;
 };

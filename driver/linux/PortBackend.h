@@ -4,13 +4,16 @@
 
 #include <cstdint>
 
+#include "port/PortWait.h"
+
 class PortBackend {
 public:
     virtual ~PortBackend() = default;
 
-    // Takes the port for one bus sequence, or for one access outside a sequence; false, with the cause
-    // told, where it cannot be had now. Accesses are made only while the port is taken.
-    virtual bool claim() = 0;
+    // Takes the port for one action's bus sequences, or for one access outside them, waiting for another
+    // holder as `wait` allows; false, with the cause told, where it cannot be had now. Accesses are made
+    // only while the port is taken.
+    virtual bool claim(PortWait wait) = 0;
     virtual void release() = 0;
     virtual void writeData(std::uint8_t value) = 0;
     // The whole control register: bits 0-3 set the lines, bit 5 turns the data lines to input.

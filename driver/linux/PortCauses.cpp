@@ -78,6 +78,13 @@ std::string heldBy(const std::string& device, const std::string& holder)
     return device + " is held by another driver (" + holder + "); unload it (sudo rmmod " + holder + ")";
 }
 
+std::string openThroughPpdev(const std::string& device)
+{
+    return device + " is open in another program through ppdev, and sharing the port with a program that waits "
+                    "for it would hang both in the kernel; the module is taken up again when that program lets go "
+                    "of the port";
+}
+
 std::string failing(const std::string& device, int error)
 {
     switch (error) {

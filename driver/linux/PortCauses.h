@@ -31,6 +31,8 @@ std::string gone(const std::string& device);
 // Another device holds the port beyond a bus sequence's wait; `holder` is the kernel's name for it
 // ("lp", "ppdev1"), or empty where it names none.
 std::string heldBy(const std::string& device, const std::string& holder);
+// A program that is not of this library has the port's device file open through ppdev.
+std::string openThroughPpdev(const std::string& device);
 // A call on a port that worked fails now.
 std::string failing(const std::string& device, int error);
 // No parport device serves the port; a printer-only USB adapter, if there is one, is named.

@@ -1,6 +1,7 @@
-// PpdevPort: the port's registers as ppdev ioctls, each sequence under a claim of its own.
+// PpdevPort: the port's registers as ppdev ioctls, each action's sequences under a claim of their own.
 #include "driver/linux/PpdevPort.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
@@ -14,15 +15,6 @@ namespace {
 
 // A call that signals keep interrupting counts as failed after this many tries.
 constexpr int InterruptedTries = 16;
-// Another program's bus sequence holds the port for microseconds; a claim that waits longer than this
-// waits for a print job or a program that keeps the port, and is given up.
-constexpr auto ClaimWait = std::chrono::milliseconds(20);
-// The programs of this library hold the port's lock for one sequence only, but a busy machine may
-// hold such a program up in the middle of one for a few scheduler slices: they are waited for longer.
-constexpr auto LockWait = std::chrono::milliseconds(100);
-// Once a claim was given up, the sequences that follow give up at once for this long, so that a
-// window's tick waits once and not at each of its four reads, nor a search at each of its 378.
-constexpr auto LeftAlone = std::chrono::milliseconds(200);
 
 template <class Call> int retried(Call call)
 {
@@ -62,6 +54,15 @@ PpdevPort::PpdevPort(KernelCalls& kernel, std::string device, Listing listing, P
 
 PpdevPort::~PpdevPort() { close(); }
 
+void PpdevPort::mark()
+{
+    mark_ = retried([&] { return kernel_.openDevice(device_.c_str()); });
+    if (mark_ >= 0 && kernel_.markOurs(mark_) != 0) {
+        kernel_.closeDevice(mark_);
+        mark_ = -1; // the other programs of this library take this one for a foreign program
+    }
+}
+
 bool PpdevPort::reopen()
 {
     const int fd = retried([&] { return kernel_.openDevice(device_.c_str()); });
@@ -83,17 +84,43 @@ void PpdevPort::dropDescriptor()
 {
     kernel_.closeDevice(fd_);
     fd_ = -1;
-    claimed_ = false;
+    claimed_ = registered_ = false;
+    // the mark goes after the device that it stands for
+    if (mark_ >= 0)
+        kernel_.closeDevice(mark_);
+    mark_ = -1;
 }
 
-bool PpdevPort::claim()
+bool PpdevPort::besideForeignUser()
 {
-    if (gone_ || kernel_.now() < leftAlone_)
+    if (kernel_.foreignPpdevUsers(fd_, registered_ ? 1 : 0, mark_ >= 0 ? 1 : 0) <= 0)
+        return false; // where the kernel does not say, the port is claimed as it always was
+    // A file that another program keeps open keeps a removed port's devices too: no claim shows the removal.
+    if (!isListed(listing_.procRoot, listing_.name))
+        goneNow();
+    else
+        failed(PPCLAIM, PortCauses::openThroughPpdev(device_));
+    return true;
+}
+
+bool PpdevPort::claim(PortWait wait)
+{
+    if (gone_)
         return false;
+    // A claim that another signal interrupts is made again, on the rest of the same waits.
+    const PortPatience patience = patienceOf(wait);
+    const auto deadline = kernel_.now() + patience.lock + patience.claim;
     for (int tries = 0; tries < InterruptedTries; ++tries) {
         if (fd_ < 0 && !reopen())
             return false;
-        const int result = kernel_.claim(fd_, LockWait, ClaimWait);
+        if (besideForeignUser())
+            return false;
+        if (mark_ < 0)
+            mark();
+        const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - kernel_.now()),
+                                   std::chrono::milliseconds(0));
+        const int result = kernel_.claim(fd_, std::min(patience.lock, left), std::min(patience.claim, left));
+        registered_ = true;
         if (result == 0) {
             claimed_ = true;
             probed_ = false;
@@ -112,7 +139,6 @@ bool PpdevPort::claim()
         }
         if (result == -ETIMEDOUT || result == -ENXIO) {
             // ENXIO on a port still listed: a device registered for the port alone refuses all others.
-            leftAlone_ = kernel_.now() + LeftAlone;
             failed(PPCLAIM, PortCauses::heldBy(device_, activeDevice(listing_.procRoot, listing_.name)));
             return false;
         }
@@ -210,7 +236,9 @@ void PpdevPort::close()
     if (fd_ < 0)
         return;
     // The data lines are left driven, as the next user of the port expects them.
-    if (dataInput_.value_or(false) && (claimed_ || kernel_.claim(fd_, LockWait, ClaimWait) == 0)) {
+    const PortPatience patience = patienceOf(PortWait::Brief);
+    if (dataInput_.value_or(false) &&
+        (claimed_ || (!besideForeignUser() && kernel_.claim(fd_, patience.lock, patience.claim) == 0))) {
         claimed_ = true;
         setDirection(false);
     }

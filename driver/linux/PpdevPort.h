@@ -1,4 +1,4 @@
-// PpdevPort: a printer port reached through the kernel's ppdev device, claimed for one bus sequence at a
+// PpdevPort: a printer port reached through the kernel's ppdev device, claimed for one user action at a
 // time and never exclusively, so that the printer driver lp and other programs share it.
 #pragma once
 
@@ -31,7 +31,7 @@ public:
     PpdevPort(const PpdevPort&) = delete;
     PpdevPort& operator=(const PpdevPort&) = delete;
 
-    bool claim() override;
+    bool claim(PortWait wait) override;
     void release() override;
     void writeData(std::uint8_t value) override;
     void writeControl(std::uint8_t value) override;
@@ -42,8 +42,15 @@ public:
 private:
     PpdevPort(KernelCalls& kernel, std::string device, Listing listing, PortTeller& teller, int fd);
 
+    // The descriptor of the device file that carries this library's mark, opened just before the first
+    // claim through `fd_` registers its device and closed after `fd_`: a program of ours that leaves the
+    // port alone beside a foreign one has neither, and so never hides that one from the others.
+    void mark();
     bool reopen();
     void dropDescriptor();
+    // Whether a program that is not of this library has the port open through ppdev: then the port is
+    // not claimed, and the cause is told.
+    bool besideForeignUser();
     // Removed ports answer every call with success and zeros; only the question of their modes fails.
     void probe();
     void goneNow();
@@ -59,11 +66,12 @@ private:
     const Listing listing_;
     PortTeller& teller_;
     int fd_;
+    int mark_ = -1;
+    bool registered_ = false; // ppdev has registered the device of `fd_` with the port (at its first claim)
     bool claimed_ = false;
     bool probed_ = false; // since the claim
     bool gone_ = false;
     std::optional<bool> dataInput_; // what the data lines were last set to
     std::uint8_t control_ = 0;      // the last control value asked for
     std::set<unsigned long> failing_; // the requests that failed last time they were made
-    std::chrono::steady_clock::time_point leftAlone_{}; // a held port is not claimed again before this
 };

@@ -8,13 +8,18 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <grp.h>
+#include <map>
 #include <pwd.h>
 #include <linux/ppdev.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include "driver/linux/PpdevUsers.h"
 
 #include "port/qx580_bus.h"
 
@@ -107,10 +112,39 @@ int SystemKernelCalls::ioctl(int fd, unsigned long request, void* argument)
 
 namespace {
 
+// The claim's signal let through to this thread for as long as it lives, whatever mask the thread had
+// (a program inherits its parent's): a blocked signal would never end the wait. The mask comes back
+// only after the timer is disarmed, and a signal that was pending by then has been taken already.
+class SignalLetThrough {
+public:
+    explicit SignalLetThrough(int signal)
+    {
+        sigset_t only;
+        sigemptyset(&only);
+        if (signal != 0)
+            sigaddset(&only, signal);
+        // most threads never block it: their mask needs no putting back
+        changed_ = signal != 0 && ::pthread_sigmask(SIG_UNBLOCK, &only, &before_) == 0 &&
+                   sigismember(&before_, signal) == 1;
+    }
+    ~SignalLetThrough()
+    {
+        if (changed_)
+            ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    SignalLetThrough(const SignalLetThrough&) = delete;
+    SignalLetThrough& operator=(const SignalLetThrough&) = delete;
+
+private:
+    sigset_t before_{};
+    bool changed_ = false;
+};
+
 // A call that the timer ends after `wait`: -ETIMEDOUT then, -EINTR where another signal ended it sooner.
 template <class Call> int timed(ClaimTimer& timer, std::chrono::milliseconds wait, Call call)
 {
     const auto start = std::chrono::steady_clock::now();
+    const SignalLetThrough letThrough(claimSignal());
     timer.arm(wait);
     const int result = call() == 0 ? 0 : -errno;
     timer.disarm();
@@ -140,6 +174,79 @@ int SystemKernelCalls::release(int fd)
     const int result = ::ioctl(fd, PPRELEASE) == 0 ? 0 : -errno;
     ::flock(fd, LOCK_UN);
     return result;
+}
+
+int SystemKernelCalls::markOurs(int fd) { return PpdevUsers::mark(fd); }
+
+namespace {
+
+// The devices are read before the marks: a program of ours marks its file before it registers and
+// unregisters before it unmarks, so one that comes or goes between the two reads is never counted as
+// a foreign device, but for one that both unregisters and unmarks between them; a count that finds a
+// foreign device is made once more, and the smaller one holds.
+int countForeign(const std::string& folder, const struct stat& file, int ownDevices, int ownMarks)
+{
+    const int devices = PpdevUsers::registeredDevices(folder);
+    if (devices <= ownDevices)
+        return devices < 0 ? devices : 0; // most often: this program alone, and /proc/locks is not read
+    std::ifstream locks("/proc/locks");
+    if (!locks)
+        return -ENOENT;
+    const int marks = PpdevUsers::marks(locks, ::major(file.st_dev), ::minor(file.st_dev), file.st_ino);
+    return std::max(0, (devices - ownDevices) - (marks - ownMarks));
+}
+
+// What the last count on a port found, kept while the port's sysfs folder has as many subfolders (the
+// devices registered on it) and for a second at most: a claim then costs one fstat.
+struct PortCount {
+    int folder = -1;
+    nlink_t links = 0;
+    int ownDevices = -1;
+    int ownMarks = -1;
+    int foreign = 0;
+    std::chrono::steady_clock::time_point at{};
+
+    PortCount() = default;
+    PortCount(const PortCount&) = delete;
+    PortCount& operator=(const PortCount&) = delete;
+    ~PortCount()
+    {
+        if (folder >= 0)
+            ::close(folder);
+    }
+};
+
+constexpr auto CountKept = std::chrono::seconds(1);
+
+} // namespace
+
+int SystemKernelCalls::foreignPpdevUsers(int fd, int ownDevices, int ownMarks)
+{
+    struct stat file {};
+    if (::fstat(fd, &file) != 0)
+        return -errno;
+    const std::string folder = PpdevUsers::portFolder("/sys", ::minor(file.st_rdev));
+    thread_local std::map<dev_t, PortCount> counts;
+    PortCount& count = counts[file.st_rdev];
+    if (count.folder < 0)
+        count.folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat now {};
+    const auto time = std::chrono::steady_clock::now();
+    const bool known = count.folder >= 0 && ::fstat(count.folder, &now) == 0;
+    if (known && now.st_nlink == count.links && ownDevices == count.ownDevices && ownMarks == count.ownMarks &&
+        time - count.at < CountKept)
+        return count.foreign;
+    int foreign = countForeign(folder, file, ownDevices, ownMarks);
+    if (foreign > 0)
+        foreign = std::min(foreign, countForeign(folder, file, ownDevices, ownMarks));
+    if (known && foreign >= 0) {
+        count.links = now.st_nlink;
+        count.ownDevices = ownDevices;
+        count.ownMarks = ownMarks;
+        count.foreign = foreign;
+        count.at = time;
+    }
+    return foreign;
 }
 
 void SystemKernelCalls::closeDevice(int fd) { ::close(fd); }

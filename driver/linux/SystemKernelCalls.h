@@ -9,6 +9,8 @@ public:
     int ioctl(int fd, unsigned long request, void* argument) override;
     int claim(int fd, std::chrono::milliseconds lockWait, std::chrono::milliseconds claimWait) override;
     int release(int fd) override;
+    int markOurs(int fd) override;
+    int foreignPpdevUsers(int fd, int ownDevices, int ownMarks) override;
     void closeDevice(int fd) override;
     int ioperm(std::uint16_t from, int count, bool on) override;
     std::uint8_t inb(std::uint16_t port) override;

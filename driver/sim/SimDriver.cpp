@@ -1,10 +1,9 @@
 // The simulated driver library: the four port functions and the sequence bracket on the user's bench
-// of simulated printer ports, which every simulated program maps and holds over each bus sequence.
+// of simulated printer ports, which every simulated program maps and holds over each action's bus sequences.
 #include "driver/sim/SimDriver.h"
 
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "driver/sim/BenchPlace.h"
 #include "driver/sim/MappedBench.h"
 #include "port/PortLib.h"
+#include "port/PortWait.h"
 #include "port/SetupSteps.h"
 #include "port/StatusCopy.h"
 
@@ -50,9 +50,8 @@ struct DriverState {
     SimBench* bench = nullptr;     // the one the functions reach
     std::string problem;           // why there is none
     bool lockReported = false;
-    // Another program kept the bench beyond the wait: left alone until then, and said once.
+    // Another program kept the bench beyond the wait, said once.
     bool held = false;
-    std::chrono::steady_clock::time_point leftAloneUntil;
     bool rateUnchecked = false; // whether the asked rate is yet to be held to the bench's
     bool open = false;
     SimClock::Duration busTime{0};
@@ -77,17 +76,12 @@ std::optional<double> askedPpm(DriverState& driver)
 __attribute__((tls_model("initial-exec"))) thread_local int openBrackets = 0;
 __attribute__((tls_model("initial-exec"))) thread_local bool holding = false;
 
-// Another simulated program holds the bench for one bus sequence, microseconds; one that keeps it
-// longer is stopped or held up in the middle of one, and is waited for this long at most, as the Linux
-// library waits for another program of its own. Then the steps that follow give up at once for a
-// while, so that a tick or a search waits once.
-constexpr auto HolderWait = std::chrono::milliseconds(100);
-constexpr auto LeftAlone = std::chrono::milliseconds(200);
-
+// Another simulated program holds the bench for one action, microseconds; one that keeps it longer is
+// stopped or held up in the middle of one, and is waited for as the Linux library waits for another
+// program of its own (PortWait.h), and tried again at the next action.
 [[gnu::cold]] void tellOfLockFailure(DriverState& driver, int error)
 {
     if (error == ETIMEDOUT) {
-        driver.leftAloneUntil = std::chrono::steady_clock::now() + LeftAlone;
         if (!std::exchange(driver.held, true))
             say("the bench " + driver.where +
                 " is held by another simulated program, stopped in the middle of a bus sequence; the simulated "
@@ -105,11 +99,10 @@ constexpr auto LeftAlone = std::chrono::milliseconds(200);
 }
 
 // Locks the mapped bench; a lock that fails or waits too long is said once.
-bool take(DriverState& driver)
+bool take(DriverState& driver, PortWait wait)
 {
-    const bool leftAlone = driver.held && std::chrono::steady_clock::now() < driver.leftAloneUntil;
     int error = 0;
-    if (driver.mapped->lock(error, leftAlone ? std::chrono::milliseconds(0) : HolderWait)) [[likely]] {
+    if (driver.mapped->lock(error, patienceOf(wait).lock)) [[likely]] {
         if (driver.held) [[unlikely]]
             tellOfRelease(driver);
         return true;
@@ -126,7 +119,7 @@ public:
     {
         if (openBrackets > 0 || !driver.mapped) {
             held_ = !driver.mapped || holding;
-        } else if ((held_ = take(driver))) {
+        } else if ((held_ = take(driver, PortWait::Brief))) {
             taken_ = driver.mapped.get();
         }
     }
@@ -298,13 +291,14 @@ void WritePort(std::uint16_t portAddress, std::uint8_t value)
     onPort(portAddress, [&](VirtualPort& port) { port.write(portAddress, value); });
 }
 
-void PortSequenceBegin(std::uint16_t)
+std::int32_t PortSequenceBegin(std::uint16_t, std::int32_t patient)
 {
     DriverState& driver = state();
     if (driver.rateUnchecked) [[unlikely]]
         tellOfOtherRate(driver);
     if (openBrackets++ == 0 && driver.mapped)
-        holding = take(driver);
+        holding = take(driver, patient != 0 ? PortWait::Patient : PortWait::Brief);
+    return !driver.mapped || holding ? 1 : 0;
 }
 
 void PortSequenceEnd(std::uint16_t)

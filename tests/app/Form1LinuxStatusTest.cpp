@@ -8,14 +8,11 @@
 #include <functional>
 #include <sstream>
 
-#include "SimKernel.h"
-#include "SimKernelDriver.h"
+#include "FakeKernelPorts.h"
 #include "SteppedClock.h"
 #include "TempDir.h"
 #include "app/Form1.h"
 #include "app/StatusLine.h"
-#include "driver/linux/LinuxPorts.h"
-#include "sim/SimBench.h"
 
 using ::testing::HasSubstr;
 
@@ -25,21 +22,10 @@ class Form1LinuxStatusTest : public ::testing::Test {
 protected:
     Form1LinuxStatusTest()
     {
-        for (const auto& [device, base] : {std::pair{"parport0", 0x378}, std::pair{"parport1", 0x278}}) {
-            std::filesystem::create_directories(proc.path() / device);
-            writeFile((proc.path() / device / "base-addr").string(), std::to_string(base) + "\n");
-        }
-        bench.addModule(bench.lpt1(), 132);
-        bench.addModule(bench.lpt2(), 132);
-        kernel.devices["/dev/parport0"].port = &bench.lpt1();
-        kernel.devices["/dev/parport1"].port = &bench.lpt2();
-        SimKernelDriver::use(&ports);
+        fake.bench.addModule(fake.bench.lpt1(), 132);
+        fake.bench.addModule(fake.bench.lpt2(), 132);
     }
-    ~Form1LinuxStatusTest() override
-    {
-        form.reset();
-        SimKernelDriver::use(nullptr);
-    }
+    ~Form1LinuxStatusTest() override { form.reset(); }
 
     StatusLine* statusLine() const { return form->findChild<StatusLine*>("StatusText"); }
     // The whole line, which the tooltip and a screen reader give where the bar shows its short form.
@@ -51,12 +37,8 @@ protected:
     }
 
     TempDir dir;
-    TempDir proc;
     SteppedClock clock;
-    SimBench bench{clock};
-    SimKernel kernel;
-    std::ostringstream errors;
-    LinuxPorts ports{kernel, {proc.path().string(), "/dev"}, errors};
+    FakeKernelPorts fake{clock};
     std::unique_ptr<TForm1> form;
 };
 
@@ -77,11 +59,11 @@ TEST_F(Form1LinuxStatusTest, ShowsTheDriversCauseAndFollowsTheChosenPort)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         form.reset();
-        errors.str("");
-        kernel.devices["/dev/parport0"] = {};
-        kernel.devices["/dev/parport0"].port = &bench.lpt1();
-        c.breakIt(kernel.devices["/dev/parport0"]);
-        kernel.clock += std::chrono::seconds(1); // past any wait that the last case left
+        fake.errors.str("");
+        fake.kernel.devices["/dev/parport0"] = {};
+        fake.kernel.devices["/dev/parport0"].port = &fake.bench.lpt1();
+        c.breakIt(fake.kernel.devices["/dev/parport0"]);
+        fake.kernel.clock += std::chrono::seconds(1); // past any wait that the last case left
         form = std::make_unique<TForm1>(dir.directory(), clock);
         form->show();
 
@@ -90,7 +72,7 @@ TEST_F(Form1LinuxStatusTest, ShowsTheDriversCauseAndFollowsTheChosenPort)
         EXPECT_THAT(line, HasSubstr("LPT1: /dev/parport0"));
         EXPECT_THAT(line, HasSubstr(c.cause));
         EXPECT_THAT(line, ::testing::EndsWith("; no module answers"));
-        EXPECT_THAT(errors.str(), HasSubstr(line.substr(0, line.size() - std::string("; no module answers").size())))
+        EXPECT_THAT(fake.errors.str(), HasSubstr(line.substr(0, line.size() - std::string("; no module answers").size())))
             << "the same cause as on standard error";
         const QString shown = statusLine()->text();
         EXPECT_TRUE(shown.startsWith("LPT1: ") && shown.endsWith(" (see Help)") &&
@@ -109,4 +91,23 @@ TEST_F(Form1LinuxStatusTest, ShowsTheDriversCauseAndFollowsTheChosenPort)
         form->Timer1Timer();
         EXPECT_EQ(status(), "LPT2: /dev/parport1") << "the module at 132 answers on LPT2";
     }
+}
+
+TEST_F(Form1LinuxStatusTest, ATickAndEachButtonClaimThePortOnce)
+{
+    form = std::make_unique<TForm1>(dir.directory(), clock);
+    const struct {
+        const char* action;
+        void (TForm1::*handler)();
+    } actions[] = {{"tick", &TForm1::Timer1Timer},
+                   {"Start", &TForm1::Button1Click},
+                   {"Stop", &TForm1::Button2Click},
+                   {"Reset", &TForm1::Button3Click}};
+    for (const auto& action : actions) {
+        SCOPED_TRACE(action.action);
+        const int before = fake.kernel.claimsMade();
+        (form.get()->*action.handler)();
+        EXPECT_EQ(fake.kernel.claimsMade() - before, 1);
+    }
+    EXPECT_EQ(status(), "LPT1: /dev/parport0");
 }

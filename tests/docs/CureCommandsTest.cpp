@@ -1,6 +1,7 @@
 // CureCommands: every command that the table of causes prints is one that its tool takes as printed.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -74,6 +75,24 @@ std::string paths(const Words& operands)
     return operands.empty() ? "no path" : "";
 }
 
+// fuser's -v, then the files whose users it names.
+std::string fuser(const Words& operands)
+{
+    return !operands.empty() && operands[0] == "-v" ? paths(Words(operands.begin() + 1, operands.end()))
+                                                   : "not fuser -v FILE";
+}
+
+// A line of modprobe.d(5): options MODULE PARAMETER=VALUE...
+std::string options(const Words& operands)
+{
+    if (operands.size() < 2 || !isName(operands[0]))
+        return "not options MODULE PARAMETER=VALUE";
+    for (auto word = operands.begin() + 1; word != operands.end(); ++word)
+        if (!std::regex_match(*word, std::regex("[A-Za-z0-9_]+=[A-Za-z0-9_,]+")))
+            return "not a module parameter: " + *word;
+    return {};
+}
+
 std::string qx580ctl(const Words& operands)
 {
     const CtlParse parse = parseCtlArguments(operands, "qx580ctl", {});
@@ -84,12 +103,26 @@ std::string qx580ctl(const Words& operands)
 const std::map<std::string, std::function<std::string(const Words&)>> Tools{
     {"modprobe", modprobe}, {"usermod", usermod},         {"rmmod", oneName},   {"newgrp", oneName},
     {"dmesg", [](const Words& operands) { return operands.empty() ? "" : "dmesg takes no operand here"; }},
-    {"cat", paths},        {"qx580ctl", qx580ctl}};
+    {"cat", paths},        {"fuser", fuser},             {"options", options}, {"qx580ctl", qx580ctl}};
 
-// What is wrong with a `code` span as a command; empty where it is one, or a path or name alone.
+std::string problemOfCommand(Words words);
+
+// What is wrong with a `code` span as a command, or as commands joined by &&; empty where it is one, or
+// a path or name alone.
 std::string problemOf(const std::string& span)
 {
     Words words = wordsOf(span);
+    for (auto joint = std::find(words.begin(), words.end(), "&&"); joint != words.end();
+         joint = std::find(words.begin(), words.end(), "&&")) {
+        if (std::string problem = problemOfCommand(Words(words.begin(), joint)); !problem.empty())
+            return problem;
+        words.erase(words.begin(), joint + 1);
+    }
+    return problemOfCommand(words);
+}
+
+std::string problemOfCommand(Words words)
+{
     if (words.empty())
         return "empty";
     if (words.size() == 1 && (words[0][0] == '/' || isName(words[0])))
@@ -134,7 +167,8 @@ TEST(CureCommands, EveryCommandOfTheTableIsOneItsToolTakes)
 TEST(CureCommands, TheCheckRefusesWhatATrapPrints)
 {
     for (const char* wrong : {"sudo modprobe parport_pc ppdev", "sudo usermod -G lp $USER", "sudo rmmod a b",
-                              "sudo modprobe -x ppdev", "sudo frobnicate", "qx580ctl doctr", "newgrp lp users"}) {
+                              "sudo modprobe -x ppdev", "sudo frobnicate", "qx580ctl doctr", "newgrp lp users",
+                              "sudo modprobe -r lp && sudo modprobe lp ppdev", "options lp", "fuser /dev/parport0"}) {
         SCOPED_TRACE(wrong);
         EXPECT_NE(problemOf(wrong), "");
     }

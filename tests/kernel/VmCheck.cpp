@@ -1,6 +1,9 @@
 // qx580-vm-check: the driver library as built, run inside the test VM against the kernel's own ppdev.
 #include <fcntl.h>
+#include <linux/lp.h>
+#include <linux/parport.h>
 #include <linux/ppdev.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -21,6 +25,7 @@
 #include "StderrCapture.h"
 #include "VmChecks.h"
 #include "driver/linux/LinuxPorts.h"
+#include "driver/linux/PpdevUsers.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleCommands.h"
 #include "measure/ModuleSearch.h"
@@ -188,12 +193,26 @@ void checkUnreachable(const std::string& name, const std::string& port, const st
           "data register " + hexByte(plain) + ", count register " + hexByte(sequence) + ", search \"" + found + "\"");
 }
 
+// A descriptor of `device` with the mark by which the programs of this library know each other's ppdev
+// files, so that a check's own file stands for a program of ours; -1 where it could not be made.
+int markAsOurs(const std::string& device)
+{
+    const int mark = ::open(device.c_str(), O_RDWR);
+    if (mark >= 0 && PpdevUsers::mark(mark) != 0) {
+        ::close(mark);
+        return -1;
+    }
+    return mark;
+}
+
 // A ppdev file that holds its port while the port is pulled out and put back: ppdev registers its device
-// on the port at the first claim, and the device holds the port until the file is closed. Says "holding"
+// on the port at the first claim, and the device holds the port until the file is closed. The file has
+// the mark of this library's programs, which share the port with it. Says "holding"
 // once it holds, then waits for a line on standard input. The removed port's calls go to the parport
 // core's dummy operations, which succeed and read 0; only PPGETMODES looks the port up by number again.
 void checkHeldFile(const std::string& device)
 {
+    const int mark = markAsOurs(device);
     const int file = ::open(device.c_str(), O_RDWR);
     const bool held = file >= 0 && ioctl(file, PPCLAIM) == 0 && ioctl(file, PPRELEASE) == 0;
     std::cout << (held ? "holding " : "cannot hold ") << device << std::endl;
@@ -213,6 +232,8 @@ void checkHeldFile(const std::string& device)
               outcome(released, "succeeds") + ", PPGETMODES " + (modesGone ? "gives ENODEV" : "does not give ENODEV"));
     if (file >= 0)
         ::close(file);
+    if (mark >= 0)
+        ::close(mark);
 }
 
 // A record of qx580ctl watch, by its header's column names.
@@ -382,6 +403,155 @@ void measurePollCost()
               << " us through the fake kernel, ratio " << real / simulated << std::endl;
 }
 
+
+// --- The printer driver lp's own calls on the module's port, and what the modules make of them ---
+
+struct TakenCommands {
+    unsigned long stops = 0, starts = 0, resets = 0;
+
+    static TakenCommands now()
+    {
+        const auto counters = modelCounters();
+        const auto get = [&](const char* name) { return counters.count(name) ? counters.at(name) : 0; };
+        return {get("stops_taken"), get("starts_taken"), get("resets_taken")};
+    }
+    TakenCommands since(const TakenCommands& before) const
+    {
+        return {stops - before.stops, starts - before.starts, resets - before.resets};
+    }
+    unsigned long total() const { return stops + starts + resets; }
+    std::string text() const
+    {
+        return std::to_string(stops) + " Stop, " + std::to_string(starts) + " Start, " + std::to_string(resets) +
+               " Reset";
+    }
+};
+
+// The IEEE 1284 device ID read as a printing stack's probe makes it through the parport layer: a
+// negotiation to nibble mode with the device ID flag, the ID's two length bytes, and back to
+// compatibility mode. The file takes the lock and the mark of this library's programs, so that a
+// watch of ours beside it neither waits on it in the kernel nor takes it for a foreign program.
+std::string readDeviceId(const std::string& device)
+{
+    const int mark = markAsOurs(device);
+    const int file = ::open(device.c_str(), O_RDWR);
+    std::string outcome = "cannot open " + device;
+    if (file >= 0 && ::flock(file, LOCK_EX) == 0 && ioctl(file, PPCLAIM) == 0) {
+        int mode = IEEE1284_MODE_NIBBLE | IEEE1284_DEVICEID;
+        if (ioctl(file, PPNEGOT, &mode) == 0) {
+            unsigned char length[2] = {0, 0};
+            const ssize_t got = ::read(file, length, sizeof length);
+            outcome = "negotiated, " + std::to_string(got) + " length bytes read";
+        } else {
+            outcome = std::string("negotiation refused (") + std::strerror(errno) + ")";
+        }
+        mode = IEEE1284_MODE_COMPAT;
+        ioctl(file, PPNEGOT, &mode);
+        ioctl(file, PPRELEASE);
+    }
+    if (file >= 0)
+        ::close(file);
+    if (mark >= 0)
+        ::close(mark);
+    return outcome;
+}
+
+// One of lp's calls on `lp`: "open" (open and close), "print" (a short job), "reset" (LPRESET),
+// "status" (LPGETSTATUS), or "device-id" through ppdev's `parport`. What the call gave.
+std::string lpCall(const std::string& call, const std::string& lp, const std::string& parport)
+{
+    if (call == "device-id")
+        return readDeviceId(parport);
+    const int file = ::open(lp.c_str(), O_WRONLY);
+    if (file < 0)
+        return std::string("cannot open ") + lp + " (" + std::strerror(errno) + ")";
+    std::string outcome = "opened and closed";
+    if (call == "print") {
+        const char job[] = "QX-580 VM test page\r\n\f";
+        outcome = "printed " + std::to_string(::write(file, job, sizeof job - 1)) + " bytes";
+    } else if (call == "reset") {
+        outcome = ioctl(file, LPRESET) == 0 ? "reset" : std::string("LPRESET failed: ") + std::strerror(errno);
+    } else if (call == "status") {
+        int status = 0;
+        outcome = ioctl(file, LPGETSTATUS, &status) == 0 ? "status " + hexByte(status)
+                                                          : std::string("LPGETSTATUS failed: ") + std::strerror(errno);
+    }
+    ::close(file);
+    return outcome;
+}
+
+// Our Start, Stop or Reset of the counted module, then at once one of lp's calls: the commands the
+// modules took from each, from the model's counters.
+void checkLpAfterCommand(const std::string& commandName, const std::string& call, const std::string& lp,
+                         const std::string& parport)
+{
+    const std::map<std::string, ModuleCommand> commands{
+        {"start", ModuleCommand::Start}, {"stop", ModuleCommand::Stop}, {"reset", ModuleCommand::Reset}};
+    Session lpt2("LPT2");
+    lpt2.driver.OpenDriver();
+    const TakenCommands before = TakenCommands::now();
+    lpt2.send(commands.at(commandName));
+    const TakenCommands ours = TakenCommands::now().since(before);
+    const TakenCommands mid = TakenCommands::now();
+    const std::string outcome = lpCall(call, lp, parport);
+    const TakenCommands fromLp = TakenCommands::now().since(mid);
+    check("lp-" + call + "-after-" + commandName, ours.total() == 1,
+          "our " + commandName + " took " + ours.text() + "; then " + call + " (" + outcome + ") took " +
+              fromLp.text());
+    std::cout << "FIGURE lp-traffic: " << call << " right after " << commandName << ": " << fromLp.text()
+              << std::endl;
+}
+
+// What a claim costs a poll: the four reads of a count each under a claim of its own, as the poll
+// was claimed before, beside the four under one claim, and under a claim held across all the polls.
+// How long a poll and a search hold the port, and the claims that the poll itself makes, from the
+// model's count of the port's claims.
+void measureClaimCost()
+{
+    Session lpt2("LPT2");
+    lpt2.driver.OpenDriver();
+    const auto reads = [&] {
+        for (std::uint8_t byte = 0; byte < QX580_COUNT_BYTES; ++byte)
+            readModuleRegister(lpt2.driver, lpt2.portName, static_cast<std::uint8_t>(Counted + byte));
+    };
+    const auto fourClaims = [&] {
+        for (std::uint8_t byte = 0; byte < QX580_COUNT_BYTES; ++byte) {
+            lpt2.driver.BeginSequence(0x278);
+            readModuleRegister(lpt2.driver, lpt2.portName, static_cast<std::uint8_t>(Counted + byte));
+            lpt2.driver.EndSequence(0x278);
+        }
+    };
+    const auto oneClaim = [&] {
+        lpt2.driver.BeginSequence(0x278);
+        reads();
+        lpt2.driver.EndSequence(0x278);
+    };
+    const auto [four, one] = microsecondsEach(fourClaims, oneClaim, 25);
+    lpt2.driver.BeginSequence(0x278);
+    const auto [held, heldAgain] = microsecondsEach(reads, reads, 25);
+    lpt2.driver.EndSequence(0x278);
+    const double unclaimed = std::min(held, heldAgain);
+    std::cout << "FIGURE claim-cost: one poll " << four << " us under four claims, " << one << " us under one, "
+              << unclaimed << " us under a claim held throughout; the claims cost " << four - unclaimed
+              << " us a poll before and " << one - unclaimed << " us now" << std::endl;
+
+    // How long a foreign program's very first claim can fall on a claim of ours and hang both.
+    const auto searchStart = std::chrono::steady_clock::now();
+    searchModules(lpt2.bus, lpt2.portName);
+    const std::chrono::duration<double, std::milli> search = std::chrono::steady_clock::now() - searchStart;
+    std::cout << "FIGURE port-held: a poll holds the port " << one << " us, " << one / 1000 << "% of a 100 ms tick and "
+              << one / 100 << "% of a 10 ms one; a search " << search.count() << " ms" << std::endl;
+
+    constexpr int Polls = 50;
+    const auto before = modelCounters().at("claims");
+    for (int poll = 0; poll < Polls; ++poll)
+        pollCounter(lpt2.bus, Counted, lpt2.stopwatch, lpt2.wallClock);
+    const double perPoll = static_cast<double>(modelCounters().at("claims") - before) / Polls;
+    check("claims-per-poll", perPoll == 1,
+          std::to_string(perPoll) + " claims of the port a poll, by the model's count of parport's claims over " +
+              std::to_string(Polls) + " polls");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -403,9 +573,14 @@ int main(int argc, char** argv)
         checkRecords(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     else if (what == "gap-record" && argc == 4)
         checkGapRecord(argv[2], argv[3]);
+    else if (what == "lp-after" && argc == 6)
+        checkLpAfterCommand(argv[2], argv[3], argv[4], argv[5]);
+    else if (what == "claim-cost")
+        measureClaimCost();
     else {
         std::cerr << "usage: qx580-vm-check model-port | emulated-port | poll-cost | held-file DEVICE | hold DEVICE MS "
-                     "[on-cue] | records NAME FILE... | gap-record NAME FILE | unreachable NAME PORT CURE\n";
+                     "[on-cue] | records NAME FILE... | gap-record NAME FILE | unreachable NAME PORT CURE | lp-after "
+                     "start|stop|reset open|print|reset|status|device-id LP PARPORT | claim-cost\n";
         return 2;
     }
     return VmChecks::failures == 0 ? 0 : 1;

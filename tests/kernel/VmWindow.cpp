@@ -60,10 +60,11 @@ pid_t startHolder(std::vector<char*>& holder, int& cue)
     return pid;
 }
 
-// One "held" line while the holder had the port, then one "works again".
+// One line while the holder, a program that is not of this library, had the port open through ppdev,
+// then one "works again".
 void checkHeldLine(const std::string& errors, bool holderRan)
 {
-    const auto held = linesWith(errors, "LPT2: /dev/parport1 is held by another program");
+    const auto held = linesWith(errors, "LPT2: /dev/parport1 is open in another program through ppdev");
     const auto again = linesWith(errors, "LPT2: /dev/parport1 works again");
     const bool inOrder = held.size() == 1 && again.size() == 1 && errors.find(held[0]) < errors.find(again[0]);
     check("held-line", holderRan && inOrder,

@@ -66,6 +66,7 @@ fi
 as_user operator "$check model-port"
 as_user operator "$check emulated-port"
 as_user operator "$check poll-cost"
+as_user operator "$check claim-cost"
 
 faults_now() { echo $(( $(counter contention_faults) + $(counter rejected_sequences) )); }
 
@@ -150,7 +151,8 @@ else
 	say qx580-bus FAIL "$polled accesses on the model, $faults contention faults and rejected sequences"
 fi
 
-# Another program holds the port for 2 s: the window waits for it once, says so once, and keeps its pace.
+# Another program, not of this library, holds the port through ppdev for 2 s: the window leaves the port
+# alone while that program's file is open, says so once, and keeps its pace.
 mkdir -m 0755 /tmp/held-window
 printf '[Setup]\nPort=LPT2\nAddress=132\n' >/tmp/held-window/qx580.ini
 chown -R operator /tmp/held-window # the window saves its settings as it closes
@@ -162,6 +164,148 @@ if [ "$faults" = 0 ]; then
 else
 	say held-bus FAIL "$faults contention faults and rejected sequences while the port was held"
 fi
+
+# --- The printer driver lp on the module's port: each of its calls right after our Start, Stop and
+# Reset of the module at 132, while a watch of ours runs; the model counts the commands the modules take.
+lp_of_port() { dmesg | sed -n "s/.*\(lp[0-9]*\): using $1 .*/\1/p" | tail -n 1; }
+lp_traffic() {
+	lp=$(lp_of_port parport1)
+	if [ -z "$lp" ] || [ ! -e "/dev/$lp" ]; then
+		say lp-found FAIL "no lp device on parport1: $(dmesg | grep ' using parport' | tr '\n' ' ')"
+		return
+	fi
+	chgrp 7 "/dev/$lp" && chmod 0660 "/dev/$lp"
+	say lp-found ok "/dev/$lp serves parport1, the module's port"
+	su -s /bin/sh operator -c "exec /opt/qx580/qx580ctl watch --port LPT2 --address 132 --interval 50ms --duration 120s --csv /tmp/lp-watch.csv 2>/tmp/lp-watch.csv.err" &
+	watcher=$!
+	for command in start stop reset; do
+		for call in open print reset status device-id; do
+			as_user operator "$check lp-after $command $call /dev/$lp /dev/parport1"
+		done
+	done
+	kill -TERM "$watcher" 2>/dev/null
+	wait "$watcher"
+	watched=$?
+	if [ "$watched" = 0 ] && ! grep -q "LPT2:" /tmp/lp-watch.csv.err; then
+		say lp-watch ok "the watch beside lp's calls ended with status 0, $(($(wc -l </tmp/lp-watch.csv) - 1)) rows, no line about LPT2"
+	else
+		say lp-watch FAIL "status $watched; $(head -c 300 /tmp/lp-watch.csv.err | tr '\n' ' ')"
+	fi
+	# lp loaded with reset=1 resets every port it takes, right after our Reset here.
+	as_user operator "/opt/qx580/qx580ctl reset --port LPT2 --address 132"
+	before=$(awk '/_taken/ { sum += $2 } END { print sum }' /sys/kernel/debug/qx580/counters)
+	rmmod lp && load lp reset=1
+	after=$(awk '/_taken/ { sum += $2 } END { print sum }' /sys/kernel/debug/qx580/counters)
+	say lp-load-reset ok "lp loaded with reset=1 right after our Reset: the modules took $((after - before)) commands ($(grep _taken /sys/kernel/debug/qx580/counters | tr '\n' ' '))"
+	echo "FIGURE lp-traffic: lp loaded with reset=1 right after reset: $((after - before)) commands"
+	# Kept off the module's port: lp on the printer's port alone, or on ports where a printer answers
+	# the IEEE 1284 device ID, which the module never does.
+	for option in parport=0 parport=auto; do
+		rmmod lp && load lp "$option"
+		on=$(ls /sys/bus/parport/devices/parport1/ | grep '^lp' | tr '\n' ' ')
+		if [ -z "$on" ]; then
+			say "lp-off-$option" ok "lp loaded with $option leaves parport1 alone: $(ls /sys/bus/parport/devices/ | tr '\n' ' ')"
+		else
+			say "lp-off-$option" FAIL "lp loaded with $option is on parport1: $on"
+		fi
+	done
+	rmmod lp && load lp
+}
+lp_traffic
+
+# --- qx580ctl find while lp prints a job on the module's port: the modules, or the search could not
+# complete; never a report of no module.
+find_beside_print_job() {
+	lp=$(lp_of_port parport1)
+	started=$(date +%s)
+	dd if=/dev/zero of="/dev/$lp" bs=256k count=1 2>/dev/null &
+	printer=$!
+	waited=0
+	while [ "$(cat /proc/sys/dev/parport/parport1/devices/active)" != lp ] && [ $waited -lt 40 ]; do
+		sleep 0.05
+		waited=$((waited + 1))
+	done
+	held=$(cat /proc/sys/dev/parport/parport1/devices/active)
+	as_user operator "/opt/qx580/qx580ctl find --port LPT2" >/tmp/print-find.out 2>/tmp/print-find.err
+	found=$?
+	still=$([ -d "/proc/$printer" ] && echo "still printing" || echo "done printing")
+	wait "$printer"
+	said="$(cat /tmp/print-find.out /tmp/print-find.err | tr '\n' ' ')"
+	if [ "$found" = 0 ] && [ "$(tr '\n' ' ' </tmp/print-find.out)" = "0 4 132 " ] || { [ "$found" = 1 ] && grep -qi "not complete" /tmp/print-find.out /tmp/print-find.err; }; then
+		say print-job-find ok "holder '$held' at the start, $still at the end (the job took $(($(date +%s) - started)) s): status $found, $said"
+	else
+		say print-job-find FAIL "holder '$held' at the start, $still at the end: status $found, $said"
+	fi
+}
+find_beside_print_job
+
+# --- A program that is not of this library beside ours: it keeps /dev/parport1 open through ppdev and
+# claims the port for 30 ms in every 100 ms, waiting in PPCLAIM for it. A watch and a search of ours end
+# on time with the one line of such a neighbour, and no process of ours ever sleeps in state D.
+alive() {
+	state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)
+	[ -n "$state" ] && [ "$state" != Z ]
+}
+foreign_neighbour() {
+	/opt/qx580/qx580-vm-claimer /dev/parport1 30 100 60 >/tmp/claimer.out 2>&1 &
+	claimer=$!
+	waited=0
+	while ! grep -qs claiming /tmp/claimer.out && [ $waited -lt 100 ]; do
+		sleep 0.1
+		waited=$((waited + 1))
+	done
+	started=$(date +%s)
+	su -s /bin/sh operator -c "exec /opt/qx580/qx580ctl watch --port LPT2 --address 132 --interval 100ms --duration 3s --keep-going --csv /tmp/foreign.csv >/tmp/foreign.out 2>/tmp/foreign.err" &
+	watcher=$!
+	su -s /bin/sh operator -c "exec /opt/qx580/qx580ctl find --port LPT2 >/tmp/foreign-find.out 2>/tmp/foreign-find.err" &
+	finder=$!
+	asleep=""
+	samples=0
+	watch_end=""
+	find_end=""
+	while { alive "$watcher" || alive "$finder"; } && [ $samples -lt 300 ]; do
+		for pid in $watcher $finder; do
+			[ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" = D ] && asleep="$asleep $pid"
+		done
+		[ -z "$watch_end" ] && ! alive "$watcher" && watch_end=$(($(date +%s) - started))
+		[ -z "$find_end" ] && ! alive "$finder" && find_end=$(($(date +%s) - started))
+		sleep 0.1
+		samples=$((samples + 1))
+	done
+	[ -z "$watch_end" ] && ! alive "$watcher" && watch_end=$(($(date +%s) - started))
+	[ -z "$find_end" ] && ! alive "$finder" && find_end=$(($(date +%s) - started))
+	hung=""
+	alive "$watcher" && hung="$hung watch"
+	alive "$finder" && hung="$hung find"
+	# Hung processes of ours end once the neighbour is gone.
+	[ -n "$hung" ] && kill "$claimer"
+	wait "$watcher"
+	watch_status=$?
+	wait "$finder"
+	find_status=$?
+	kill "$claimer" 2>/dev/null
+	wait "$claimer"
+	line="LPT2: /dev/parport1 is open in another program through ppdev"
+	rows=$(($(wc -l </tmp/foreign.csv) - 1))
+	if [ -z "$hung" ] && [ "${watch_end:-99}" -le 8 ] && [ "$rows" -ge 20 ] && [ "$(grep -c "$line" /tmp/foreign.err)" = 1 ]; then
+		say foreign-watch ok "a 3 s watch --keep-going ended after ${watch_end} s, status $watch_status, $rows rows; $(grep -m 1 "$line" /tmp/foreign.err | cut -c1-150)..."
+	else
+		say foreign-watch FAIL "hung:${hung:- none}; ended after ${watch_end:-never} s, status $watch_status; $(head -c 400 /tmp/foreign.err | tr '\n' ' ')"
+	fi
+	if [ -z "$hung" ] && [ "${find_end:-99}" -le 12 ] && [ "$find_status" = 1 ] && grep -q "$line" /tmp/foreign-find.err; then
+		say foreign-find ok "ended after ${find_end} s with status 1: $(cat /tmp/foreign-find.out /tmp/foreign-find.err | tr '\n' ' ' | cut -c1-300)"
+	else
+		say foreign-find FAIL "hung:${hung:- none}; ended after ${find_end:-never} s, status $find_status: $(cat /tmp/foreign-find.out /tmp/foreign-find.err | tr '\n' ' ' | cut -c1-300)"
+	fi
+	if [ -z "$asleep" ] && [ -z "$hung" ]; then
+		say foreign-no-d-state ok "no process of ours in state D in $samples looks at /proc/PID/stat; the neighbour $(tail -n 1 /tmp/claimer.out)"
+	else
+		say foreign-no-d-state FAIL "in state D:$asleep; hung:$hung"
+	fi
+	# The checks after these follow a running module, which the search beside the print job stopped.
+	as_user operator "/opt/qx580/qx580ctl start --port LPT2 --address 132"
+}
+foreign_neighbour
 
 # The model's port pulled out and put back, as a USB adapter is unplugged and plugged back in. $1 names
 # the checks, $2 is the port now, $3 what stays of it in /proc/sys/dev/parport; then $4 the number that

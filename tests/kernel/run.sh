@@ -85,7 +85,8 @@ modules_dir=$kernel_root/lib/modules/$abi
 # The project's programs as built, and the VM checks among the tests, which ./run.sh's first configure
 # leaves out.
 grep -qs '^QX_TESTS:BOOL=ON' "$build/CMakeCache.txt" || cmake --preset dev -S "$source_dir" -DQX_TESTS=ON >/dev/null
-nice -n 10 cmake --build "$build" --target qx580 qx580ctl qx580port-linux qx580-vm-check qx580-vm-window >/dev/null
+nice -n 10 cmake --build "$build" --target qx580 qx580ctl qx580port-linux qx580-vm-check qx580-vm-window \
+  qx580-vm-claimer >/dev/null
 
 # The model driver, built out of tree beside the line model that the simulator compiles too.
 module_build=$work/module
@@ -145,6 +146,7 @@ add_with_libraries "$build/qx580" /opt/qx580/qx580
 add_with_libraries "$build/qx580ctl" /opt/qx580/qx580ctl
 add_with_libraries "$build/tests/qx580-vm-check" /opt/qx580/qx580-vm-check
 add_with_libraries "$build/tests/qx580-vm-window" /opt/qx580/qx580-vm-window
+add_with_libraries "$build/tests/qx580-vm-claimer" /opt/qx580/qx580-vm-claimer
 cp "$build/qx580.hlp" "$stage/opt/qx580/"
 platforms=/usr/lib/$(gcc -print-multiarch)/qt6/plugins/platforms
 add_with_libraries "$platforms/libqoffscreen.so" "$platforms/libqoffscreen.so"
@@ -199,7 +201,8 @@ echo "$results"
 failed=0
 for name in setup lpt2-open lpt2-search lpt2-rate lpt2-stop lpt2-start lpt2-reset lpt2-bus-clean \
   lpt1-claim lpt1-direction lpt1-search desktop-watches desktop-record qx580-close qx580-settings qx580-stderr \
-  qx580-bus held-line held-ticks held-bus no-group-line no-group-reads no-bidi-line no-bidi-reads \
+  qx580-bus held-line held-ticks held-bus claims-per-poll lp-found lp-watch lp-load-reset lp-off-parport=0 lp-off-parport=auto print-job-find \
+  foreign-watch foreign-find foreign-no-d-state no-group-line no-group-reads no-bidi-line no-bidi-reads \
   unplug-gone unplug-back unplug-held-gone unplug-held-back unplug-search unplug-lines unplug-record \
   unplug-held-file unplug-closed-gone \
   unplug-closed-back refuse-overlap-same refuse-overlap-near refuse-overlap-wrap refuse-base-taken reload \

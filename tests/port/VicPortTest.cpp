@@ -101,6 +101,8 @@ TEST_F(VicPortTest, ALibraryWithoutTheOptionalFunctionsServesTheSequencesAsItsFo
     EXPECT_EQ(readModuleRegister(driver, "LPT1", 5), 0x5A);
     writeModuleRegister(driver, "LPT2", 9, 0x33);
     EXPECT_EQ(driver.PortStatusText(0x378), "");
+    EXPECT_TRUE(driver.BeginSequence(0x378, PortWait::Patient)) << "an action always has the port";
+    driver.EndSequence(0x378);
     EXPECT_THAT(calls(), ElementsAre("Open", "Write 888 5", "Write 890 4", "Write 890 12", "Write 890 46", "Write 890 42",
                                      "Read 888", "Write 890 12", "Write 632 9", "Write 634 4", "Write 634 12",
                                      "Write 632 51", "Write 634 8", "Write 634 12"));

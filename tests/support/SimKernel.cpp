@@ -51,6 +51,8 @@ int SimKernel::claim(int fd, std::chrono::milliseconds lockWait, std::chrono::mi
         return -EBADF;
     Open& open = found->second;
     ++claimsMade_;
+    if (open.device->foreignFiles > 0)
+        ++claimsBesideForeign_;
     if (open.waiting)
         ++staleClaims_;
     // the claim that comes after is made on a file opened afresh, so claims take turns by themselves
@@ -72,10 +74,14 @@ int SimKernel::claim(int fd, std::chrono::milliseconds lockWait, std::chrono::mi
         clock += lockWait;
         return -ETIMEDOUT;
     }
-    if (device.held && !device.removed) {
-        clock += claimWait;
-        open.waiting = true;
-        return -ETIMEDOUT;
+    if ((device.held || clock < device.heldUntil) && !device.removed) {
+        if (!device.held && device.heldUntil - clock <= claimWait) {
+            clock = device.heldUntil;
+        } else {
+            clock += claimWait;
+            open.waiting = true;
+            return -ETIMEDOUT;
+        }
     }
     open.claimed = true;
     return 0;
@@ -160,6 +166,30 @@ int SimKernel::ioctl(int fd, unsigned long request, void* argument)
 }
 
 int SimKernel::release(int fd) { return ioctl(fd, PPRELEASE, nullptr); }
+
+int SimKernel::markOurs(int fd)
+{
+    const auto found = open_.find(fd);
+    if (found == open_.end())
+        return -EBADF;
+    found->second.marked = true;
+    return 0;
+}
+
+int SimKernel::foreignPpdevUsers(int fd, int ownDevices, int ownMarks)
+{
+    const auto found = open_.find(fd);
+    if (found == open_.end())
+        return -EBADF;
+    const Device* device = found->second.device;
+    int devices = device->foreignFiles, marks = 0;
+    for (const auto& [other, open] : open_)
+        if (open.device == device) {
+            devices += open.registered ? 1 : 0;
+            marks += open.marked ? 1 : 0;
+        }
+    return std::max(0, (devices - ownDevices) - (marks - ownMarks));
+}
 
 void SimKernel::closeDevice(int fd) { open_.erase(fd); }
 

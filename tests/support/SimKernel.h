@@ -20,8 +20,13 @@ public:
         // Another device holds the port (lp printing, a program that keeps it): a claim sleeps until it
         // is given up. So does a claim while another file of this device has the port.
         bool held = false;
+        // Held by another device until then (a page of a print job): a claim that may wait so long gets
+        // the port at that moment.
+        std::chrono::steady_clock::time_point heldUntil{};
         // Another device registered for the port alone: a registration of ours is refused with ENXIO.
         bool exclusive = false;
+        // Files of other programs, not of this library, whose ppdev devices are registered on the port.
+        int foreignFiles = 0;
         // Unplugged: the file is gone, and files still open get the kernel's dummy operations, which
         // succeed and read 0, but for PPGETMODES (ENODEV) and a first claim (ENXIO, nothing to register on).
         bool removed = false;
@@ -56,11 +61,16 @@ public:
     // file is still on the port's list of waiters, and a second claim corrupts that list.
     int staleClaims() const { return staleClaims_; }
     int claimsMade() const { return claimsMade_; }
+    // Claims made while a foreign program's ppdev device was registered on the port: on the real kernel
+    // each may leave both programs asleep for good, if that program claims meanwhile.
+    int claimsBesideForeign() const { return claimsBesideForeign_; }
 
     int openDevice(const char* path) override;
     int ioctl(int fd, unsigned long request, void* argument) override;
     int claim(int fd, std::chrono::milliseconds lockWait, std::chrono::milliseconds claimWait) override;
     int release(int fd) override;
+    int markOurs(int fd) override;
+    int foreignPpdevUsers(int fd, int ownDevices, int ownMarks) override;
     void closeDevice(int fd) override;
     int ioperm(std::uint16_t from, int count, bool on) override;
     std::uint8_t inb(std::uint16_t port) override;
@@ -76,6 +86,7 @@ private:
         bool registered = false; // ppdev registers with the port at the first claim
         bool claimed = false;
         bool waiting = false;    // a claim was given up while it waited
+        bool marked = false;
     };
     static void putControl(Device& device);
     bool interrupted(bool& justInterrupted);
@@ -88,4 +99,5 @@ private:
     bool justInterruptedClaim_ = false;
     int staleClaims_ = 0;
     int claimsMade_ = 0;
+    int claimsBesideForeign_ = 0;
 };

@@ -247,16 +247,20 @@ TEST_P(LinuxPortsWork, ReachesTheModulesAsThroughTheSimulatedDriver)
     EXPECT_EQ(errors.str(), "");
 }
 
-TEST_F(LinuxPortsTest, EachSequenceHasAClaimOfItsOwnAndAPortIsOpenedAtItsFirstUse)
+TEST_F(LinuxPortsTest, OnlyTheOutermostBracketClaimsAndAPortIsOpenedAtItsFirstUse)
 {
     ASSERT_TRUE(ports().open());
     EXPECT_EQ(kernel.openDescriptors(), 0) << "the open touches no device";
     const auto before = kernel.claimsMade();
     clock.advance(1s);
-    EXPECT_EQ(replayPoll(lpt1Poll()), linuxBench->lpt1().modules()[0].count());
-    EXPECT_EQ(kernel.claimsMade() - before, 4) << "one claim for each of the poll's four reads";
+    const auto poll = lpt1Poll();
+    EXPECT_TRUE(ports().beginSequence(0x378));
+    EXPECT_EQ(replayPoll(poll), linuxBench->lpt1().modules()[0].count());
+    EXPECT_EQ(kernel.claimedDescriptors(), 1) << "held until the outermost bracket ends";
+    ports().endSequence(0x378);
+    EXPECT_EQ(kernel.claimsMade() - before, 1) << "the four reads' own brackets only count";
     EXPECT_EQ(kernel.claimedDescriptors(), 0);
-    EXPECT_EQ(kernel.devices["/dev/parport0"].opens, 1);
+    EXPECT_EQ(kernel.devices["/dev/parport0"].opens, 2) << "the file claimed through, and the one with the mark";
     EXPECT_EQ(kernel.devices["/dev/parport1"].opens, 0) << "a program on LPT1 leaves LPT2's device alone";
 }
 
@@ -267,7 +271,7 @@ TEST_F(LinuxPortsTest, CloseTurnsTheDataLinesBackAndIsHarmlessRepeated)
     EXPECT_TRUE(ports().open()) << "a second open changes nothing";
     ports().write(0x37A, 0x2E);
     EXPECT_FALSE(linuxBench->lpt1().lines().pcDrivesData);
-    EXPECT_EQ(kernel.openDescriptors(), 1);
+    EXPECT_EQ(kernel.openDescriptors(), 2) << "the file claimed through, and the one with the mark";
     ports().close();
     ports().close();
     EXPECT_TRUE(linuxBench->lpt1().lines().pcDrivesData);
@@ -345,36 +349,6 @@ TEST_P(LinuxPortsFailure, GivesOneClearLineAndReadsOfUndrivenLines)
     EXPECT_EQ(linuxBench->lpt1().contentionFaults(), 0);
 }
 
-TEST_F(LinuxPortsTest, AHeldPortIsWaitedForOnceThenLeftAloneAndWorksAgain)
-{
-    const auto [poll, count] = workingPoll();
-
-    SimKernel::Device& lpt1 = kernel.devices["/dev/parport0"];
-    lpt1.held = true;
-    setHolder(proc, "parport0", "lp");
-    const auto start = kernel.clock;
-    const int claims = kernel.claimsMade();
-    for (int n = 0; n < 5; ++n)
-        EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu) << "poll " << n;
-    EXPECT_EQ(kernel.clock - start, 20ms) << "the first claim waits; the rest of the polls give up at once";
-    EXPECT_EQ(kernel.claimsMade() - claims, 1);
-    EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0 is held by the printer driver lp while it prints; the "
-                          "module is reached again when it lets go; reads give 0xFF\n");
-
-    kernel.clock += 200ms;
-    EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu) << "still held: tried once more, and not told again";
-    EXPECT_EQ(kernel.claimsMade() - claims, 2);
-    EXPECT_EQ(newLines(), "");
-
-    lpt1.held = false;
-    kernel.clock += 200ms;
-    EXPECT_EQ(replayPoll(poll), count);
-    EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0 works again\n");
-    EXPECT_EQ(ports().status(0x378), "LPT1: /dev/parport0");
-    EXPECT_EQ(kernel.staleClaims(), 0) << "a claim given up is never made again on the same file";
-    EXPECT_EQ(kernel.openDescriptors(), 1);
-}
-
 TEST_F(LinuxPortsTest, TwoProgramsSequencesNeverInterleave)
 {
     std::ostringstream otherErrors;
@@ -391,13 +365,60 @@ TEST_F(LinuxPortsTest, TwoProgramsSequencesNeverInterleave)
     EXPECT_THAT(otherErrors.str(), HasSubstr("LPT1: /dev/parport0 is held by another program"));
     ports().endSequence(0x378);
 
-    kernel.clock += 200ms;
-    EXPECT_EQ(replayPoll(poll, &other), count);
+    EXPECT_EQ(replayPoll(poll, &other), count) << "taken at once after the other let go";
     EXPECT_THAT(otherErrors.str(), HasSubstr("LPT1: /dev/parport0 works again"));
     EXPECT_EQ(replayPoll(poll), count);
     EXPECT_EQ(errors.str(), "");
     EXPECT_EQ(linuxBench->lpt1().contentionFaults(), 0);
     EXPECT_EQ(linuxBench->lpt1().rejectedSequences(), 0);
+}
+
+// ppdev makes every ioctl under one mutex that a waiting PPCLAIM keeps: a claim of ours beside another
+// program's ppdev file may leave both asleep in the kernel, so the port is left alone while one is there.
+TEST_F(LinuxPortsTest, APortThatAnotherProgramHasOpenThroughPpdevIsNeverClaimedUntilItLetsGo)
+{
+    const auto [poll, count] = workingPoll();
+    std::ostringstream otherErrors;
+    LinuxPorts other(kernel, {proc.path().string(), "/dev"}, otherErrors);
+    ASSERT_TRUE(other.open());
+    EXPECT_EQ(replayPoll(poll, &other), count) << "another program of this library is no foreign one";
+    EXPECT_EQ(replayPoll(poll), count);
+
+    SimKernel::Device& lpt1 = kernel.devices["/dev/parport0"];
+    lpt1.foreignFiles = 1;
+    const int claims = kernel.claimsMade();
+    std::ostringstream lateErrors;
+    LinuxPorts late(kernel, {proc.path().string(), "/dev"}, lateErrors); // first used beside the foreign one
+    ASSERT_TRUE(late.open());
+    EXPECT_EQ(replayPoll(poll, &late), 0xFFFFFFFFu);
+    EXPECT_THAT(lateErrors.str(), HasSubstr("is open in another program through ppdev"));
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu) << "poll " << n << ": a program of ours that left the port alone "
+                                                  "hides the foreign one from no other";
+    replay(accessesOf("LPT1", [&](RegisterBus& bus) { sendModuleCommand(ModuleCommand::Stop, bus, 132, stopwatch, clock); }));
+    EXPECT_TRUE(linuxBench->lpt1().modules()[0].running()) << "the Stop never reached the module";
+    const std::vector<std::uint8_t> found = replay(accessesOf("LPT1", [](RegisterBus& bus) { searchModules(bus, "LPT1"); }));
+    EXPECT_EQ(found, std::vector<std::uint8_t>(found.size(), 0xFF));
+    EXPECT_EQ(kernel.claimsMade(), claims) << "not one claim, nor a wait";
+    EXPECT_EQ(kernel.claimsBesideForeign(), 0);
+    const std::string line = "qx580 driver: LPT1: /dev/parport0 is open in another program through ppdev, and sharing "
+                             "the port with a program that waits for it would hang both in the kernel; the module is "
+                             "taken up again when that program lets go of the port; reads give 0xFF\n";
+    EXPECT_EQ(newLines(), line) << "told once";
+    EXPECT_EQ(ports().status(0x378) + "\n", line.substr(std::string("qx580 driver: ").size()));
+
+    lpt1.foreignFiles = 0; // it closed the file
+    EXPECT_EQ(replayPoll(poll), linuxBench->lpt1().modules()[0].count());
+    EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport0 works again\n");
+    EXPECT_EQ(replayPoll(poll, &other), linuxBench->lpt1().modules()[0].count());
+
+    // The port pulled out while such a file keeps its devices: no claim shows the removal.
+    lpt1.foreignFiles = 1;
+    lpt1.removed = true;
+    std::filesystem::remove_all(proc.path() / "parport0");
+    EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu);
+    EXPECT_THAT(newLines(), HasSubstr("LPT1: /dev/parport0: the port has gone"));
+    EXPECT_EQ(kernel.claimsBesideForeign(), 0);
 }
 
 TEST_F(LinuxPortsTest, ARemovedPortReadsUndrivenAndIsTakenUpAgainUnderANewNumber)

@@ -9,6 +9,7 @@
 //   hammer N      prints "ready", waits for a byte on standard input, then reads the count and sends
 //                 Start N times
 //   serve         reads the count for each byte on standard input, until it ends
+//   search N      searches LPT1 for modules N times, printing each report
 //   hold K        begins a read sequence, makes its first K accesses, prints "held" and waits for ever
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "driver/sim/SimDriver.h"
 #include "measure/ConsistentCount.h"
 #include "measure/CounterPoll.h"
+#include "measure/ModuleSearch.h"
 #include "port/PortLib.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
@@ -104,6 +106,9 @@ int main(int argc, char* argv[])
         } else if (step == "serve") {
             while (byteFromInput())
                 answer(std::to_string(readCount(bus, Module)));
+        } else if (step == "search") {
+            for (long rounds = static_cast<long>(number()); rounds > 0; --rounds)
+                answer(searchModules(bus, portName));
         } else if (step == "hold") {
             holdMidSequence(driver, static_cast<int>(number()));
         } else {

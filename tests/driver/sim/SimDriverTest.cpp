@@ -257,6 +257,49 @@ TEST_F(SharedBench, AProgramStoppedInMidSequenceHoldsTheOthersUpForAMomentOnly)
     EXPECT_NE(errors.find("is held by another simulated program, stopped in the middle of a bus sequence"),
               std::string::npos)
         << errors;
+    ChildProgram reader(SIM_BENCH_PEER, {"serve"}, dir.file("err3"));
+    ASSERT_TRUE(reader.send());
+    EXPECT_EQ(reader.line(), "4294967295");
     EXPECT_EQ(holder.end(SIGKILL), 128 + SIGKILL);
+    ASSERT_TRUE(reader.send());
+    EXPECT_NE(reader.line(), "4294967295") << "the first reading after the holder let go has the count";
+    reader.closeInput();
+    EXPECT_EQ(reader.wait(), 0);
     EXPECT_NE(count(), 0xFFFFFFFFu) << "the dead holder's lock is taken over";
+}
+
+// A search holds the bench from its first probe to its last and waits for a holder at its start longer
+// than a tick: beside a program that works the bus all the while it gives the whole list every time, and
+// beside one stopped with the bench held it says that it did not complete and why, as qx580ctl find does.
+TEST_F(SharedBench, ASearchBesideAHolderGivesTheWholeListOrSaysItDidNotComplete)
+{
+    const std::string wholeList = "QX-580: printer port: LPT1, address: 132 ";
+    constexpr int Searches = 200;
+    count(); // the bench is made
+    ChildProgram hammer(SIM_BENCH_PEER, {"hammer", "1000000"}, dir.file("err1"));
+    ASSERT_EQ(hammer.line(), "ready");
+    ASSERT_TRUE(hammer.send());
+    ChildProgram searcher(SIM_BENCH_PEER, {"search", std::to_string(Searches)}, dir.file("err2"));
+    int whole = 0;
+    for (int n = 0; n < Searches; ++n)
+        whole += searcher.line(10s) == wholeList;
+    EXPECT_EQ(whole, Searches) << "every search beside a program that works the bus";
+    EXPECT_EQ(searcher.wait(), 0);
+    EXPECT_EQ(hammer.end(SIGKILL), 128 + SIGKILL);
+
+    ChildProgram holder(SIM_BENCH_PEER, {"hold", "3"}, dir.file("err3"));
+    ASSERT_EQ(holder.line(), "held");
+    const std::string held = "Simulated printer ports: held by another simulated program";
+    EXPECT_EQ(run({"search", "1"}),
+              std::vector<std::string>{"QX-580: the search did not complete, the port could not be had: " + held});
+    ChildProgram find(QX580CTL_SIM, {"find", "--port", "LPT1"}, dir.file("err4"));
+    EXPECT_EQ(find.line(), std::nullopt) << "no address";
+    EXPECT_EQ(find.wait(), 1);
+    EXPECT_NE(readFile(dir.file("err4")).find("qx580ctl-sim: the search on simulated LPT1 did not complete, the port "
+                                              "could not be had: " + held + "\n"),
+              std::string::npos)
+        << readFile(dir.file("err4"));
+
+    EXPECT_EQ(holder.end(SIGKILL), 128 + SIGKILL);
+    EXPECT_EQ(run({"search", "1"}), std::vector<std::string>{wholeList}) << "the dead holder's lock is taken over";
 }

@@ -1,0 +1,19 @@
+// PortHold: the port held on a register bus for the life of one user action.
+#pragma once
+
+#include "port/RegisterBus.h"
+
+class PortHold {
+public:
+    PortHold(RegisterBus& bus, PortWait wait) : bus_(bus), got_(bus.BeginAction(wait)) {}
+    ~PortHold() { bus_.EndAction(); }
+    PortHold(const PortHold&) = delete;
+    PortHold& operator=(const PortHold&) = delete;
+
+    // Whether the port was had: the action's registers reached it.
+    bool got() const { return got_; }
+
+private:
+    RegisterBus& bus_;
+    const bool got_;
+};
