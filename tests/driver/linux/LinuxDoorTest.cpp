@@ -176,3 +176,20 @@ TEST_F(LinuxDoorTest, ASearchBesideAnotherProgramOfOursThatKeepsThePortDidNotCom
     other.endSequence(0x378);
     EXPECT_EQ(searchModules(bus, portName), FullList);
 }
+
+// A port that went between its open and its first claim is looked for again, as one that went later.
+TEST_F(LinuxDoorTest, APortThatWentBeforeItsFirstClaimIsTakenUpWhenItReturns)
+{
+    EXPECT_EQ(driver.PortStatusText(0x378), "LPT1: /dev/parport0") << "opened, not claimed yet";
+    lpt1().exclusive = true; // the registration finds no port
+    std::filesystem::remove_all(fake.proc.path() / "parport0");
+    EXPECT_EQ(tick(), 0xFFFFFFFFu);
+    EXPECT_THAT(newLines(), HasSubstr("LPT1: /dev/parport0: the port has gone"));
+
+    kernel.devices["/dev/parport2"].port = &bench.lpt1();
+    std::filesystem::create_directories(fake.proc.path() / "parport2" / "devices");
+    writeFile((fake.proc.path() / "parport2" / "base-addr").string(), "888\n");
+    kernel.clock += 200ms; // the listing is read again this often
+    EXPECT_EQ(tick(), count());
+    EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport2 works again\n");
+}
