@@ -218,8 +218,11 @@ BenchFile::Opened BenchFile::open(const std::string& path, const PowerOn& powerO
             return opened;
         }
         // Replaced under a lock on the old file, and only while that is still the one at `path`, so
-        // that two programs that start together replace it once. Closing the file frees the lock.
-        if (::flock(file.fd, LOCK_EX) == 0 && stillAt(path, status)) {
+        // that two programs that start together replace it once. Closing the file frees the lock. A
+        // second look first: the content was read while programs may write it, as a power-cycle does.
+        const bool replace =
+            ::flock(file.fd, LOCK_EX) == 0 && stillAt(path, status) && !mismatch(file.fd, status, ours).empty();
+        if (replace) {
             if (!makeAt(path, true, powerOn, opened.problem))
                 return opened;
             opened.note = path + " was " + kind + "; a new bench is made there";

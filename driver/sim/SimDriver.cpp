@@ -182,9 +182,11 @@ std::unique_ptr<BenchFile> benchFile(DriverState& driver, const BenchPlace& plac
     if (place.kind == BenchPlace::Kind::None)
         return nullptr;
     BenchFile::Opened opened = BenchFile::open(place.path, powerOn);
-    if (!lost.empty())
+    if (!lost.empty() && opened.file)
         say("the bench " + lost + " under this program; " +
             (opened.note.empty() ? "it takes up the bench there now" : "a new bench is made there"));
+    else if (!lost.empty())
+        say("the bench " + lost + " under this program"); // and why there is none now
     else if (!opened.note.empty())
         say(opened.note);
     driver.problem = opened.problem;
@@ -220,6 +222,7 @@ void place(DriverState& driver, const std::string& lost = {})
     driver.mapped.reset();
     driver.bench = nullptr;
     driver.placed = false;
+    driver.held = driver.lockReported = false; // of the bench given up
     place(driver, driver.lostBench);
 }
 

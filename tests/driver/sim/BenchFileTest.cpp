@@ -78,9 +78,11 @@ TEST_F(BenchFileTest, ABenchThatCannotServeAsItIsIsMadeAnew)
         {"a size in the header that is not this one's", [&] { patch([](BenchLayout& layout) { layout.size = 16; }); },
          "of another size"},
         {"readable by others", [&] { ::chmod(path.c_str(), 0644); }, "of mode 0644, not 0600"},
-        {"a module count beyond a port's", [&] { patch([](BenchLayout& layout) { layout.bench.lpt1.module_count = 1000000; }); },
+        {"a module count beyond a port's",
+         [&] { patch([](BenchLayout& layout) { layout.bench.lpt1.module_count = 1000000; }); },
          "damaged (LPT1 holds 1000000 modules, more than a port's 64)"},
-        {"a module count beyond LPT2's", [&] { patch([](BenchLayout& layout) { layout.bench.lpt2.module_count = 65; }); },
+        {"a module count beyond LPT2's",
+         [&] { patch([](BenchLayout& layout) { layout.bench.lpt2.module_count = 65; }); },
          "damaged (LPT2 holds 65 modules, more than a port's 64)"},
         {"a line level that is no bool",
          [&] { patch([](BenchLayout& layout) { std::memset(&layout.bench.lpt2.lines.ninit, 0x41, 1); }); },
@@ -102,7 +104,8 @@ TEST_F(BenchFileTest, ABenchThatCannotServeAsItIsIsMadeAnew)
         {"a power-on of an earlier boot",
          [&] { patch([](BenchLayout& layout) { layout.powerOnNs = std::numeric_limits<std::int64_t>::max(); }); },
          "damaged (its power-on lies ahead of the system's clock)"},
-        {"a lock of garbage", [&] { patch([](BenchLayout& layout) { std::memset(&layout.lock, 0x41, sizeof layout.lock); }); },
+        {"a lock of garbage",
+         [&] { patch([](BenchLayout& layout) { std::memset(&layout.lock, 0x41, sizeof layout.lock); }); },
          "damaged (its lock is of another kind)"},
     };
     for (const auto& c : cases) {

@@ -266,26 +266,31 @@ TEST_F(SharedBench, AProgramStoppedInMidSequenceHoldsTheOthersUpForAMomentOnly)
 
 namespace {
 
-// Variables of the test's own for the peers it starts, gone with the object.
+// Variables of the test's own for the peers it starts, as they were again when the object goes.
 class PeerEnvironment {
 public:
     explicit PeerEnvironment(const std::vector<std::pair<std::string, std::string>>& variables)
     {
         for (const auto& [name, value] : variables) {
-            names_.push_back(name);
+            const char* before = std::getenv(name.c_str());
+            before_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
             ::setenv(name.c_str(), value.c_str(), 1);
         }
     }
     ~PeerEnvironment()
     {
-        for (const std::string& name : names_)
-            ::unsetenv(name.c_str());
+        for (const auto& [name, value] : before_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
     }
     PeerEnvironment(const PeerEnvironment&) = delete;
     PeerEnvironment& operator=(const PeerEnvironment&) = delete;
 
 private:
-    std::vector<std::string> names_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> before_;
 };
 
 // Reads through a running `peer` until its standard error in `errorFile` holds `line`, for at most
@@ -318,17 +323,15 @@ TEST_F(SharedBench, AFileThatIsNoBenchIsRefusedInOneLineAndLeftAsItWas)
 // A full runtime folder (a full tmpfs, which gives a file a size but no room) stands in the fault shim.
 TEST_F(SharedBench, AFolderWithoutRoomGivesOneLineAndLeavesNothingBehind)
 {
-    const char* asan = std::getenv("ASAN_OPTIONS");
     std::vector<std::string> lines;
     {
-        const PeerEnvironment shim({{"LD_PRELOAD", FAULT_SHIM},
-                                    {"QX_FAULT_FULL_DIR", dir.path().string()},
-                                    // the sanitizer runtime of the asan build refuses a library loaded before it
-                                    {"ASAN_OPTIONS", (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"}});
+        // the sanitizer runtime of the asan build refuses a library loaded before it
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asanOptions = (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+        const PeerEnvironment shim(
+            {{"LD_PRELOAD", FAULT_SHIM}, {"QX_FAULT_FULL_DIR", dir.path().string()}, {"ASAN_OPTIONS", asanOptions}});
         lines = run({"read", "status"});
     }
-    if (asan)
-        ::setenv("ASAN_OPTIONS", asan, 1);
     const std::string cause = "cannot make a bench at " + benchFile + ": No space left on device";
     EXPECT_EQ(lines, (std::vector<std::string>{"4294967295", "Simulated printer ports: no bench (" + cause + ")"}));
     EXPECT_EQ(errors, "qx580 simulated driver: no bench: " + cause + "; the simulated ports are unreachable\n");
@@ -349,7 +352,8 @@ TEST_F(SharedBench, ABenchWithAModuleCountBeyondAPortsIsMadeAnew)
     EXPECT_NE(lines[0], "4294967295") << "the module at 132 of the new bench answers";
     EXPECT_EQ(lines[1], "Simulated printer ports");
     EXPECT_EQ(errors, "qx580 simulated driver: " + benchFile +
-                          " was damaged (LPT1 holds 1000000 modules, more than a port's 64); a new bench is made there\n");
+                          " was damaged (LPT1 holds 1000000 modules, more than a port's 64); a new bench is made "
+                          "there\n");
     EXPECT_EQ(BenchFile::damage(layout()), "");
 }
 
@@ -383,8 +387,8 @@ TEST_F(SharedBench, ABenchRemovedUnderARunningProgramIsGivenUpForTheOneThereNow)
     std::filesystem::remove(benchFile);
     run({"stop"}); // makes a new bench, its module stopped
     const std::string stopped = run({"read"}).at(0);
-    const std::string told =
-        "qx580 simulated driver: the bench " + benchFile + " was removed or replaced under this program; it takes up the bench there now\n";
+    const std::string told = "qx580 simulated driver: the bench " + benchFile +
+                             " was removed or replaced under this program; it takes up the bench there now\n";
     EXPECT_TRUE(readsUntilItSays(peer, dir.file("err1"), told)) << readFile(dir.file("err1"));
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(peer.send());
