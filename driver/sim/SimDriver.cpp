@@ -355,8 +355,7 @@ std::int32_t PortStatus(std::uint16_t, char* text, std::int32_t size)
     if (!driver.problem.empty())
         return copyStatus("Simulated printer ports: no bench (" + driver.problem + ")", text, size);
     if (!driver.lostBench.empty())
-        return copyStatus("Simulated printer ports: taken up anew after the bench " + driver.lostBench +
-                              " under this program",
+        return copyStatus("Simulated printer ports: bench changed; " + driver.lostBench + " under this program",
                           text, size);
     return copyStatus("Simulated printer ports", text, size);
 }

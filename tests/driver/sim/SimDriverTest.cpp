@@ -395,7 +395,7 @@ TEST_F(SharedBench, ABenchRemovedUnderARunningProgramIsGivenUpForTheOneThereNow)
         EXPECT_EQ(peer.line(), stopped) << "the other program's Stop reached it";
     }
     ASSERT_TRUE(peer.send('s'));
-    EXPECT_EQ(peer.line(), "Simulated printer ports: taken up anew after the bench " + benchFile +
+    EXPECT_EQ(peer.line(), "Simulated printer ports: bench changed; " + benchFile +
                                " was removed or replaced under this program");
     peer.closeInput();
     EXPECT_EQ(peer.wait(), 0);
