@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <limits>
 
 #include "driver/sim/SimDriver.h"
 
@@ -45,8 +46,11 @@ int MappedBench::lockWithin(std::chrono::milliseconds wait)
 bool MappedBench::takeOver(int& error)
 {
     BenchLayout& layout = file_->layout();
-    if (error != EOWNERDEAD)
+    if (error != EOWNERDEAD) {
+        if (error != ETIMEDOUT)
+            nextCheckNs_ = std::numeric_limits<std::int64_t>::min(); // a lock that fails: checked at once
         return false;
+    }
     if (std::atomic_ref<std::uint32_t>(layout.poweringOn).load())
         powerCycle(layout.ppm);
     error = pthread_mutex_consistent(&layout.lock);

@@ -50,7 +50,8 @@ public:
 
 private:
     int lockWithin(std::chrono::milliseconds wait);
-    // After a lock whose holder died: makes the bench consistent again.
+    // After a lock whose holder died: makes the bench consistent again. A lock that fails otherwise,
+    // as a damaged one does, makes the bench's check due at once.
     bool takeOver(int& error);
 
     std::unique_ptr<BenchFile> file_;

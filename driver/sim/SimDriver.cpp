@@ -94,7 +94,7 @@ constexpr auto LeftAlone = std::chrono::milliseconds(200);
                 "ports read 0xFF until it lets go");
     } else if (!std::exchange(driver.lockReported, true)) {
         say("the lock of the bench " + driver.where + " fails (" + std::strerror(error) +
-            "); the simulated ports are unreachable until it is removed");
+            "); the simulated ports are unreachable until it is made anew");
     }
 }
 

@@ -106,6 +106,7 @@ TEST(MappedBench, AHolderThatKeepsTheLockIsWaitedForABoundedTime)
     EXPECT_EQ(error, ETIMEDOUT);
     EXPECT_GE(waited, 50ms);
     EXPECT_FALSE(bench.lock(error, 0ms)) << "no wait at all where none is asked";
+    EXPECT_FALSE(bench.checkDue(MappedBench::checkClockNs())) << "a held lock is no fault of the bench";
 
     ::kill(holder, SIGKILL);
     ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
@@ -150,6 +151,8 @@ TEST_P(BenchLost, AtTheCheckASecondOn)
     EXPECT_FALSE(bench.checkDue(start + second / 2)) << "not before a second";
     ASSERT_TRUE(bench.checkDue(start + second));
     EXPECT_EQ(bench.lost(start + second), c.lost);
+    if (!c.lost.empty())
+        return; // given up by the program
     EXPECT_FALSE(bench.checkDue(start + second + second / 2)) << "the next a second after";
     EXPECT_TRUE(bench.checkDue(start + 2 * second));
 }
@@ -176,3 +179,18 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const std::string&, BenchLayout& layout) { std::memset(&layout.lock, 0x41, sizeof layout.lock); },
                  "was damaged (its lock fails)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A lock that fails, as a damaged one does, is no reason to wait a second for the check.
+TEST(MappedBench, ALockThatFailsMakesTheCheckDueAtOnce)
+{
+    TempDir dir;
+    BenchFile::Opened opened = BenchFile::open(dir.file("bench"), powerOnDemo);
+    ASSERT_TRUE(opened.file) << opened.problem;
+    BenchLayout& layout = opened.file->layout();
+    MappedBench bench(std::move(opened.file));
+    std::memset(&layout.lock, 0x41, sizeof layout.lock);
+    int error = 0;
+    EXPECT_FALSE(bench.lock(error, 0ms));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_TRUE(bench.checkDue(MappedBench::checkClockNs()));
+}
