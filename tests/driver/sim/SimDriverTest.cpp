@@ -377,6 +377,23 @@ TEST_F(SharedBench, ABenchDamagedUnderARunningProgramIsMadeAnewByIt)
     EXPECT_EQ(peer.wait(), 0);
 }
 
+// The file cut short under a running program takes the pages it maps away: no crash, and a new bench.
+TEST_F(SharedBench, ABenchCutShortUnderARunningProgramIsMadeAnewByIt)
+{
+    ChildProgram peer(SIM_BENCH_PEER, {"serve"}, dir.file("err1"));
+    ASSERT_TRUE(peer.send());
+    ASSERT_TRUE(peer.line());
+    ASSERT_EQ(::truncate(benchFile.c_str(), 0), 0);
+    EXPECT_TRUE(readsUntilItSays(peer, dir.file("err1"),
+                                 "qx580 simulated driver: the bench " + benchFile +
+                                     " was cut short to 0 bytes under this program; a new bench is made there\n"))
+        << readFile(dir.file("err1"));
+    ASSERT_TRUE(peer.send());
+    EXPECT_NE(peer.line(), "4294967295");
+    peer.closeInput();
+    EXPECT_EQ(peer.wait(), 0);
+}
+
 // Two programs never count on two benches: a bench removed under a running program is given up for the
 // one at the path now, which another program made, and the change is told once, and in the status.
 TEST_F(SharedBench, ABenchRemovedUnderARunningProgramIsGivenUpForTheOneThereNow)
