@@ -60,6 +60,8 @@ public:
     BenchFile(const BenchFile&) = delete;
     BenchFile& operator=(const BenchFile&) = delete;
 
+    // The mapped bench. Where another program cuts the file short, the pages it takes are zeroed
+    // memory of this process's own from then on, not a SIGBUS; lostFromPath tells it.
     BenchLayout& layout() { return *layout_; }
 
 private:
