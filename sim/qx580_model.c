@@ -189,12 +189,13 @@ uint8_t qx580_bus_data_lines(const struct qx580_bus *bus,
 			     const struct qx580_clock *clock)
 {
 	uint8_t levels = QX580_UNDRIVEN;
-	size_t count = qx580_bus_wired(bus);
+	size_t count;
 	uint8_t byte;
 	size_t i;
 
 	if (bus->lines.pc_drives_data)
 		return bus->data_latch;
+	count = qx580_bus_wired(bus);
 	for (i = 0; i < count; i++)
 		if (qx580_module_driven(&bus->modules[i], clock, &byte))
 			levels &= byte; /* open collector: a driven 0 wins */

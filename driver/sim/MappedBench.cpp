@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <ctime>
 #include <limits>
 
 #include "driver/sim/SimDriver.h"
@@ -67,13 +66,6 @@ void MappedBench::powerCycle(double ppm)
     layout.ppm = ppm;
     bench_.powerCycle();
     poweringOn.store(0);
-}
-
-std::int64_t MappedBench::checkClockNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 std::string MappedBench::lost(std::int64_t nowNs)

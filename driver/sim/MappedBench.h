@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -42,7 +43,12 @@ public:
     // at the path may be removed, replaced or damaged under this program.
     bool checkDue(std::int64_t nowNs) const { return nowNs >= nextCheckNs_; }
     // The coarse monotonic clock, a few nanoseconds a read, for the checks.
-    static std::int64_t checkClockNs();
+    static std::int64_t checkClockNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
     // How this bench is no longer the one to count on ("was removed", "was damaged (...)"), empty
     // while it is; the next check falls due a second after `nowNs`. Its content is looked at holding
     // it, unless another program holds it now. For a thread that holds nothing.
