@@ -9,15 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "driver/sim/BenchClock.h"
+#include "driver/sim/BusErrorGuard.h"
 #include "port/PortLib.h"
 
 namespace {
@@ -43,66 +42,6 @@ BenchLayout* map(int fd)
 {
     void* memory = ::mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     return memory == MAP_FAILED ? nullptr : static_cast<BenchLayout*>(memory);
-}
-
-// A file cut short under this program takes its pages from every mapping, and the next access to them
-// ends the program with SIGBUS. The guard's handler puts zeroed memory of the process's own in the place
-// of a mapped bench's pages, so that the access goes on and the bench's check finds the file cut short;
-// any other SIGBUS goes on to the handler there before, or ends the process as it would have.
-constexpr int GuardSlots = 16; // mapped benches at once: one in a program, a few in a test
-std::atomic<BenchLayout*> guarded[GuardSlots];
-// Whose pages the handler replaced: never unmapped, since the list of robust locks that this thread
-// holds may still point into them, and the C library and the kernel follow it.
-std::atomic<bool> zeroed[GuardSlots];
-struct sigaction busErrorBefore {};
-
-void onBusError(int signal, siginfo_t* info, void* context)
-{
-    const auto* address = static_cast<const char*>(info->si_addr);
-    for (int slot = 0; slot < GuardSlots; ++slot) {
-        auto* bench = reinterpret_cast<char*>(guarded[slot].load());
-        if (bench && address >= bench && address < bench + Size &&
-            ::mmap(bench, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
-            zeroed[slot].store(true);
-            return;
-        }
-    }
-    if (busErrorBefore.sa_flags & SA_SIGINFO) {
-        busErrorBefore.sa_sigaction(signal, info, context);
-    } else if (busErrorBefore.sa_handler != SIG_DFL && busErrorBefore.sa_handler != SIG_IGN) {
-        busErrorBefore.sa_handler(signal);
-    } else {
-        struct sigaction byDefault {};
-        byDefault.sa_handler = SIG_DFL;
-        ::sigaction(SIGBUS, &byDefault, nullptr); // the access faults again, as without the guard
-    }
-}
-
-void guard(BenchLayout* bench)
-{
-    static const bool installed = [] {
-        struct sigaction action {};
-        action.sa_sigaction = onBusError;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        return ::sigaction(SIGBUS, &action, &busErrorBefore) == 0;
-    }();
-    for (int slot = 0; installed && slot < GuardSlots; ++slot) {
-        BenchLayout* free = nullptr;
-        if (guarded[slot].compare_exchange_strong(free, bench))
-            return;
-    }
-}
-
-// Whether the bench's mapping may go.
-bool unguard(BenchLayout* bench)
-{
-    for (int slot = 0; slot < GuardSlots; ++slot) {
-        BenchLayout* mapped = bench;
-        if (guarded[slot].compare_exchange_strong(mapped, nullptr))
-            return !zeroed[slot].exchange(false);
-    }
-    return true;
 }
 
 // Robust and shared between processes.
@@ -274,7 +213,7 @@ BenchFile::Opened BenchFile::open(const std::string& path, const PowerOn& powerO
         }
         if (kind.empty()) {
             if (BenchLayout* layout = map(file.fd)) {
-                guard(layout);
+                BusErrorGuard::guard(layout, Size);
                 opened.file.reset(new BenchFile(layout, {path, status.st_dev, status.st_ino}));
             } else
                 opened.problem = failure("cannot map", path);
@@ -335,6 +274,6 @@ std::string BenchFile::lostFromPath() const
 
 BenchFile::~BenchFile()
 {
-    if (identity_.path.empty() || unguard(layout_))
+    if (identity_.path.empty() || BusErrorGuard::unguard(layout_))
         ::munmap(layout_, Size);
 }

@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -209,32 +206,3 @@ TEST_F(BenchFileTest, AFolderThatIsNotThereIsSaid)
 }
 
 } // namespace
-
-namespace {
-
-// A mapping of a file of its own beyond the file's end, whose first access faults with SIGBUS.
-[[noreturn]] void faultBeyondTheEnd(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);
-    void* memory = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    static_cast<volatile char*>(memory)[0] = 1;
-    ::_exit(0);
-}
-
-} // namespace
-
-// Another program may cut the bench's file short under this one, taking the mapped pages away: an access
-// then goes on in zeroed memory, and the file is found cut short, while any other SIGBUS ends the program.
-TEST_F(BenchFileTest, AFileCutShortUnderTheProgramNeverEndsIt)
-{
-    BenchFile::Opened opened = open();
-    ASSERT_TRUE(opened.file) << opened.problem;
-    opened.file->layout().bench.lpt1.module_count = 1;
-    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
-    EXPECT_EQ(opened.file->layout().bench.lpt1.module_count, 0u) << "zeroed, not the file's";
-    EXPECT_EQ(opened.file->lostFromPath(), "was cut short to 0 bytes");
-    opened.file.reset();
-    // ended by the signal, or by the sanitizer's handler of the asan build, which the guard passes it to
-    const auto ended = [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; };
-    EXPECT_EXIT(faultBeyondTheEnd(dir.file("other")), ended, "");
-}

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -357,41 +358,37 @@ TEST_F(SharedBench, ABenchWithAModuleCountBeyondAPortsIsMadeAnew)
     EXPECT_EQ(BenchFile::damage(layout()), "");
 }
 
-// Damage under a running program neither ends it nor goes unseen: within a second it makes the bench anew.
-TEST_F(SharedBench, ABenchDamagedUnderARunningProgramIsMadeAnewByIt)
+// Damage under a running program, in the content or a cut of the file that takes the pages it maps
+// away, neither ends it nor goes unseen: within a second it makes the bench anew.
+TEST_F(SharedBench, ABenchSpoiledUnderARunningProgramIsMadeAnewByIt)
 {
-    ChildProgram peer(SIM_BENCH_PEER, {"serve"}, dir.file("err1"));
-    ASSERT_TRUE(peer.send());
-    ASSERT_TRUE(peer.line());
-    layout().bench.lpt1.module_count = 1000000;
-    EXPECT_TRUE(readsUntilItSays(peer, dir.file("err1"),
-                                 "qx580 simulated driver: the bench " + benchFile +
-                                     " was damaged (LPT1 holds 1000000 modules, more than a port's 64) under this "
-                                     "program; a new bench is made there\n"))
-        << readFile(dir.file("err1"));
-    mapped.reset();
-    EXPECT_EQ(BenchFile::damage(layout()), "");
-    ASSERT_TRUE(peer.send());
-    EXPECT_NE(peer.line(), "4294967295");
-    peer.closeInput();
-    EXPECT_EQ(peer.wait(), 0);
-}
-
-// The file cut short under a running program takes the pages it maps away: no crash, and a new bench.
-TEST_F(SharedBench, ABenchCutShortUnderARunningProgramIsMadeAnewByIt)
-{
-    ChildProgram peer(SIM_BENCH_PEER, {"serve"}, dir.file("err1"));
-    ASSERT_TRUE(peer.send());
-    ASSERT_TRUE(peer.line());
-    ASSERT_EQ(::truncate(benchFile.c_str(), 0), 0);
-    EXPECT_TRUE(readsUntilItSays(peer, dir.file("err1"),
-                                 "qx580 simulated driver: the bench " + benchFile +
-                                     " was cut short to 0 bytes under this program; a new bench is made there\n"))
-        << readFile(dir.file("err1"));
-    ASSERT_TRUE(peer.send());
-    EXPECT_NE(peer.line(), "4294967295");
-    peer.closeInput();
-    EXPECT_EQ(peer.wait(), 0);
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::string lost;
+    } cases[] = {
+        {"a module count beyond a port's", [this] { layout().bench.lpt1.module_count = 1000000; },
+         "was damaged (LPT1 holds 1000000 modules, more than a port's 64)"},
+        {"cut short", [this] { ::truncate(benchFile.c_str(), 0); }, "was cut short to 0 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProgram peer(SIM_BENCH_PEER, {"serve"}, dir.file("err1"));
+        ASSERT_TRUE(peer.send());
+        ASSERT_TRUE(peer.line());
+        c.spoil();
+        EXPECT_TRUE(readsUntilItSays(peer, dir.file("err1"),
+                                     "qx580 simulated driver: the bench " + benchFile + " " + c.lost +
+                                         " under this program; a new bench is made there\n"))
+            << readFile(dir.file("err1"));
+        mapped.reset();
+        EXPECT_EQ(BenchFile::damage(layout()), "");
+        mapped.reset();
+        ASSERT_TRUE(peer.send());
+        EXPECT_NE(peer.line(), "4294967295");
+        peer.closeInput();
+        EXPECT_EQ(peer.wait(), 0);
+    }
 }
 
 // Two programs never count on two benches: a bench removed under a running program is given up for the
