@@ -20,7 +20,7 @@ Qx580Module VirtualPort::attach(std::uint8_t baseAddress)
 std::vector<Qx580Module> VirtualPort::modules() const
 {
     std::vector<Qx580Module> modules;
-    for (std::size_t i = 0; i < bus_.module_count; ++i)
+    for (std::size_t i = 0, wired = qx580_bus_wired(&bus_); i < wired; ++i)
         modules.emplace_back(bus_.modules[i], simClock_);
     return modules;
 }

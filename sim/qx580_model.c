@@ -149,6 +149,13 @@ static void port_at_rest(struct qx580_bus *bus)
 	bus->lines = qx580_lines_from_control(0);
 }
 
+size_t qx580_bus_wired(const struct qx580_bus *bus)
+{
+	size_t count = __atomic_load_n(&bus->module_count, __ATOMIC_RELAXED);
+
+	return count < QX580_BUS_MODULES ? count : QX580_BUS_MODULES;
+}
+
 void qx580_bus_init(struct qx580_bus *bus)
 {
 	port_at_rest(bus);
@@ -161,11 +168,13 @@ void qx580_bus_init(struct qx580_bus *bus)
 struct qx580_module *qx580_bus_attach(struct qx580_bus *bus, uint8_t base,
 				      const struct qx580_clock *clock)
 {
+	size_t count = qx580_bus_wired(bus);
 	struct qx580_module *module;
 
-	if (bus->module_count >= QX580_BUS_MODULES)
+	if (count >= QX580_BUS_MODULES)
 		return NULL;
-	module = &bus->modules[bus->module_count++];
+	module = &bus->modules[count];
+	bus->module_count = count + 1;
 	qx580_module_init(module, base, clock);
 	return module;
 }
@@ -173,10 +182,11 @@ struct qx580_module *qx580_bus_attach(struct qx580_bus *bus, uint8_t base,
 void qx580_bus_power_cycle(struct qx580_bus *bus,
 			   const struct qx580_clock *clock)
 {
+	size_t count = qx580_bus_wired(bus);
 	size_t i;
 
 	port_at_rest(bus);
-	for (i = 0; i < bus->module_count; i++)
+	for (i = 0; i < count; i++)
 		qx580_module_init(&bus->modules[i], bus->modules[i].base,
 				  clock);
 }
@@ -185,12 +195,14 @@ uint8_t qx580_bus_data_lines(const struct qx580_bus *bus,
 			     const struct qx580_clock *clock)
 {
 	uint8_t levels = QX580_UNDRIVEN;
+	size_t count;
 	uint8_t byte;
 	size_t i;
 
 	if (bus->lines.pc_drives_data)
 		return bus->data_latch;
-	for (i = 0; i < bus->module_count; i++)
+	count = qx580_bus_wired(bus);
+	for (i = 0; i < count; i++)
 		if (qx580_module_driven(&bus->modules[i], clock, &byte))
 			levels &= byte; /* open collector: a driven 0 wins */
 	return levels;
@@ -199,10 +211,11 @@ uint8_t qx580_bus_data_lines(const struct qx580_bus *bus,
 static void check_contention(struct qx580_bus *bus)
 {
 	size_t drivers = bus->lines.pc_drives_data ? 1 : 0;
+	size_t count = qx580_bus_wired(bus);
 	size_t i;
 
 	/* Who drives is known without the time; only the byte needs it. */
-	for (i = 0; i < bus->module_count; i++)
+	for (i = 0; i < count; i++)
 		if (bus->modules[i].driving)
 			drivers++;
 	if (drivers > 1)
@@ -221,6 +234,7 @@ unsigned int qx580_bus_write_control(struct qx580_bus *bus, uint8_t control,
 				     const struct qx580_clock *clock)
 {
 	struct qx580_lines before = bus->lines;
+	size_t count = qx580_bus_wired(bus);
 	unsigned int taken = 0;
 	uint8_t data;
 	size_t i;
@@ -233,7 +247,7 @@ unsigned int qx580_bus_write_control(struct qx580_bus *bus, uint8_t control,
 	     !bus->lines.pc_drives_data))
 		bus->rejected_sequences++;
 	data = qx580_bus_data_lines(bus, clock);
-	for (i = 0; i < bus->module_count; i++)
+	for (i = 0; i < count; i++)
 		taken |= qx580_module_lines_changed(&bus->modules[i], &before,
 						    &bus->lines, data, clock);
 	check_contention(bus);

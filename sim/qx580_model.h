@@ -67,6 +67,11 @@ struct qx580_bus {
 	unsigned long rejected_sequences;
 };
 
+/*
+ * The modules wired to the bus, read once and never more than it holds: a bus in memory that other
+ * processes map may be damaged under this one, and no count in it may lead outside modules[].
+ */
+size_t qx580_bus_wired(const struct qx580_bus *bus);
 /* Powers on with control 0 and no module wired. */
 void qx580_bus_init(struct qx580_bus *bus);
 /* Wires a module at base to the bus, powered on; NULL when the bus is full. */

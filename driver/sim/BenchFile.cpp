@@ -1,5 +1,6 @@
-// BenchFile: a new bench is made whole beside its place and then linked there, so that no program
-// ever maps half of one; a file is mapped only once its owner, mode, size and header are right.
+// BenchFile: a new bench is made whole beside its place, its room taken before it is mapped, and then
+// linked there, so that no program ever maps half of one; a file is mapped only once its owner, mode,
+// size, header and content are right, and only a bench of this library is ever put aside for a new one.
 #include "driver/sim/BenchFile.h"
 
 #include <fcntl.h>
@@ -9,13 +10,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "driver/sim/BenchClock.h"
+#include "driver/sim/BusErrorGuard.h"
+#include "port/PortLib.h"
+
 namespace {
 
 constexpr std::size_t Size = sizeof(BenchLayout);
+constexpr std::size_t HeaderSize = offsetof(BenchLayout, lock);
 
 std::string failure(const std::string& what, const std::string& path)
 {
@@ -37,18 +44,38 @@ BenchLayout* map(int fd)
     return memory == MAP_FAILED ? nullptr : static_cast<BenchLayout*>(memory);
 }
 
+// Robust and shared between processes.
+void makeLock(pthread_mutex_t& lock)
+{
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
+    pthread_mutex_init(&lock, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+}
+
+// The kind that the C library records in the lock of every bench; a lock of another kind fails, or serves
+// neither processes nor a holder that dies.
+int benchLockKind()
+{
+    static const int kind = [] {
+        pthread_mutex_t lock;
+        makeLock(lock);
+        const int made = lock.__data.__kind;
+        pthread_mutex_destroy(&lock);
+        return made;
+    }();
+    return kind;
+}
+
 // The header and the lock of a bench in zeroed memory, then its power-on.
 void makeLayout(BenchLayout& layout, const BenchFile::PowerOn& powerOn)
 {
     std::memcpy(layout.magic, BenchFile::Magic, sizeof layout.magic);
     layout.version = BenchFile::Version;
     layout.size = Size;
-    pthread_mutexattr_t attributes;
-    pthread_mutexattr_init(&attributes);
-    pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
-    pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
-    pthread_mutex_init(&layout.lock, &attributes);
-    pthread_mutexattr_destroy(&attributes);
+    makeLock(layout.lock);
     powerOn(layout);
 }
 
@@ -59,23 +86,57 @@ std::string octal(mode_t mode)
     return text;
 }
 
-// What makes the file no bench of this library, empty when it is one. Only its header is read before
-// its size is known to be right.
-std::string mismatch(int fd, const struct stat& status)
+// A flag's byte, read as a byte: one of another value is no bool at all.
+bool isFlag(const bool& flag)
 {
-    if (static_cast<std::size_t>(status.st_size) != Size)
-        return "of another size (" + std::to_string(status.st_size) + " bytes, not " + std::to_string(Size) + ")";
+    unsigned char byte = 0;
+    std::memcpy(&byte, &flag, 1);
+    return byte <= 1;
+}
+
+std::string busDamage(const qx580_bus& bus, const char* name)
+{
+    if (bus.module_count > QX580_BUS_MODULES)
+        return std::string(name) + " holds " + std::to_string(bus.module_count) + " modules, more than a port's " +
+               std::to_string(QX580_BUS_MODULES);
+    const qx580_lines& lines = bus.lines;
+    bool flags = isFlag(lines.nstrobe) && isFlag(lines.nautofd) && isFlag(lines.ninit) && isFlag(lines.nselectin) &&
+                 isFlag(lines.pc_drives_data);
+    for (std::size_t i = 0; i < bus.module_count; ++i)
+        flags = flags && isFlag(bus.modules[i].driving) && isFlag(bus.modules[i].running);
+    return flags ? "" : std::string(name) + " holds a line level or a module's state that is neither 0 nor 1";
+}
+
+// What makes the file no bench that serves as it is, empty when it serves. `ours` tells whether it
+// is a bench of this library at all: one of any version has its magic. An empty file is taken as one
+// too: every version made a bench whole before it put it in place, so no bench was ever empty, but a
+// crash of the machine can leave one so, and an empty file holds nothing to lose.
+std::string mismatch(int fd, const struct stat& status, bool& ours)
+{
+    ours = true;
+    if (status.st_size == 0)
+        return "empty";
+    BenchLayout content{};
+    const ssize_t got = ::pread(fd, &content, Size, 0);
+    if (got < static_cast<ssize_t>(sizeof content.magic) ||
+        std::memcmp(content.magic, BenchFile::Magic, sizeof content.magic) != 0) {
+        ours = false;
+        return "not a bench";
+    }
+    const std::string otherSize =
+        "of another size (" + std::to_string(status.st_size) + " bytes, not " + std::to_string(Size) + ")";
+    if (got < static_cast<ssize_t>(HeaderSize))
+        return otherSize;
+    if (content.version != BenchFile::Version)
+        return "of version " + std::to_string(content.version) + ", not " + std::to_string(BenchFile::Version);
+    if (static_cast<std::size_t>(status.st_size) != Size || got != static_cast<ssize_t>(Size))
+        return otherSize;
+    if (content.size != Size)
+        return "of another size";
     if ((status.st_mode & 07777) != 0600)
         return "of mode " + octal(status.st_mode) + ", not 0600";
-    BenchLayout header{};
-    constexpr std::size_t HeaderSize = offsetof(BenchLayout, lock);
-    if (::pread(fd, &header, HeaderSize, 0) != static_cast<ssize_t>(HeaderSize) ||
-        std::memcmp(header.magic, BenchFile::Magic, sizeof header.magic) != 0)
-        return "not a bench";
-    if (header.version != BenchFile::Version)
-        return "of version " + std::to_string(header.version) + ", not " + std::to_string(BenchFile::Version);
-    if (header.size != Size)
-        return "of another size";
+    if (const std::string damage = BenchFile::damage(content); !damage.empty())
+        return "damaged (" + damage + ")";
     return {};
 }
 
@@ -89,15 +150,21 @@ bool makeAt(const std::string& path, bool replace, const BenchFile::PowerOn& pow
         problem = failure("cannot make a bench beside", path);
         return false;
     }
-    // 0600 whatever the umask, or the file would not pass its own check
-    BenchLayout* layout = ::fchmod(file.fd, 0600) == 0 && ::ftruncate(file.fd, Size) == 0 ? map(file.fd) : nullptr;
+    // 0600 whatever the umask, or the file would not pass its own check. The room is taken before the
+    // file is mapped: a file system that is full gives a size without room (tmpfs), and the first store
+    // into the mapping would end the program.
+    int error = ::fchmod(file.fd, 0600) == 0 ? ::posix_fallocate(file.fd, 0, Size) : errno;
+    BenchLayout* layout = error == 0 ? map(file.fd) : nullptr;
+    if (error == 0 && !layout)
+        error = errno;
     if (layout) {
         makeLayout(*layout, powerOn);
         ::munmap(layout, Size);
     }
     const bool placed =
         layout && (replace ? ::rename(temporary.c_str(), path.c_str()) : ::link(temporary.c_str(), path.c_str())) == 0;
-    const int error = errno;
+    if (layout && !placed)
+        error = errno;
     if (!placed || !replace)
         ::unlink(temporary.c_str());
     errno = error;
@@ -138,17 +205,26 @@ BenchFile::Opened BenchFile::open(const std::string& path, const PowerOn& powerO
             opened.problem = path + " belongs to user " + std::to_string(status.st_uid);
             return opened;
         }
-        const std::string kind = mismatch(file.fd, status);
+        bool ours = true;
+        const std::string kind = mismatch(file.fd, status, ours);
+        if (!ours) {
+            opened.problem = path + " is not a simulated bench and is left as it is";
+            return opened;
+        }
         if (kind.empty()) {
-            if (BenchLayout* layout = map(file.fd))
-                opened.file.reset(new BenchFile(layout));
-            else
+            if (BenchLayout* layout = map(file.fd)) {
+                BusErrorGuard::guard(layout, Size);
+                opened.file.reset(new BenchFile(layout, {path, status.st_dev, status.st_ino}));
+            } else
                 opened.problem = failure("cannot map", path);
             return opened;
         }
         // Replaced under a lock on the old file, and only while that is still the one at `path`, so
-        // that two programs that start together replace it once. Closing the file frees the lock.
-        if (::flock(file.fd, LOCK_EX) == 0 && stillAt(path, status)) {
+        // that two programs that start together replace it once. Closing the file frees the lock. A
+        // second look first: the content was read while programs may write it, as a power-cycle does.
+        const bool replace =
+            ::flock(file.fd, LOCK_EX) == 0 && stillAt(path, status) && !mismatch(file.fd, status, ours).empty();
+        if (replace) {
             if (!makeAt(path, true, powerOn, opened.problem))
                 return opened;
             opened.note = path + " was " + kind + "; a new bench is made there";
@@ -165,7 +241,39 @@ std::unique_ptr<BenchFile> BenchFile::makePrivate(const PowerOn& powerOn)
         throw std::bad_alloc();
     auto* layout = static_cast<BenchLayout*>(memory);
     makeLayout(*layout, powerOn);
-    return std::unique_ptr<BenchFile>(new BenchFile(layout));
+    return std::unique_ptr<BenchFile>(new BenchFile(layout, {}));
 }
 
-BenchFile::~BenchFile() { ::munmap(layout_, Size); }
+std::string BenchFile::damage(const BenchLayout& layout)
+{
+    if (layout.lock.__data.__kind != benchLockKind())
+        return "its lock is of another kind";
+    if (!(std::fabs(layout.ppm) <= SimBenchMaxPpm))
+        return "its crystal error is " + std::to_string(layout.ppm) + " ppm";
+    if (layout.poweringOn > 1)
+        return "its power-on mark is " + std::to_string(layout.poweringOn);
+    if (layout.powerOnNs > BenchClock::monotonicNs())
+        return "its power-on lies ahead of the system's clock";
+    const std::string lpt1 = busDamage(layout.bench.lpt1, "LPT1");
+    return lpt1.empty() ? busDamage(layout.bench.lpt2, "LPT2") : lpt1;
+}
+
+std::string BenchFile::lostFromPath() const
+{
+    if (identity_.path.empty())
+        return {};
+    struct stat now {};
+    if (::lstat(identity_.path.c_str(), &now) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "was removed" : ""; // else none may reach it: it stays
+    if (now.st_dev != identity_.device || now.st_ino != identity_.inode)
+        return "was removed or replaced";
+    if (static_cast<std::size_t>(now.st_size) < Size)
+        return "was cut short to " + std::to_string(now.st_size) + " bytes";
+    return {};
+}
+
+BenchFile::~BenchFile()
+{
+    if (identity_.path.empty() || BusErrorGuard::unguard(layout_))
+        ::munmap(layout_, Size);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -39,20 +40,38 @@ public:
     };
 
     // The bench at `path`: the one there, or one made by `powerOn` when there is none, or when the
-    // file there is of another version, size or mode (it is replaced, and `note` says so). A file of
-    // another user, one that is no regular file and a folder that refuses give `problem`.
+    // file there is a bench of this library that cannot serve as it is: empty, of another version,
+    // size or mode, or damaged (it is replaced, and `note` says so). Any other file is left as it is:
+    // one that is no bench, of another user or no regular file, and a folder that refuses or has no
+    // room for a bench, give `problem`.
     static Opened open(const std::string& path, const PowerOn& powerOn);
     // A bench of this process alone, in memory of its own.
     static std::unique_ptr<BenchFile> makePrivate(const PowerOn& powerOn);
+
+    // What in a bench's content is beyond what this library makes, empty when nothing is: anything
+    // used as a count, a flag, a rate or a lock. Held, or read whole, while no program writes it.
+    static std::string damage(const BenchLayout& layout);
+    // How the file at the bench's path is no longer this mapped bench, whole ("was removed", "was
+    // removed or replaced", "was cut short to 0 bytes"), empty while it is; always empty for a private
+    // bench. A path that this user cannot reach now leaves the bench as it is, to the programs that map it.
+    std::string lostFromPath() const;
 
     ~BenchFile();
     BenchFile(const BenchFile&) = delete;
     BenchFile& operator=(const BenchFile&) = delete;
 
+    // The mapped bench. Where another program cuts the file short, the pages it takes are zeroed
+    // memory of this process's own from then on, not a SIGBUS; lostFromPath tells it.
     BenchLayout& layout() { return *layout_; }
 
 private:
-    explicit BenchFile(BenchLayout* layout) : layout_(layout) {}
+    struct Identity {
+        std::string path; // empty for a private bench
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    BenchFile(BenchLayout* layout, Identity identity) : layout_(layout), identity_(std::move(identity)) {}
 
     BenchLayout* layout_; // mapped
+    Identity identity_;
 };

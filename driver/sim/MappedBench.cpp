@@ -4,11 +4,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <limits>
 
 #include "driver/sim/SimDriver.h"
 
+namespace {
+constexpr std::int64_t CheckPeriodNs = std::chrono::nanoseconds(std::chrono::seconds(1)).count();
+}
+
 MappedBench::MappedBench(std::unique_ptr<BenchFile> file)
-    : file_(std::move(file)), clock_(file_->layout()), bench_(file_->layout().bench, clock_)
+    : file_(std::move(file)), clock_(file_->layout()), bench_(file_->layout().bench, clock_),
+      nextCheckNs_(checkClockNs() + CheckPeriodNs)
 {
     // The programs poll for as long as they run: a record of every access would grow without end.
     bench_.lpt1().setRecording(false);
@@ -39,8 +45,11 @@ int MappedBench::lockWithin(std::chrono::milliseconds wait)
 bool MappedBench::takeOver(int& error)
 {
     BenchLayout& layout = file_->layout();
-    if (error != EOWNERDEAD)
+    if (error != EOWNERDEAD) {
+        if (error != ETIMEDOUT)
+            nextCheckNs_ = std::numeric_limits<std::int64_t>::min(); // a lock that fails: checked at once
         return false;
+    }
     if (std::atomic_ref<std::uint32_t>(layout.poweringOn).load())
         powerCycle(layout.ppm);
     error = pthread_mutex_consistent(&layout.lock);
@@ -57,4 +66,17 @@ void MappedBench::powerCycle(double ppm)
     layout.ppm = ppm;
     bench_.powerCycle();
     poweringOn.store(0);
+}
+
+std::string MappedBench::lost(std::int64_t nowNs)
+{
+    nextCheckNs_ = nowNs + CheckPeriodNs;
+    if (std::string change = file_->lostFromPath(); !change.empty())
+        return change;
+    int error = 0;
+    if (!lock(error, std::chrono::milliseconds(0)))
+        return error == EINVAL ? "was damaged (its lock fails)" : ""; // held: looked at next time
+    const std::string damage = BenchFile::damage(file_->layout());
+    unlock();
+    return damage.empty() ? damage : "was damaged (" + damage + ")";
 }

@@ -3,7 +3,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <memory>
+#include <string>
 
 #include "driver/sim/BenchClock.h"
 #include "driver/sim/BenchFile.h"
@@ -36,12 +39,29 @@ public:
     // Holding the bench: powers it off and on, every module counting from 0 at the crystal error `ppm`.
     void powerCycle(double ppm);
 
+    // Whether the bench is due to be checked at `nowNs` on checkClockNs: once a second, since the file
+    // at the path may be removed, replaced or damaged under this program.
+    bool checkDue(std::int64_t nowNs) const { return nowNs >= nextCheckNs_; }
+    // The coarse monotonic clock, a few nanoseconds a read, for the checks.
+    static std::int64_t checkClockNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+    // How this bench is no longer the one to count on ("was removed", "was damaged (...)"), empty
+    // while it is; the next check falls due a second after `nowNs`. Its content is looked at holding
+    // it, unless another program holds it now. For a thread that holds nothing.
+    std::string lost(std::int64_t nowNs);
+
 private:
     int lockWithin(std::chrono::milliseconds wait);
-    // After a lock whose holder died: makes the bench consistent again.
+    // After a lock whose holder died: makes the bench consistent again. A lock that fails otherwise,
+    // as a damaged one does, makes the bench's check due at once.
     bool takeOver(int& error);
 
     std::unique_ptr<BenchFile> file_;
     BenchClock clock_;
     SimBench bench_;
+    std::int64_t nextCheckNs_;
 };

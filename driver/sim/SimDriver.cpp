@@ -49,6 +49,7 @@ struct DriverState {
     std::unique_ptr<SimBench> own; // a test's
     SimBench* bench = nullptr;     // the one the functions reach
     std::string problem;           // why there is none
+    std::string lostBench;         // how the bench before this one was lost under this program
     bool lockReported = false;
     // Another program kept the bench beyond the wait, said once.
     bool held = false;
@@ -88,7 +89,7 @@ __attribute__((tls_model("initial-exec"))) thread_local bool holding = false;
                 "ports read 0xFF until it lets go");
     } else if (!std::exchange(driver.lockReported, true)) {
         say("the lock of the bench " + driver.where + " fails (" + std::strerror(error) +
-            "); the simulated ports are unreachable until it is removed");
+            "); the simulated ports are unreachable until it is made anew");
     }
 }
 
@@ -161,7 +162,8 @@ void tellOfOtherRate(DriverState& driver)
         numberText(*asked) + ")");
 }
 
-std::unique_ptr<BenchFile> benchFile(DriverState& driver, const BenchPlace& place)
+// `lost` says how the bench that this program mapped before was lost, when it is taken up anew.
+std::unique_ptr<BenchFile> benchFile(DriverState& driver, const BenchPlace& place, const std::string& lost)
 {
     const double ppm = askedPpm(driver).value_or(0.0);
     const auto powerOn = [ppm](BenchLayout& layout) { MappedBench::powerOn(layout, ppm); };
@@ -174,20 +176,25 @@ std::unique_ptr<BenchFile> benchFile(DriverState& driver, const BenchPlace& plac
     if (place.kind == BenchPlace::Kind::None)
         return nullptr;
     BenchFile::Opened opened = BenchFile::open(place.path, powerOn);
-    if (!opened.note.empty())
+    if (!lost.empty() && opened.file)
+        say("the bench " + lost + " under this program; " +
+            (opened.note.empty() ? "it takes up the bench there now" : "a new bench is made there"));
+    else if (!lost.empty())
+        say("the bench " + lost + " under this program"); // and why there is none now
+    else if (!opened.note.empty())
         say(opened.note);
     driver.problem = opened.problem;
     return std::move(opened.file);
 }
 
 // Looks for the bench at the first need of one, and makes it where there is none.
-void place(DriverState& driver)
+void place(DriverState& driver, const std::string& lost = {})
 {
     if (std::exchange(driver.placed, true))
         return;
     try {
         std::unique_ptr<BenchFile> file = benchFile(
-            driver, BenchPlace::of(std::getenv(BenchPlace::Variable), std::getenv("XDG_RUNTIME_DIR"), "/tmp"));
+            driver, BenchPlace::of(std::getenv(BenchPlace::Variable), std::getenv("XDG_RUNTIME_DIR"), "/tmp"), lost);
         if (file) {
             driver.mapped = std::make_unique<MappedBench>(std::move(file));
             driver.bench = &driver.mapped->bench();
@@ -200,12 +207,37 @@ void place(DriverState& driver)
     driver.rateUnchecked = driver.mapped != nullptr;
 }
 
+[[gnu::cold]] void takeUpBenchIfLost(DriverState& driver, std::int64_t now)
+{
+    const std::string lost = driver.mapped->lost(now);
+    if (lost.empty())
+        return;
+    driver.lostBench = driver.where + " " + lost;
+    driver.mapped.reset();
+    driver.bench = nullptr;
+    driver.placed = false;
+    driver.held = driver.lockReported = false; // of the bench given up
+    place(driver, driver.lostBench);
+}
+
+// Once a second, between two holds of the bench: a bench whose file is removed, replaced or damaged
+// under this program is given up for the one at the path now, so that no two programs count on two
+// benches. Before any port of the bench is looked up, since the ports go with it.
+void followBench(DriverState& driver)
+{
+    if (openBrackets > 0 || !driver.mapped)
+        return;
+    if (const std::int64_t now = MappedBench::checkClockNs(); driver.mapped->checkDue(now)) [[unlikely]]
+        takeUpBenchIfLost(driver, now);
+}
+
 // Like a real driver, a closed one reaches no port: reads give undriven lines and writes go nowhere.
 template <class Access> void onPort(std::uint16_t address, Access access)
 {
     DriverState& driver = state();
     if (driver.spendBusTime)
         driver.spendBusTime(driver.busTime);
+    followBench(driver);
     if (driver.rateUnchecked) [[unlikely]]
         tellOfOtherRate(driver);
     VirtualPort* port = driver.open && driver.bench ? driver.bench->portAt(address) : nullptr;
@@ -294,6 +326,7 @@ void WritePort(std::uint16_t portAddress, std::uint8_t value)
 std::int32_t PortSequenceBegin(std::uint16_t, std::int32_t patient)
 {
     DriverState& driver = state();
+    followBench(driver);
     if (driver.rateUnchecked) [[unlikely]]
         tellOfOtherRate(driver);
     if (openBrackets++ == 0 && driver.mapped)
@@ -314,9 +347,12 @@ std::int32_t PortStatus(std::uint16_t, char* text, std::int32_t size)
     const DriverState& driver = state();
     if (driver.held)
         return copyStatus("Simulated printer ports: held by another simulated program", text, size);
-    return copyStatus(driver.problem.empty() ? "Simulated printer ports"
-                                             : "Simulated printer ports: no bench (" + driver.problem + ")",
-                      text, size);
+    if (!driver.problem.empty())
+        return copyStatus("Simulated printer ports: no bench (" + driver.problem + ")", text, size);
+    if (!driver.lostBench.empty())
+        return copyStatus("Simulated printer ports: bench changed; " + driver.lostBench + " under this program",
+                          text, size);
+    return copyStatus("Simulated printer ports", text, size);
 }
 
 // One step: the bench in place of the kernel's drivers, ports and device files.
@@ -344,6 +380,7 @@ std::int32_t SimBenchPowerCycle()
 {
     DriverState& driver = state();
     place(driver);
+    followBench(driver);
     driver.rateUnchecked = false; // the bench takes this program's rate, if it asks one
     const BenchHold hold{driver};
     if (!driver.bench || !hold)

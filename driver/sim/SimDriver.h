@@ -16,7 +16,9 @@ std::unique_ptr<SimBench> demoBench(const SimClock& clock);
 // which every simulated program shares, or the one of BenchPlace::Variable. The demo bench is made
 // there when there is none, at the crystal error of SimBenchCrystalPpm or CrystalClock::PpmVariable
 // (default 0), its modules counting on the system's monotonic clock from its power-on. Throws when no
-// bench can be had; the library has said why on standard error.
+// bench can be had; the library has said why on standard error. A bench whose file is removed, replaced
+// or damaged under the program is given up for the one at the path at the next access after the
+// once-a-second check: the reference holds until then.
 SimBench& bench();
 // Puts a bench of the caller's behind the four functions, for tests: no file, no lock; the driver
 // starts closed and spends no bus time.

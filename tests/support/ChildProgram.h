@@ -52,7 +52,7 @@ public:
     ChildProgram& operator=(const ChildProgram&) = delete;
 
     // One byte to its standard input.
-    bool send() { return input_ >= 0 && ::write(input_, "!", 1) == 1; }
+    bool send(char byte = '!') { return input_ >= 0 && ::write(input_, &byte, 1) == 1; }
     void closeInput()
     {
         if (input_ >= 0)

@@ -1,9 +1,13 @@
 // FaultShim: preloaded into a saver to fail the reads of one file past an offset, as a bad sector would
 // (QX_FAULT_READ_PATH, QX_FAULT_READ_AFTER), to end the process at any umask call (QX_FAULT_NO_UMASK), and
-// to refuse every lock as a file system without locks does (QX_FAULT_NO_LOCKS).
+// to refuse every lock as a file system without locks does (QX_FAULT_NO_LOCKS); preloaded into a simulated
+// program to give the files of one folder no room, as a full tmpfs does (QX_FAULT_FULL_DIR).
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +20,34 @@ Function next(const char* name)
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
+// Whether the open file lies in the folder that QX_FAULT_FULL_DIR names.
+bool inFullFolder(int fd)
+{
+    const char* folder = std::getenv("QX_FAULT_FULL_DIR");
+    if (!folder)
+        return false;
+    char path[4096];
+    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    const std::size_t prefix = std::strlen(folder);
+    return length > static_cast<ssize_t>(prefix) && std::strncmp(path, folder, prefix) == 0 && path[prefix] == '/';
+}
+
 } // namespace
+
+// A full tmpfs gives a size without room, and the first store into a mapped page beyond what it holds ends
+// the program with SIGBUS; here the size is not set at all, which ends it the same way.
+extern "C" int ftruncate(int fd, off_t length)
+{
+    static const auto real = next<int (*)(int, off_t)>("ftruncate");
+    return inFullFolder(fd) ? 0 : real(fd, length);
+}
+
+// Room asked for ahead is refused, as a full file system refuses it.
+extern "C" int posix_fallocate(int fd, off_t offset, off_t length)
+{
+    static const auto real = next<int (*)(int, off_t, off_t)>("posix_fallocate");
+    return inFullFolder(fd) ? ENOSPC : real(fd, offset, length);
+}
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count)
 {

@@ -1,9 +1,13 @@
 // The bench's lock: a holder that dies leaves the bench to the next, its broken sequence where it broke
-// off, as a real port's lines stay, and a power-on that it had begun finished.
+// off, as a real port's lines stay, and a power-on that it had begun finished. The bench's check: a
+// bench lost under the program is found a second on.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +106,7 @@ TEST(MappedBench, AHolderThatKeepsTheLockIsWaitedForABoundedTime)
     EXPECT_EQ(error, ETIMEDOUT);
     EXPECT_GE(waited, 50ms);
     EXPECT_FALSE(bench.lock(error, 0ms)) << "no wait at all where none is asked";
+    EXPECT_FALSE(bench.checkDue(MappedBench::checkClockNs())) << "a held lock is no fault of the bench";
 
     ::kill(holder, SIGKILL);
     ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
@@ -109,4 +114,83 @@ TEST(MappedBench, AHolderThatKeepsTheLockIsWaitedForABoundedTime)
     bench.unlock();
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+namespace {
+
+struct LossCase {
+    const char* name;
+    std::function<void(const std::string& path, BenchLayout& layout)> spoil;
+    std::string lost; // empty for a bench that serves on
+};
+
+void PrintTo(const LossCase& row, std::ostream* out) { *out << row.name; }
+
+class BenchLost : public ::testing::TestWithParam<LossCase> {};
+
+void powerOnDemo(BenchLayout& layout) { MappedBench::powerOn(layout, 0); }
+
+} // namespace
+
+// The check falls due a second on, on the clock the caller gives, and finds a bench whose file is gone,
+// cut short or damaged without touching what is no longer mapped.
+TEST_P(BenchLost, AtTheCheckASecondOn)
+{
+    const LossCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.file("bench");
+    BenchFile::Opened opened = BenchFile::open(path, powerOnDemo);
+    ASSERT_TRUE(opened.file) << opened.problem;
+    BenchLayout& layout = opened.file->layout();
+    MappedBench bench(std::move(opened.file));
+    const std::int64_t start = MappedBench::checkClockNs();
+    const std::int64_t second = std::chrono::nanoseconds(1s).count();
+    EXPECT_FALSE(bench.checkDue(start));
+
+    c.spoil(path, layout);
+    EXPECT_FALSE(bench.checkDue(start + second / 2)) << "not before a second";
+    ASSERT_TRUE(bench.checkDue(start + second));
+    EXPECT_EQ(bench.lost(start + second), c.lost);
+    if (!c.lost.empty())
+        return; // given up by the program
+    EXPECT_FALSE(bench.checkDue(start + second + second / 2)) << "the next a second after";
+    EXPECT_TRUE(bench.checkDue(start + 2 * second));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MappedBench, BenchLost,
+    ::testing::Values(
+        LossCase{"untouched", [](const std::string&, BenchLayout&) {}, ""},
+        LossCase{"of_another_mode", [](const std::string& path, BenchLayout&) { ::chmod(path.c_str(), 0644); }, ""},
+        LossCase{"removed", [](const std::string& path, BenchLayout&) { ::unlink(path.c_str()); }, "was removed"},
+        LossCase{"replaced_by_another_bench",
+                 [](const std::string& path, BenchLayout&) {
+                     const std::string other = path + ".other";
+                     BenchFile::open(other, powerOnDemo);
+                     ::rename(other.c_str(), path.c_str());
+                 },
+                 "was removed or replaced"},
+        LossCase{"cut_short", [](const std::string& path, BenchLayout&) { ::truncate(path.c_str(), 0); },
+                 "was cut short to 0 bytes"},
+        LossCase{"damaged",
+                 [](const std::string&, BenchLayout& layout) { layout.bench.lpt2.module_count = 1u << 20; },
+                 "was damaged (LPT2 holds 1048576 modules, more than a port's 64)"},
+        LossCase{"a_lock_of_garbage",
+                 [](const std::string&, BenchLayout& layout) { std::memset(&layout.lock, 0x41, sizeof layout.lock); },
+                 "was damaged (its lock fails)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A lock that fails, as a damaged one does, is no reason to wait a second for the check.
+TEST(MappedBench, ALockThatFailsMakesTheCheckDueAtOnce)
+{
+    TempDir dir;
+    BenchFile::Opened opened = BenchFile::open(dir.file("bench"), powerOnDemo);
+    ASSERT_TRUE(opened.file) << opened.problem;
+    BenchLayout& layout = opened.file->layout();
+    MappedBench bench(std::move(opened.file));
+    std::memset(&layout.lock, 0x41, sizeof layout.lock);
+    int error = 0;
+    EXPECT_FALSE(bench.lock(error, 0ms));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_TRUE(bench.checkDue(MappedBench::checkClockNs()));
 }

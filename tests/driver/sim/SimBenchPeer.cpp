@@ -8,7 +8,8 @@
 //   counters      prints LPT1's accesses, rejected sequences and contention faults
 //   hammer N      prints "ready", waits for a byte on standard input, then reads the count and sends
 //                 Start N times
-//   serve         reads the count for each byte on standard input, until it ends
+//   serve         reads the count for each byte on standard input, or prints the driver's line on LPT1
+//                 for an 's', until it ends
 //   search N      searches LPT1 for modules N times, printing each report
 //   hold K        begins a read sequence, makes its first K accesses, prints "held" and waits for ever
 #include <unistd.h>
@@ -29,10 +30,12 @@ namespace {
 
 constexpr std::uint8_t Module = 132;
 
+bool byteFromInput(char& byte) { return ::read(STDIN_FILENO, &byte, 1) == 1; }
+
 bool byteFromInput()
 {
     char byte;
-    return ::read(STDIN_FILENO, &byte, 1) == 1;
+    return byteFromInput(byte);
 }
 
 void answer(const std::string& line)
@@ -104,8 +107,9 @@ int main(int argc, char* argv[])
             }
             answer("done");
         } else if (step == "serve") {
-            while (byteFromInput())
-                answer(std::to_string(readCount(bus, Module)));
+            for (char byte; byteFromInput(byte);)
+                answer(byte == 's' ? driver.PortStatusText(Lpt1Registers.data)
+                                   : std::to_string(readCount(bus, Module)));
         } else if (step == "search") {
             for (long rounds = static_cast<long>(number()); rounds > 0; --rounds)
                 answer(searchModules(bus, portName));

@@ -5,7 +5,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "ChildProgram.h"
 #include "SteppedClock.h"
@@ -302,4 +306,155 @@ TEST_F(SharedBench, ASearchBesideAHolderGivesTheWholeListOrSaysItDidNotComplete)
 
     EXPECT_EQ(holder.end(SIGKILL), 128 + SIGKILL);
     EXPECT_EQ(run({"search", "1"}), std::vector<std::string>{wholeList}) << "the dead holder's lock is taken over";
+}
+
+namespace {
+
+// Variables of the test's own for the peers it starts, as they were again when the object goes.
+class PeerEnvironment {
+public:
+    explicit PeerEnvironment(const std::vector<std::pair<std::string, std::string>>& variables)
+    {
+        for (const auto& [name, value] : variables) {
+            const char* before = std::getenv(name.c_str());
+            before_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~PeerEnvironment()
+    {
+        for (const auto& [name, value] : before_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    PeerEnvironment(const PeerEnvironment&) = delete;
+    PeerEnvironment& operator=(const PeerEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> before_;
+};
+
+// Reads through a running `peer` until its standard error in `errorFile` holds `line`, for at most
+// 10 s: the peer checks its bench once a second.
+bool readsUntilItSays(ChildProgram& peer, const std::string& errorFile, const std::string& line)
+{
+    const auto patience = std::chrono::steady_clock::now() + 10s;
+    while (readFile(errorFile).find(line) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > patience || !peer.send() || !peer.line())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A typo in QX580_SIM_BENCH must not wipe the file it names.
+TEST_F(SharedBench, AFileThatIsNoBenchIsRefusedInOneLineAndLeftAsItWas)
+{
+    const std::string record = "utc,count\n2026-12-17T10:00:00.000Z,1\n";
+    writeFile(benchFile, record);
+    EXPECT_EQ(run({"read", "status"}),
+              (std::vector<std::string>{"4294967295", "Simulated printer ports: no bench (" + benchFile +
+                                                          " is not a simulated bench and is left as it is)"}));
+    EXPECT_EQ(errors, "qx580 simulated driver: no bench: " + benchFile +
+                          " is not a simulated bench and is left as it is; the simulated ports are unreachable\n");
+    EXPECT_EQ(readFile(benchFile), record);
+}
+
+// A full runtime folder (a full tmpfs, which gives a file a size but no room) stands in the fault shim.
+TEST_F(SharedBench, AFolderWithoutRoomGivesOneLineAndLeavesNothingBehind)
+{
+    std::vector<std::string> lines;
+    {
+        // the sanitizer runtime of the asan build refuses a library loaded before it
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asanOptions = (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+        const PeerEnvironment shim(
+            {{"LD_PRELOAD", FAULT_SHIM}, {"QX_FAULT_FULL_DIR", dir.path().string()}, {"ASAN_OPTIONS", asanOptions}});
+        lines = run({"read", "status"});
+    }
+    const std::string cause = "cannot make a bench at " + benchFile + ": No space left on device";
+    EXPECT_EQ(lines, (std::vector<std::string>{"4294967295", "Simulated printer ports: no bench (" + cause + ")"}));
+    EXPECT_EQ(errors, "qx580 simulated driver: no bench: " + cause + "; the simulated ports are unreachable\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().filename() != "err")
+            left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{}) << "no bench, whole or half made";
+}
+
+TEST_F(SharedBench, ABenchWithAModuleCountBeyondAPortsIsMadeAnew)
+{
+    run({"read"});
+    layout().bench.lpt1.module_count = 1000000;
+    mapped.reset();
+    const std::vector<std::string> lines = run({"read", "status"});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0], "4294967295") << "the module at 132 of the new bench answers";
+    EXPECT_EQ(lines[1], "Simulated printer ports");
+    EXPECT_EQ(errors, "qx580 simulated driver: " + benchFile +
+                          " was damaged (LPT1 holds 1000000 modules, more than a port's 64); a new bench is made "
+                          "there\n");
+    EXPECT_EQ(BenchFile::damage(layout()), "");
+}
+
+// Damage under a running program, in the content or a cut of the file that takes the pages it maps
+// away, neither ends it nor goes unseen: within a second it makes the bench anew.
+TEST_F(SharedBench, ABenchSpoiledUnderARunningProgramIsMadeAnewByIt)
+{
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::string lost;
+    } cases[] = {
+        {"a module count beyond a port's", [this] { layout().bench.lpt1.module_count = 1000000; },
+         "was damaged (LPT1 holds 1000000 modules, more than a port's 64)"},
+        {"cut short", [this] { ::truncate(benchFile.c_str(), 0); }, "was cut short to 0 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProgram peer(SIM_BENCH_PEER, {"serve"}, dir.file("err1"));
+        ASSERT_TRUE(peer.send());
+        ASSERT_TRUE(peer.line());
+        c.spoil();
+        EXPECT_TRUE(readsUntilItSays(peer, dir.file("err1"),
+                                     "qx580 simulated driver: the bench " + benchFile + " " + c.lost +
+                                         " under this program; a new bench is made there\n"))
+            << readFile(dir.file("err1"));
+        mapped.reset();
+        EXPECT_EQ(BenchFile::damage(layout()), "");
+        mapped.reset();
+        ASSERT_TRUE(peer.send());
+        EXPECT_NE(peer.line(), "4294967295");
+        peer.closeInput();
+        EXPECT_EQ(peer.wait(), 0);
+    }
+}
+
+// Two programs never count on two benches: a bench removed under a running program is given up for the
+// one at the path now, which another program made, and the change is told once, and in the status.
+TEST_F(SharedBench, ABenchRemovedUnderARunningProgramIsGivenUpForTheOneThereNow)
+{
+    ChildProgram peer(SIM_BENCH_PEER, {"serve"}, dir.file("err1"));
+    ASSERT_TRUE(peer.send());
+    ASSERT_TRUE(peer.line());
+    std::filesystem::remove(benchFile);
+    run({"stop"}); // makes a new bench, its module stopped
+    const std::string stopped = run({"read"}).at(0);
+    const std::string told = "qx580 simulated driver: the bench " + benchFile +
+                             " was removed or replaced under this program; it takes up the bench there now\n";
+    EXPECT_TRUE(readsUntilItSays(peer, dir.file("err1"), told)) << readFile(dir.file("err1"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(peer.send());
+        EXPECT_EQ(peer.line(), stopped) << "the other program's Stop reached it";
+    }
+    ASSERT_TRUE(peer.send('s'));
+    EXPECT_EQ(peer.line(), "Simulated printer ports: bench changed; " + benchFile +
+                               " was removed or replaced under this program");
+    peer.closeInput();
+    EXPECT_EQ(peer.wait(), 0);
+    EXPECT_EQ(readFile(dir.file("err1")), told) << "told once";
 }
