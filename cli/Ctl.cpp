@@ -35,6 +35,7 @@ struct Target {
 // The module on one port, as the window's bus reaches it.
 struct Module {
     const Target& target;
+    TVicPort& driver;
     RegisterBus& bus;
     bool simulated;
 };
@@ -48,10 +49,14 @@ std::string whereLine(const Module& module)
            (port.data == Lpt2Registers.data ? "LPT2" : "LPT1") + module.target.origin;
 }
 
+// The line, with its line end, for a reading that found no module; none where the port itself cannot be
+// reached: the driver library has told why, and another port or address is no cure for that.
 std::string noAnswerLine(const Module& module, const CtlContext& context)
 {
+    if (!module.driver.PortReachedNow(printerPortRegisters(module.target.portName).data))
+        return "";
     return context.program + ": " + NoModuleAnswers + " at address " + std::to_string(module.target.address) + " " +
-           whereLine(module);
+           whereLine(module) + "\n";
 }
 
 int readOnce(const Module& module, const CtlContext& context)
@@ -60,7 +65,7 @@ int readOnce(const Module& module, const CtlContext& context)
     WatchRecord record;
     const RecordRow row = record.add(reader.readTimed(context.clock, context.monotonic));
     if (!row.answered) {
-        context.err << noAnswerLine(module, context) << "\n";
+        context.err << noAnswerLine(module, context);
         return 1;
     }
     if (!row.ticks) {
@@ -89,7 +94,7 @@ int send(ModuleCommand command, const Module& module, const CtlContext& context)
     sendModuleCommand(command, module.bus, module.target.address, unused, context.clock);
     if (readCount(module.bus, module.target.address) != ModuleRegisters::UnansweredCount)
         return 0;
-    context.err << noAnswerLine(module, context) << "\n";
+    context.err << noAnswerLine(module, context);
     return 1;
 }
 
@@ -111,7 +116,7 @@ int watch(const Module& module, const CtlOptions& options, const CtlContext& con
     std::ostream& reports = options.csvPath == "-" ? context.err : context.out;
     WatchSettings settings{module.target.address, options.interval,  options.duration,
                            options.report,        options.keepGoing, context.program,
-                           noAnswerLine(module, context)};
+                           [&] { return noAnswerLine(module, context); }};
     const std::unique_ptr<Pace> pace = context.makePace();
     int status = runWatch(module.bus, context.clock, *pace, settings,
                           {rows, toFile ? options.csvPath : "standard output", !options.csvPath.empty(), reports,
@@ -129,7 +134,7 @@ int runOnModule(const CtlOptions& options, const Target& target, bool simulated,
     TVicPort driver;
     driver.OpenDriver(); // as the window does: a failed open shows in the answers and the driver's line
     PrinterPortBus bus(driver, target.portName);
-    const Module module{target, bus, simulated};
+    const Module module{target, driver, bus, simulated};
 
     switch (options.command) {
     case CtlCommand::Read:

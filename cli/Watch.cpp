@@ -63,7 +63,7 @@ int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSe
         if (row.step)
             streams.reports << stepLine(row) << std::endl;
         if (!row.answered && !settings.keepGoing) {
-            streams.errors << settings.noAnswerLine << std::endl;
+            streams.errors << settings.noAnswerLine() << std::flush;
             status = 1;
             break;
         }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,8 +21,9 @@ struct WatchSettings {
     bool keepGoing = false;
     // The program's name, first on its own lines.
     std::string program = "qx580ctl";
-    // Said when a reading finds no module: where, why in the driver's words, and where the port and address came from.
-    std::string noAnswerLine;
+    // Said when a reading finds no module: where, and where the port and address came from; with its line
+    // end, or nothing where the driver has told why it cannot reach the port.
+    std::function<std::string()> noAnswerLine;
 };
 
 struct WatchStreams {

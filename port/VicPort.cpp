@@ -39,6 +39,8 @@ void TVicPort::EndSequence(std::uint16_t portAddress)
         PortSequenceEnd(portAddress);
 }
 
+bool TVicPort::PortReachedNow(std::uint16_t portAddress) { return !PortReached || PortReached(portAddress) != 0; }
+
 std::string TVicPort::PortStatusText(std::uint16_t portAddress)
 {
     if (!PortStatus)

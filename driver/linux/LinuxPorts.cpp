@@ -63,3 +63,9 @@ std::string LinuxPorts::status(std::uint16_t address)
         return port->status();
     return PortCauses::noPortAt(address);
 }
+
+bool LinuxPorts::reached(std::uint16_t address)
+{
+    LptPort* port = portAt(address);
+    return port && port->reached();
+}

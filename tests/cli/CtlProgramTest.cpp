@@ -165,6 +165,21 @@ TEST(Names, APowerCycleWithoutABenchFails)
     EXPECT_NE(sim.err().find("simulated"), std::string::npos) << "the library's own line says why: " << sim.err();
 }
 
+// A bench that cannot be made leaves every port unreached: the driver's line says why, alone, with no
+// advice to choose another port or address, which would not cure it.
+TEST(Names, AnUnreachableBenchGetsItsCauseAlone)
+{
+    const ProgramCopy sim;
+    const auto noBench = [] { ::setenv("QX580_SIM_BENCH", "/nonexistent/folder/bench", 1); };
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"read"}, {"start", "--address", "4"},
+                                                     {"watch", "--duration", "1s"}}) {
+        SCOPED_TRACE(arguments[0]);
+        EXPECT_EQ(sim.run(arguments, noBench), 1);
+        EXPECT_EQ(firstLine(sim.err()).rfind("qx580 simulated driver: no bench: ", 0), 0u) << sim.err();
+        EXPECT_EQ(lines(sim.err()), 1) << sim.err();
+    }
+}
+
 // What a failure adds when the port and address came from the copy's own settings file.
 TEST(Names, AFailureSaysWhereThePortAndAddressCameFrom)
 {
