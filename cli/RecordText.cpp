@@ -23,6 +23,19 @@ std::string fixed(double value, int places, bool sign = false)
     return result;
 }
 
+// RFC 4180: a field with a comma, a quote or a line end in quotes, each quote in it doubled.
+void appendCsvField(std::string& line, const std::string& field)
+{
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        line += field;
+        return;
+    }
+    line += '"';
+    for (const char c : field)
+        line.append(c == '"' ? 2 : 1, c);
+    line += '"';
+}
+
 } // namespace
 
 std::string moduleSecondsText(std::uint64_t ticks)
@@ -70,11 +83,12 @@ std::string csvRow(const RecordRow& row)
     // in the order of RecordColumnNames; appended piece by piece, since g++ 12 warns falsely
     // (-Wrestrict) about "," + a temporary string
     std::string line = utcText(row.utc);
-    for (const std::string& field : {std::to_string(row.count), row.ticks ? std::to_string(*row.ticks) : "",
+    for (const std::string& field : {row.answered ? std::to_string(row.count) : "",
+                                     row.ticks ? std::to_string(*row.ticks) : "",
                                      row.ticks ? moduleSecondsText(*row.ticks) : "", fixed(row.pcSeconds, 6),
                                      row.offsetMs ? fixed(*row.offsetMs, 3) : "", row.note}) {
         line += ',';
-        line += field; // no note holds a comma or a quote
+        appendCsvField(line, field);
     }
     line += '\n';
     return line;
@@ -82,7 +96,9 @@ std::string csvRow(const RecordRow& row)
 
 std::string readingLine(const RecordRow& row, bool withOffset)
 {
-    std::string line = utcText(row.utc) + "  count " + std::to_string(row.count);
+    std::string line = utcText(row.utc);
+    if (row.answered)
+        line += "  count " + std::to_string(row.count);
     if (row.ticks)
         line += "  module " + moduleSecondsText(*row.ticks) + " s";
     if (withOffset && row.offsetMs)

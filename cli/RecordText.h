@@ -18,6 +18,8 @@ std::string stepText(double seconds);
 std::string counted(std::int64_t count, const std::string& noun);
 
 std::string csvHeader();
+// RFC 4180: a field with a comma, a quote or a line end quoted; LF line ends, which every reader takes.
+// No number where no module answered.
 std::string csvRow(const RecordRow& row);
 // The terminal's line for one reading; `read` prints the same without the offset.
 std::string readingLine(const RecordRow& row, bool withOffset);

@@ -170,7 +170,7 @@ TEST_F(Watch, StepsOfTheModuleAreNotedAndTheTicksStartAgainFromThem)
 
     const auto rows = csvRows(out.str());
     ASSERT_EQ(rows.size(), 602u);
-    EXPECT_EQ(rows[201][6].substr(0, 15), "module step of ") << "the Reset";
+    EXPECT_EQ(rows[201][6], "module reset");
     EXPECT_EQ(rows[201][2], rows[201][1]) << "the ticks start again from the count";
     EXPECT_EQ(rows[201][5], "0.000");
     EXPECT_EQ(rows[301][6], "") << "stopped just as it was read";
@@ -181,7 +181,7 @@ TEST_F(Watch, StepsOfTheModuleAreNotedAndTheTicksStartAgainFromThem)
     }
     EXPECT_EQ(rows[352][6], "module started");
     EXPECT_EQ(rows[352][5], "0.000");
-    EXPECT_EQ(rows[501][6].substr(0, 15), "module step of ") << "the second Reset";
+    EXPECT_EQ(rows[501][6], "module reset") << "the second";
     EXPECT_LT(std::stoull(rows[501][2]), 100'000u) << "not carried 2^32 on";
     EXPECT_NE(err.str().find("0 PC clock jumps, 4 module steps"), std::string::npos) << err.str();
     EXPECT_NEAR(ppmIn(err.str()), 50.0, 0.5) << err.str();
