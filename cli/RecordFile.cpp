@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cli/RecordFormat.h"
+#include "cli/RecordText.h"
 
 namespace {
 
@@ -100,15 +101,6 @@ bool isWholeNumber(std::string_view text, std::uint64_t largest)
     return !text.empty() && error == std::errc() && end == text.data() + text.size() && value <= largest;
 }
 
-// "2026-12-16T00:00:00.000Z" as utcText writes it.
-bool isUtcText(std::string_view text)
-{
-    constexpr std::string_view Form = "dddd-dd-ddTdd:dd:dd.dddZ";
-    return text.size() == Form.size() && std::equal(Form.begin(), Form.end(), text.begin(), [](char form, char c) {
-               return form == 'd' ? c >= '0' && c <= '9' : form == c;
-           });
-}
-
 struct Columns {
     std::size_t at[RecordColumnNames.size()];
     std::size_t count;
@@ -179,7 +171,7 @@ Row rowOf(std::string_view line, const Columns& columns, std::string& unquoted)
     const auto bad = [&](RecordColumn column, const char* what) {
         return faulty(std::string(columnName(column)) + " is not " + what + ": " + std::string(field(column)));
     };
-    if (!isUtcText(field(RecordColumn::Utc)))
+    if (!parseUtcText(field(RecordColumn::Utc)))
         return bad(RecordColumn::Utc, "a UTC time");
     // empty where no module answered
     const std::string_view count = field(RecordColumn::Count);
@@ -281,4 +273,25 @@ std::optional<RecordFile> readRecordFile(const std::string& path, std::string& e
     }
     record.rate = fit.rate();
     return record;
+}
+
+RecordStart readRecordStart(const std::string& path)
+{
+    RecordStart start;
+    std::ifstream in(path, std::ios::binary);
+    LineReader lines(in);
+    std::string_view line;
+    if (lines.next(line) != LineReader::Got::Line)
+        return start;
+    std::string header = csvHeader();
+    header.pop_back(); // its line end
+    start.header = line == header;
+    if (lines.next(line) == LineReader::Got::Line) {
+        start.rows = true;
+        start.firstUtc = parseUtcText(line.substr(0, line.find(',')));
+    }
+    in.clear();
+    char last = 0;
+    start.endsWithLineEnd = in.seekg(-1, std::ios::end) && in.get(last) && last == '\n';
+    return start;
 }

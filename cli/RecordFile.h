@@ -1,6 +1,7 @@
 // RecordFile: a record that watch wrote, read back for the plot.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,3 +40,15 @@ inline constexpr std::size_t RecordLineLimit = 64 * 1024;
 // record header, or has a line longer than RecordLineLimit (a stream without line ends, /dev/zero):
 // the read ends there.
 std::optional<RecordFile> readRecordFile(const std::string& path, std::string& error);
+
+// What watch --append needs to know of a record that it goes on in.
+struct RecordStart {
+    // The first line is watch's header, columns in watch's order.
+    bool header = false;
+    // A line follows it; its time where it is a row's.
+    bool rows = false;
+    std::optional<std::chrono::system_clock::time_point> firstUtc;
+    // The last line is whole: a row appended begins a line of its own.
+    bool endsWithLineEnd = false;
+};
+RecordStart readRecordStart(const std::string& path);

@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/RecordFormat.h"
 #include "measure/ClockRateFit.h"
@@ -12,6 +14,8 @@
 std::string moduleSecondsText(std::uint64_t ticks);
 // ISO 8601 in UTC with milliseconds and "Z".
 std::string utcText(std::chrono::system_clock::time_point utc);
+// The time that utcText wrote; nullopt for any other text.
+std::optional<std::chrono::system_clock::time_point> parseUtcText(std::string_view text);
 // A step with its sign and milliseconds: "+0.600 s".
 std::string stepText(double seconds);
 // "1 reading", "2 readings": a count and its noun, singular for one.

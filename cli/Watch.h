@@ -35,6 +35,13 @@ struct WatchStreams {
     // Rate reports, steps and the summary.
     std::ostream& reports;
     std::ostream& errors;
+    // Set for CSV rows that go on in an earlier record (watch --append): no header then, and pc_s counts
+    // on from the time of that record's first row, where it could be read.
+    std::optional<std::optional<std::chrono::system_clock::time_point>> continues = std::nullopt;
+    bool header = true;
+    // Called once, when the row of the first reading that a module answered is written: a text that it
+    // returns is why the rows cannot go on, and ends the watch.
+    std::function<std::string()> firstAnswer = nullptr;
 };
 
 // Returns the exit status: 0 at the end of the duration or on a stop request; 1 when no module answered

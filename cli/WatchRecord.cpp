@@ -2,6 +2,7 @@
 #include "cli/WatchRecord.h"
 
 #include <cmath>
+#include <utility>
 
 #include "cli/RecordText.h"
 #include "measure/CountUnwrap.h"
@@ -25,14 +26,16 @@ void WatchRecord::note(RecordRow& row, const std::string& text)
 
 RecordRow WatchRecord::add(const TimedReading& reading)
 {
-    if (!first_)
-        first_ = reading;
+    if (!origin_)
+        origin_ = reading.utc;
     ++readings_;
     RecordRow row;
+    if (std::exchange(continues_, false))
+        note(row, std::string(RecordNote::Continued));
     row.utc = reading.utc;
     row.count = reading.count;
     // whole microseconds, as the record writes them, so that a fit of the record's numbers is this fit
-    const auto micros = std::chrono::round<std::chrono::microseconds>(reading.utc - first_->utc);
+    const auto micros = std::chrono::round<std::chrono::microseconds>(reading.utc - *origin_);
     row.pcSeconds = static_cast<double>(micros.count()) / 1e6;
     notePcJump(reading, row);
     last_ = reading;

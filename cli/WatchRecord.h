@@ -29,6 +29,14 @@ public:
     // A crystal's error is tens of ppm; a module 1 % off is taken as stepping.
     static constexpr double ModuleRateLimit = 0.01;
 
+    WatchRecord() = default;
+    // Goes on in an earlier record (watch --append): its first row notes so and begins a new segment, and
+    // pc_s counts on from that record's first reading, `firstUtc`, where it could be read.
+    explicit WatchRecord(std::optional<std::chrono::system_clock::time_point> firstUtc)
+        : origin_(firstUtc), continues_(true)
+    {
+    }
+
     RecordRow add(const TimedReading& reading);
     ClockRate rate() const { return fit_.rate(); }
 
@@ -60,7 +68,9 @@ private:
     void note(RecordRow& row, const std::string& text);
 
     ClockRateFit fit_;
-    std::optional<TimedReading> first_;
+    // Where pc_s counts from: the first reading's time, or that of the record it goes on in.
+    std::optional<std::chrono::system_clock::time_point> origin_;
+    bool continues_ = false;
     std::optional<TimedReading> last_;
     std::optional<Placed> placed_;
     // The next reading with a count begins a segment.

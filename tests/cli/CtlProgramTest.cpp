@@ -213,7 +213,7 @@ TEST(Outputs, ClosedStandardDescriptorsTakeNoFileOfOurs)
     const std::string log = ctl.dir.file("log.csv");
     for (const auto& close : {std::function<void()>([] { ::close(1); }),
                               std::function<void()>([] { ::close(0), ::close(1), ::close(2); })}) {
-        EXPECT_EQ(ctl.run({"watch", "--duration", "1s", "--csv", log}, close), 1);
+        EXPECT_EQ(ctl.run({"watch", "--duration", "1s", "--csv", log, "--force"}, close), 1);
         const std::string csv = readFile(log);
         EXPECT_EQ(csv.rfind("utc,count,", 0), 0u) << csv;
         EXPECT_EQ(csv.find("module clock"), std::string::npos) << "no summary in the record: " << csv;

@@ -10,7 +10,7 @@ import tempfile
 HEADER = ["utc", "count", "ticks", "module_s", "pc_s", "offset_ms", "note"]
 # The kinds of row that record_kinds writes, each note a phrase of its own.
 NOTES = {"", "torn reading", "no module answers", "PC clock jump of +0.600 s", "module step of +0.030 s",
-         "module reset", "module stopped", "module started"}
+         "module reset", "module stopped", "module started", "record continued"}
 
 
 def check_csv(path):
