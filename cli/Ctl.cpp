@@ -117,7 +117,8 @@ int watch(const Module& module, const CtlOptions& options, RecordOutput* file, c
     }
     int status = runWatch(module.bus, context.clock, *pace, settings, streams);
     if (file && file->waiting())
-        context.err << context.program << ": " << options.csvPath << " is left as it was: no module answered\n";
+        context.err << context.program << ": " << options.csvPath
+                    << " is left as it was: no answered reading replaced it\n";
     if (std::string error; file && !file->close(error) && status == 0) {
         context.err << context.program << ": " << error << "\n";
         status = 1;

@@ -29,6 +29,12 @@ struct RecordRow {
     bool step = false;
 };
 
+// A record that goes on in an earlier one (watch --append): the time of that record's first row, where
+// pc_s counts from, if it could be read.
+struct RecordContinuation {
+    std::optional<std::chrono::system_clock::time_point> firstUtc;
+};
+
 enum class RecordColumn { Utc, Count, Ticks, ModuleSeconds, PcSeconds, OffsetMs, Note };
 
 // In the order of the CSV's fields.

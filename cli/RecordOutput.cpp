@@ -39,7 +39,7 @@ std::unique_ptr<RecordOutput> RecordOutput::open(const std::string& path, Record
         }
         output->header_ = false;
         if (start.rows)
-            output->continues_ = start.firstUtc;
+            output->continues_ = RecordContinuation{start.firstUtc};
         fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
         cutLastLine = !start.endsWithLineEnd;
     } else {

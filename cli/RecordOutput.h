@@ -1,12 +1,12 @@
 // RecordOutput: the file of watch --csv FILE, opened so that no record of the user's is emptied or replaced unasked.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/OutputFile.h"
+#include "cli/RecordFormat.h"
 #include "cli/RowStream.h"
 
 // What the command line asks of a FILE that holds something already.
@@ -25,7 +25,7 @@ public:
 
     RowStream& rows() { return *rows_; }
     // Set where the rows go on in a record with rows (--append): the time of its first row, if readable.
-    const std::optional<std::optional<std::chrono::system_clock::time_point>>& continues() const { return continues_; }
+    const std::optional<RecordContinuation>& continues() const { return continues_; }
     bool header() const { return header_; }
     // Where a replacement waits for the first answered reading: puts it in the file's place, or says
     // why not; empty where there is nothing to wait for.
@@ -38,7 +38,7 @@ public:
 private:
     std::unique_ptr<OutputFile> replacement_;
     std::unique_ptr<RowStream> rows_;
-    std::optional<std::optional<std::chrono::system_clock::time_point>> continues_;
+    std::optional<RecordContinuation> continues_;
     bool header_ = true;
     std::string path_;
 };

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "cli/RecordFormat.h"
+
 class Pace;
 class RegisterBus;
 class RowStream;
@@ -37,7 +39,7 @@ struct WatchStreams {
     std::ostream& errors;
     // Set for CSV rows that go on in an earlier record (watch --append): no header then, and pc_s counts
     // on from the time of that record's first row, where it could be read.
-    std::optional<std::optional<std::chrono::system_clock::time_point>> continues = std::nullopt;
+    std::optional<RecordContinuation> continues = std::nullopt;
     bool header = true;
     // Called once, when the row of the first reading that a module answered is written: a text that it
     // returns is why the rows cannot go on, and ends the watch.

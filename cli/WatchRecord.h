@@ -30,12 +30,9 @@ public:
     static constexpr double ModuleRateLimit = 0.01;
 
     WatchRecord() = default;
-    // Goes on in an earlier record (watch --append): its first row notes so and begins a new segment, and
-    // pc_s counts on from that record's first reading, `firstUtc`, where it could be read.
-    explicit WatchRecord(std::optional<std::chrono::system_clock::time_point> firstUtc)
-        : origin_(firstUtc), continues_(true)
-    {
-    }
+    // Goes on in an earlier record: its first row notes so and begins a new segment, and pc_s counts on
+    // from that record's first row where its time could be read.
+    explicit WatchRecord(const RecordContinuation& earlier) : origin_(earlier.firstUtc), continues_(true) {}
 
     RecordRow add(const TimedReading& reading);
     ClockRate rate() const { return fit_.rate(); }

@@ -80,7 +80,8 @@ TEST(OutputFile, DevicesPipesAndSocketsAreWrittenStraightAndStay)
     address.sun_family = AF_UNIX;
     socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(OutputFile::writeWhole(socketPath, "image"), "cannot write " + socketPath + ": No such device or address");
+    EXPECT_EQ(OutputFile::writeWhole(socketPath, "image"),
+              "cannot write " + socketPath + ": No such device or address");
     EXPECT_TRUE(fs::is_socket(socketPath));
     ::close(listener);
 }

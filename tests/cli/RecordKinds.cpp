@@ -41,7 +41,7 @@ int main(int argc, char* argv[])
     out << csvHeader();
     for (const Reading& r : readings)
         out << csvRow(record.add({start + r.at + r.wallOff, r.at, 0ns, r.count, r.consistent}));
-    WatchRecord appended(start); // watch --append, an hour on
+    WatchRecord appended(RecordContinuation{start}); // watch --append, an hour on
     for (const Reading& r : {Reading{3600s, 0}, Reading{3601s, 100'000}})
         out << csvRow(appended.add({start + r.at, r.at, 0ns, r.count, r.consistent}));
     return out.flush() ? 0 : 1;

@@ -387,7 +387,7 @@ TEST_F(Watch, AFileThatHoldsSomethingIsRefusedReplacedOnceAModuleAnswersOrContin
          {"watch", "--address", "200", "--csv", log, "--force"},
          1,
          "qx580ctl: no module answers at address 200 on simulated LPT1 (the default; choose another with --port)\n"
-         "qx580ctl: " + log + " is left as it was: no module answered\n"},
+         "qx580ctl: " + log + " is left as it was: no answered reading replaced it\n"},
         {"both", {"watch", "--csv", log, "--force", "--append"}, 2, "qx580ctl: --force excludes --append; see qx580ctl watch --help\n"},
     };
     for (const auto& c : refused) {
