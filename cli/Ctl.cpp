@@ -2,12 +2,12 @@
 #include "cli/Ctl.h"
 
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 
 #include "cli/Doctor.h"
 #include "cli/Pace.h"
+#include "cli/RecordOutput.h"
 #include "cli/RecordText.h"
 #include "cli/RowStream.h"
 #include "cli/Watch.h"
@@ -37,6 +37,7 @@ struct Target {
 // The module on one port, as the window's bus reaches it.
 struct Module {
     const Target& target;
+    TVicPort& driver;
     RegisterBus& bus;
     bool simulated;
 };
@@ -49,10 +50,14 @@ std::string whereLine(const Module& module)
            std::string(printerPortOf(module.target.portName)) + module.target.origin;
 }
 
+// The line, with its line end, for a reading that found no module; none where the port itself cannot be
+// reached: the driver library has told why, and another port or address is no cure for that.
 std::string noAnswerLine(const Module& module, const CtlContext& context)
 {
+    if (!module.driver.PortReachedNow(printerPortRegisters(module.target.portName).data))
+        return "";
     return context.program + ": " + NoModuleAnswers + " at address " + std::to_string(module.target.address) + " " +
-           whereLine(module);
+           whereLine(module) + "\n";
 }
 
 int readOnce(const Module& module, const CtlContext& context)
@@ -61,7 +66,7 @@ int readOnce(const Module& module, const CtlContext& context)
     WatchRecord record;
     const RecordRow row = record.add(reader.readTimed(context.clock, context.monotonic));
     if (!row.answered) {
-        context.err << noAnswerLine(module, context) << "\n";
+        context.err << noAnswerLine(module, context);
         return 1;
     }
     if (!row.ticks) {
@@ -97,47 +102,45 @@ int send(ModuleCommand command, const Module& module, const CtlContext& context)
     sendModuleCommand(command, module.bus, module.target.address, unused, context.clock);
     if (readCount(module.bus, module.target.address) != ModuleRegisters::UnansweredCount)
         return 0;
-    context.err << noAnswerLine(module, context) << "\n";
+    context.err << noAnswerLine(module, context);
     return 1;
 }
 
-int watch(const Module& module, const CtlOptions& options, const CtlContext& context)
+// `file` the record's FILE, if it goes to one, opened before the port was touched.
+int watch(const Module& module, const CtlOptions& options, RecordOutput* file, const CtlContext& context)
 {
-    const bool toFile = !options.csvPath.empty() && options.csvPath != "-";
-    std::unique_ptr<RowStream> file;
-    if (toFile) {
-        const int fd = ::open(options.csvPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            context.err << context.program << ": cannot write " << options.csvPath << ": " << std::strerror(errno)
-                        << "\n";
-            return 1;
-        }
-        file = std::make_unique<RowStream>(fd, true);
-    }
-    RowStream& rows = file ? *file : context.out;
+    RowStream& rows = file ? file->rows() : context.out;
     // with the CSV on standard output, everything else goes beside it
     std::ostream& reports = options.csvPath == "-" ? context.err : context.out;
     WatchSettings settings{module.target.address, options.interval,  options.duration,
                            options.report,        options.keepGoing, context.program,
-                           noAnswerLine(module, context)};
+                           [&] { return noAnswerLine(module, context); }};
     const std::unique_ptr<Pace> pace = context.makePace();
-    int status = runWatch(module.bus, context.clock, *pace, settings,
-                          {rows, toFile ? options.csvPath : "standard output", !options.csvPath.empty(), reports,
-                           context.err});
-    if (file && !file->close() && status == 0) {
-        context.err << context.program << ": cannot write " << options.csvPath << ": "
-                    << std::strerror(file->error()) << "\n";
+    WatchStreams streams{rows, file ? options.csvPath : "standard output", !options.csvPath.empty(), reports,
+                         context.err};
+    if (file) {
+        streams.continues = file->continues();
+        streams.header = file->header();
+        streams.firstAnswer = [file] { return file->takePlace(); };
+    }
+    int status = runWatch(module.bus, context.clock, *pace, settings, streams);
+    if (file && file->waiting())
+        context.err << context.program << ": " << options.csvPath
+                    << " is left as it was: no answered reading replaced it\n";
+    if (std::string error; file && !file->close(error) && status == 0) {
+        context.err << context.program << ": " << error << "\n";
         status = 1;
     }
     return status;
 }
 
-int runOnModule(const CtlOptions& options, const Target& target, bool simulated, const CtlContext& context)
+int runOnModule(const CtlOptions& options, const Target& target, bool simulated, RecordOutput* record,
+                const CtlContext& context)
 {
     TVicPort driver;
     driver.OpenDriver(); // as the window does: a failed open shows in the answers and the driver's line
     PrinterPortBus bus(driver, target.portName);
-    const Module module{target, bus, simulated};
+    const Module module{target, driver, bus, simulated};
 
     switch (options.command) {
     case CtlCommand::Doctor:
@@ -147,7 +150,7 @@ int runOnModule(const CtlOptions& options, const Target& target, bool simulated,
     case CtlCommand::Find:
         return find(module, context);
     case CtlCommand::Watch:
-        return watch(module, options, context);
+        return watch(module, options, record, context);
     case CtlCommand::Start:
         return send(ModuleCommand::Start, module, context);
     case CtlCommand::Stop:
@@ -198,7 +201,20 @@ int runCommand(const CtlOptions& options, CtlDriver driver, const CtlContext& co
     if (options.command == CtlCommand::PowerCycle) // offered only where the library has a bench to power
         return SimBenchPowerCycle() != 0 ? 0 : 1;    // where no bench can be had, the library has said why
     const auto target = targetOf(options, context);
-    return target ? runOnModule(options, *target, driver.simulated(), context) : 2;
+    if (!target)
+        return 2;
+    std::unique_ptr<RecordOutput> record;
+    if (options.command == CtlCommand::Watch && !options.csvPath.empty() && options.csvPath != "-") {
+        int status = 0;
+        std::string error;
+        const RecordMode mode =
+            options.csvForce ? RecordMode::Force : options.csvAppend ? RecordMode::Append : RecordMode::New;
+        if (!(record = RecordOutput::open(options.csvPath, mode, status, error))) {
+            context.err << context.program << ": " << error << "\n";
+            return status;
+        }
+    }
+    return runOnModule(options, *target, driver.simulated(), record.get(), context);
 }
 
 } // namespace

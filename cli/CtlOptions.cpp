@@ -119,7 +119,7 @@ struct RawOptions {
     int address = 0;
     double ppm = 0;
     std::int64_t intervalMs = 100, durationMs = 0, reportMs = 0;
-    bool keepGoing = false;
+    bool keepGoing = false, force = false, append = false;
     std::string plotInput, plotOutput;
 };
 
@@ -163,8 +163,13 @@ CommandOptions addCommand(CLI::App& app, const CommandEntry& entry, const std::s
         added.report = command.add_option("--report", raw.reportMs, "print the rate every TIME while watching")
                            ->transform(timeText(std::chrono::milliseconds(1), MaximumDuration, "ten years"))
                            ->type_name("TIME");
-        command.add_option("--csv", raw.csv, "write the record as CSV to FILE, or to standard output with -")
-            ->type_name("FILE|-");
+        CLI::Option* csv =
+            command.add_option("--csv", raw.csv, "write the record as CSV to FILE, or to standard output with -")
+                ->type_name("FILE|-");
+        CLI::Option* force =
+            command.add_flag("--force", raw.force, "replace a FILE that holds something, once a module answers")
+                ->needs(csv);
+        command.add_flag("--append", raw.append, "continue the record in FILE")->needs(csv)->excludes(force);
         command.add_flag("--keep-going", raw.keepGoing, "go on when no module answers");
     }
     if (entry.takes & Image) {
@@ -197,6 +202,8 @@ CtlOptions optionsOf(const CommandOptions& command, const RawOptions& raw)
         options.report = std::chrono::milliseconds(raw.reportMs);
     options.csvPath = raw.csv;
     options.keepGoing = raw.keepGoing;
+    options.csvForce = raw.force;
+    options.csvAppend = raw.append;
     options.plotInput = raw.plotInput;
     options.plotOutput = raw.plotOutput;
     if (const auto x = raw.size.find('x'); x != std::string::npos) {

@@ -22,6 +22,9 @@ struct CtlOptions {
     std::optional<std::chrono::milliseconds> report;
     // Empty: lines on the terminal; "-": CSV on standard output.
     std::string csvPath;
+    // A FILE that holds something already is refused, unless --force or --append.
+    bool csvForce = false;
+    bool csvAppend = false;
     bool keepGoing = false;
 
     std::string plotInput;

@@ -1,6 +1,7 @@
 // RecordFile: a record that watch wrote, read back for the plot.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,10 +28,27 @@ struct RecordFile {
     std::string firstMalformed;
 };
 
-// Finds the columns by the header's names; takes LF and CRLF line ends. Rows without an offset (no
-// answer, torn, a stopped module) are skipped, and so is the reading before a module's first stopped
-// row, which already held the stopped count. A malformed row (wrong number of fields, a field that is no
+// Far more than any record's line, which is under a hundred bytes: the bound without the line end.
+inline constexpr std::size_t RecordLineLimit = 64 * 1024;
+
+// Finds the columns by the header's names; takes LF and CRLF line ends, RFC 4180 quoted fields, and the
+// unquoted notes with a comma of records written before. Rows without an offset (no answer, torn, a
+// stopped module) are skipped, and so is the reading before a module's first stopped row at its count,
+// which already held the stopped count. A malformed row (wrong number of fields, a field that is no
 // number of its kind, a value that is not finite or beyond any record) is left out and counted, and a new
-// segment begins after it. Returns nullopt with `error` set for a file that cannot be read or has no
-// record header.
+// segment begins after it. Returns nullopt with `error` set for a file that cannot be read, has no
+// record header, or has a line longer than RecordLineLimit (a stream without line ends, /dev/zero):
+// the read ends there.
 std::optional<RecordFile> readRecordFile(const std::string& path, std::string& error);
+
+// What watch --append needs to know of a record that it goes on in.
+struct RecordStart {
+    // The first line is watch's header, columns in watch's order.
+    bool header = false;
+    // A line follows it; its time where it is a row's.
+    bool rows = false;
+    std::optional<std::chrono::system_clock::time_point> firstUtc;
+    // The last line is whole: a row appended begins a line of its own.
+    bool endsWithLineEnd = false;
+};
+RecordStart readRecordStart(const std::string& path);

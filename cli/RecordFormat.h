@@ -13,6 +13,7 @@
 
 struct RecordRow {
     std::chrono::system_clock::time_point utc;
+    // As read; the record leaves it empty where no module answered (`answered`).
     std::uint32_t count = 0;
     // Absent for a reading that has no place in the count: no module answered, or it stayed torn.
     std::optional<std::uint64_t> ticks;
@@ -28,6 +29,12 @@ struct RecordRow {
     bool step = false;
 };
 
+// A record that goes on in an earlier one (watch --append): the time of that record's first row, where
+// pc_s counts from, if it could be read.
+struct RecordContinuation {
+    std::optional<std::chrono::system_clock::time_point> firstUtc;
+};
+
 enum class RecordColumn { Utc, Count, Ticks, ModuleSeconds, PcSeconds, OffsetMs, Note };
 
 // In the order of the CSV's fields.
@@ -36,22 +43,29 @@ inline constexpr std::array<std::string_view, 7> RecordColumnNames{"utc",  "coun
 
 constexpr std::string_view columnName(RecordColumn column) { return RecordColumnNames[static_cast<std::size_t>(column)]; }
 
+// Short phrases without a comma or a quote, so that a note is one CSV field as it stands. Records written
+// before may hold "torn reading, left out", unquoted; the reader takes it.
 namespace RecordNote {
 inline constexpr std::string_view NoAnswer = NoModuleAnswers;
-inline constexpr std::string_view Torn = "torn reading, left out";
+inline constexpr std::string_view Torn = "torn reading";
 // Followed by the step, "+0.600 s": the PC's wall clock stepped against its monotonic clock.
 inline constexpr std::string_view PcJump = "PC clock jump of ";
-// Followed by the step, "-2.100 s": the count moved otherwise than the time did (Reset, power cycle).
+// Followed by the step, "+2.100 s": the count moved otherwise than the time did, and not as a Reset,
+// a Stop or a Start would move it.
 inline constexpr std::string_view ModuleStep = "module step of ";
+// The count went back to what it could have counted since 0 within the time since the last reading.
+inline constexpr std::string_view ModuleReset = "module reset";
 inline constexpr std::string_view ModuleStopped = "module stopped";
 inline constexpr std::string_view ModuleStarted = "module started";
+// The first reading of a watch that goes on in an earlier record (watch --append).
+inline constexpr std::string_view Continued = "record continued";
 inline constexpr std::string_view Separator = "; ";
 
 // A row with such a note begins a new segment: the readings from there on have an offset origin and a
 // fit intercept of their own, so that no step enters the rate.
 inline bool startsSegment(std::string_view note)
 {
-    for (const std::string_view step : {PcJump, ModuleStep, ModuleStarted})
+    for (const std::string_view step : {PcJump, ModuleStep, ModuleReset, ModuleStarted, Continued})
         if (note.find(step) != std::string_view::npos)
             return true;
     return false;

@@ -23,6 +23,19 @@ std::string fixed(double value, int places, bool sign = false)
     return result;
 }
 
+// RFC 4180: a field with a comma, a quote or a line end in quotes, each quote in it doubled.
+void appendCsvField(std::string& line, const std::string& field)
+{
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        line += field;
+        return;
+    }
+    line += '"';
+    for (const char c : field)
+        line.append(c == '"' ? 2 : 1, c);
+    line += '"';
+}
+
 } // namespace
 
 std::string moduleSecondsText(std::uint64_t ticks)
@@ -50,6 +63,31 @@ std::string utcText(std::chrono::system_clock::time_point utc)
     return text;
 }
 
+std::optional<std::chrono::system_clock::time_point> parseUtcText(std::string_view text)
+{
+    using namespace std::chrono;
+    // "2026-12-16T00:00:00.000Z": the number at each offset, its digits, and the character after it
+    constexpr struct {
+        std::size_t at, digits;
+        char after;
+    } parts[] = {{0, 4, '-'}, {5, 2, '-'}, {8, 2, 'T'}, {11, 2, ':'}, {14, 2, ':'}, {17, 2, '.'}, {20, 3, 'Z'}};
+    int values[std::size(parts)] = {};
+    if (text.size() != 24)
+        return std::nullopt;
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        const char* begin = text.data() + parts[i].at;
+        const auto [end, error] = std::from_chars(begin, begin + parts[i].digits, values[i]);
+        if (*begin == '-' || error != std::errc() || end != begin + parts[i].digits ||
+            text[parts[i].at + parts[i].digits] != parts[i].after)
+            return std::nullopt;
+    }
+    const year_month_day date{year{values[0]}, month{static_cast<unsigned>(values[1])},
+                              day{static_cast<unsigned>(values[2])}};
+    if (!date.ok() || values[3] > 23 || values[4] > 59 || values[5] > 59)
+        return std::nullopt;
+    return sys_days{date} + hours{values[3]} + minutes{values[4]} + seconds{values[5]} + milliseconds{values[6]};
+}
+
 std::string stepText(double seconds) { return fixed(seconds, 3, true) + " s"; }
 
 std::string counted(std::int64_t count, const std::string& noun)
@@ -70,11 +108,12 @@ std::string csvRow(const RecordRow& row)
     // in the order of RecordColumnNames; appended piece by piece, since g++ 12 warns falsely
     // (-Wrestrict) about "," + a temporary string
     std::string line = utcText(row.utc);
-    for (const std::string& field : {std::to_string(row.count), row.ticks ? std::to_string(*row.ticks) : "",
+    for (const std::string& field : {row.answered ? std::to_string(row.count) : "",
+                                     row.ticks ? std::to_string(*row.ticks) : "",
                                      row.ticks ? moduleSecondsText(*row.ticks) : "", fixed(row.pcSeconds, 6),
                                      row.offsetMs ? fixed(*row.offsetMs, 3) : "", row.note}) {
         line += ',';
-        line += field; // no note holds a comma or a quote
+        appendCsvField(line, field);
     }
     line += '\n';
     return line;
@@ -82,7 +121,9 @@ std::string csvRow(const RecordRow& row)
 
 std::string readingLine(const RecordRow& row, bool withOffset)
 {
-    std::string line = utcText(row.utc) + "  count " + std::to_string(row.count);
+    std::string line = utcText(row.utc);
+    if (row.answered)
+        line += "  count " + std::to_string(row.count);
     if (row.ticks)
         line += "  module " + moduleSecondsText(*row.ticks) + " s";
     if (withOffset && row.offsetMs)

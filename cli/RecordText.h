@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/RecordFormat.h"
 #include "measure/ClockRateFit.h"
@@ -12,12 +14,16 @@
 std::string moduleSecondsText(std::uint64_t ticks);
 // ISO 8601 in UTC with milliseconds and "Z".
 std::string utcText(std::chrono::system_clock::time_point utc);
+// The time that utcText wrote; nullopt for any other text.
+std::optional<std::chrono::system_clock::time_point> parseUtcText(std::string_view text);
 // A step with its sign and milliseconds: "+0.600 s".
 std::string stepText(double seconds);
 // "1 reading", "2 readings": a count and its noun, singular for one.
 std::string counted(std::int64_t count, const std::string& noun);
 
 std::string csvHeader();
+// RFC 4180: a field with a comma, a quote or a line end quoted; LF line ends, which every reader takes.
+// No number where no module answered.
 std::string csvRow(const RecordRow& row);
 // The terminal's line for one reading; `read` prints the same without the offset.
 std::string readingLine(const RecordRow& row, bool withOffset);

@@ -2,6 +2,7 @@
 #include "cli/Watch.h"
 
 #include <cstring>
+#include <utility>
 
 #include "cli/Pace.h"
 #include "cli/RecordText.h"
@@ -34,7 +35,7 @@ int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSe
 {
     using std::chrono::nanoseconds;
     ConsistentCount reader(bus, settings.address);
-    WatchRecord record;
+    WatchRecord record = streams.continues ? WatchRecord(*streams.continues) : WatchRecord();
     const auto rowFailed = [&] {
         streams.errors << settings.program << ": cannot write " << streams.rowsName << ": "
                        << std::strerror(streams.rows.error())
@@ -42,7 +43,7 @@ int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSe
                        << counted(record.readings(), "reading") << std::endl;
         return 1;
     };
-    if (streams.csv && !(streams.rows << csvHeader() << std::flush))
+    if (streams.csv && streams.header && !(streams.rows << csvHeader() << std::flush))
         return rowFailed();
 
     const nanoseconds interval = settings.interval;
@@ -60,10 +61,17 @@ int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSe
             status = rowFailed();
             break;
         }
+        if (row.answered && streams.firstAnswer) {
+            if (const std::string why = std::exchange(streams.firstAnswer, nullptr)(); !why.empty()) {
+                streams.errors << settings.program << ": " << why << "; the watch ends" << std::endl;
+                status = 1;
+                break;
+            }
+        }
         if (row.step)
             streams.reports << stepLine(row) << std::endl;
         if (!row.answered && !settings.keepGoing) {
-            streams.errors << settings.noAnswerLine << std::endl;
+            streams.errors << settings.noAnswerLine() << std::flush;
             status = 1;
             break;
         }

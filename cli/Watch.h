@@ -3,9 +3,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include "cli/RecordFormat.h"
 
 class Pace;
 class RegisterBus;
@@ -20,8 +23,9 @@ struct WatchSettings {
     bool keepGoing = false;
     // The program's name, first on its own lines.
     std::string program = "qx580ctl";
-    // Said when a reading finds no module: where, why in the driver's words, and where the port and address came from.
-    std::string noAnswerLine;
+    // Said when a reading finds no module: where, and where the port and address came from; with its line
+    // end, or nothing where the driver has told why it cannot reach the port.
+    std::function<std::string()> noAnswerLine;
 };
 
 struct WatchStreams {
@@ -33,6 +37,13 @@ struct WatchStreams {
     // Rate reports, steps and the summary.
     std::ostream& reports;
     std::ostream& errors;
+    // Set for CSV rows that go on in an earlier record (watch --append): no header then, and pc_s counts
+    // on from the time of that record's first row, where it could be read.
+    std::optional<RecordContinuation> continues = std::nullopt;
+    bool header = true;
+    // Called once, when the row of the first reading that a module answered is written: a text that it
+    // returns is why the rows cannot go on, and ends the watch.
+    std::function<std::string()> firstAnswer = nullptr;
 };
 
 // Returns the exit status: 0 at the end of the duration or on a stop request; 1 when no module answered

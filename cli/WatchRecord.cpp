@@ -2,6 +2,7 @@
 #include "cli/WatchRecord.h"
 
 #include <cmath>
+#include <utility>
 
 #include "cli/RecordText.h"
 #include "measure/CountUnwrap.h"
@@ -25,14 +26,16 @@ void WatchRecord::note(RecordRow& row, const std::string& text)
 
 RecordRow WatchRecord::add(const TimedReading& reading)
 {
-    if (!first_)
-        first_ = reading;
+    if (!origin_)
+        origin_ = reading.utc;
     ++readings_;
     RecordRow row;
+    if (std::exchange(continues_, false))
+        note(row, std::string(RecordNote::Continued));
     row.utc = reading.utc;
     row.count = reading.count;
     // whole microseconds, as the record writes them, so that a fit of the record's numbers is this fit
-    const auto micros = std::chrono::round<std::chrono::microseconds>(reading.utc - first_->utc);
+    const auto micros = std::chrono::round<std::chrono::microseconds>(reading.utc - *origin_);
     row.pcSeconds = static_cast<double>(micros.count()) / 1e6;
     notePcJump(reading, row);
     last_ = reading;
@@ -73,32 +76,56 @@ std::optional<std::uint64_t> WatchRecord::followCount(const TimedReading& readin
         seconds(ModuleStepLimit + reading.uncertainty + placed_->uncertainty) + ModuleRateLimit * elapsed;
     if (reading.count == placed_->count && elapsed > limit) {
         if (!placed_->stopped) {
-            ++moduleSteps_;
-            row.step = true;
             // the last reading already held the stopped count: it stood for a part of the time before
             // it, too little to show as a step, and leaves the fit, as the record's reader leaves it
             fit_.removeLast();
+            stepped(row);
         }
-        note(row, std::string(RecordNote::ModuleStopped));
-        row.ticks = placed_->ticks;
-        placed_ = Placed{reading.count, placed_->ticks, reading.monotonic, reading.uncertainty, true};
-        return std::nullopt;
+        return standing(reading, row, placed_->ticks, RecordNote::ModuleStopped);
     }
     std::uint64_t ticks = unwrapCount(reading.count, static_cast<double>(placed_->ticks) + elapsed * TicksPerSecond);
-    // the signed difference: a Reset leaves fewer ticks than the last reading's
-    const double step = static_cast<double>(static_cast<std::int64_t>(ticks - placed_->ticks)) / TicksPerSecond - elapsed;
-    if (placed_->stopped) {
+    // the signed differences: a Reset leaves fewer ticks than the last reading's
+    const double moved = static_cast<double>(static_cast<std::int64_t>(ticks - placed_->ticks)) / TicksPerSecond;
+    const double step = moved - elapsed;
+    if (!placed_->stopped && std::fabs(step) <= limit)
+        return ticks;
+    // a count that went back to what a module counts from 0 in the time since the last reading: a Reset
+    // or a power cycle, where no forward move within that time (a wrap, then a Stop) explains it
+    const bool forward = moved >= 0 && moved <= elapsed + limit;
+    const bool reset =
+        !forward && reading.count < placed_->count && reading.count <= (elapsed + limit) * TicksPerSecond;
+    // as running: a module that was stopped and stays so shows it at the next reading
+    if (reset) {
+        note(row, std::string(RecordNote::ModuleReset));
+        ticks = reading.count;
+    } else if (placed_->stopped) {
         note(row, std::string(RecordNote::ModuleStarted));
-    } else if (std::fabs(step) > limit) {
+    } else if (step < -limit && moved >= 0) {
+        // it ran for a part of the time only: stopped since the last reading
+        stepped(row);
+        return standing(reading, row, ticks, RecordNote::ModuleStopped);
+    } else {
         note(row, std::string(RecordNote::ModuleStep) + stepText(step));
         ticks = reading.count;
-    } else {
-        return ticks;
     }
+    stepped(row);
+    return ticks;
+}
+
+void WatchRecord::stepped(RecordRow& row)
+{
     row.step = true;
     ++moduleSteps_;
     segmentBreak_ = true;
-    return ticks;
+}
+
+std::optional<std::uint64_t> WatchRecord::standing(const TimedReading& reading, RecordRow& row, std::uint64_t ticks,
+                                                   std::string_view why)
+{
+    note(row, std::string(why));
+    row.ticks = ticks;
+    placed_ = Placed{reading.count, ticks, reading.monotonic, reading.uncertainty, true};
+    return std::nullopt;
 }
 
 void WatchRecord::placeOnModuleClock(const TimedReading& reading, RecordRow& row)

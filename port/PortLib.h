@@ -18,6 +18,10 @@ void WritePort(std::uint16_t portAddress, std::uint8_t value);
 // The state of the printer port that serves the address as one short line ("LPT1: /dev/parport0").
 // Copies at most size - 1 bytes of it and a NUL into text and returns the length of the whole line.
 __attribute__((weak)) std::int32_t PortStatus(std::uint16_t portAddress, char* text, std::int32_t size);
+// Nonzero while the library reaches the printer port that serves the address, so that its reads are
+// the port's lines; 0 when it cannot (no device, no access, the port held by another, failing, no
+// bench), the library having told why on standard error.
+__attribute__((weak)) std::int32_t PortReached(std::uint16_t portAddress);
 
 // The setup that the printer port serving the address rests on, step by step in the order to check
 // it, each step one line of SetupStepLines: what the system lists and grants, never a port access.

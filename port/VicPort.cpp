@@ -59,6 +59,8 @@ template <class Query> std::string libraryText(Query query, std::uint16_t portAd
 
 } // namespace
 
+bool TVicPort::PortReachedNow(std::uint16_t portAddress) { return !PortReached || PortReached(portAddress) != 0; }
+
 std::string TVicPort::PortStatusText(std::uint16_t portAddress)
 {
     return PortStatus ? libraryText(PortStatus, portAddress) : std::string();

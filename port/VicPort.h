@@ -22,6 +22,8 @@ public:
     // One library call each, whether or not the driver is open.
     std::uint8_t ReadByte(std::uint16_t portAddress);
     void WriteByte(std::uint16_t portAddress, std::uint8_t value);
+    // Whether the library reaches the port that serves the address; true where it cannot tell.
+    bool PortReachedNow(std::uint16_t portAddress);
     // The library's line about the port that serves the address; empty when the library has no such query.
     std::string PortStatusText(std::uint16_t portAddress);
     // The library's steps of the setup of the port that serves the address; empty when it has no such query.

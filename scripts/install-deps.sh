@@ -17,6 +17,7 @@ rest=(
   xvfb xauth xdotool x11-utils openbox imagemagick locales libxcb-damage0-dev
   qemu-system-x86 busybox-static cpio make xz-utils kmod passwd login
   librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db
+  python3 python3-pandas
 )
 
 case "${1:-all}" in

@@ -9,13 +9,13 @@
 #include <QLineSeries>
 #include <QPainterPath>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
 #include <algorithm>
 #include <functional>
 
+#include "cli/OutputFile.h"
 #include "cli/RecordText.h"
 #include "cli/plot/AxisTicks.h"
 #include "cli/plot/PlotPoints.h"
@@ -130,27 +130,16 @@ void drawFittedLines(QPainter& painter, const Chart& chart, const RecordFile& re
     painter.strokePath(lines, FitPen);
 }
 
-// The image made in memory (its size bounded by its pixels), then written whole or not at all: every
-// byte's write checked, and a failed one leaves no cut image behind. The SVG generator and the PNG writer
-// would not both tell a short write.
+// The image made in memory (its size bounded by its pixels), then written as the user's file must take
+// it: whole or not at all onto a regular file, straight into a device or a pipe, every write checked. The
+// SVG generator and the PNG writer would not both tell a short write.
 std::string save(const std::string& path, const std::function<bool(QIODevice&)>& render)
 {
     QBuffer image;
     image.open(QIODevice::WriteOnly);
     if (!render(image))
         return "cannot draw " + path;
-    QSaveFile file(QString::fromStdString(path));
-    file.setDirectWriteFallback(true);
-    bool written = file.open(QIODevice::WriteOnly);
-    // until all is written: a write that a full disk cuts short tells no cause, the next one does
-    for (qint64 done = 0; written && done < image.data().size();) {
-        const qint64 n = file.write(image.data().constData() + done, image.data().size() - done);
-        written = n > 0;
-        done += n;
-    }
-    if (!written || !file.commit())
-        return "cannot write " + path + ": " + file.errorString().toStdString();
-    return "";
+    return OutputFile::writeWhole(path, std::string_view(image.data().constData(), image.data().size()));
 }
 
 } // namespace

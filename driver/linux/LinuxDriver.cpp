@@ -81,4 +81,11 @@ std::int32_t PortSetupSteps(std::uint16_t portAddress, char* text, std::int32_t 
     return length;
 }
 
+std::int32_t PortReached(std::uint16_t portAddress)
+{
+    std::int32_t reached = 0;
+    guarded([&](LinuxPorts& ports) { reached = ports.reached(portAddress) ? 1 : 0; });
+    return reached;
+}
+
 } // extern "C"

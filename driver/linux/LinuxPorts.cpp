@@ -71,3 +71,9 @@ std::string LinuxPorts::setupSteps(std::uint16_t address)
         return SetupStepLines::of(linuxSetup(kernel_, paths_, port->legacyBase()));
     return SetupStepLines::of({{false, PortCauses::noPortAt(address)}});
 }
+
+bool LinuxPorts::reached(std::uint16_t address)
+{
+    LptPort* port = portAt(address);
+    return port && port->reached();
+}

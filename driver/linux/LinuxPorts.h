@@ -35,6 +35,8 @@ public:
     // One short line on the port that the address belongs to: its device, or why it is not reached or
     // fails now, as the last line on `errors` told it. Reaches the port if it was not yet.
     std::string status(std::uint16_t address);
+    // Whether the port that the address belongs to is reached and works, as far as its last use showed.
+    bool reached(std::uint16_t address);
 
     // The steps of the setup of the port that the address belongs to, as SetupStepLines.
     std::string setupSteps(std::uint16_t address);

@@ -48,6 +48,8 @@ public:
     void write(std::uint16_t address, std::uint8_t value);
     // "LPT1: /dev/parport0", or why the port is not reached now.
     std::string status();
+    // Open, reached, and no cause of failure since it last worked.
+    bool reached() { return usable() && teller_.working(); }
 
 private:
     // The backend once the port is reached at its first use, or null; a removed port is looked for again.

@@ -21,6 +21,8 @@ public:
     void failing(const std::string& cause);
     // The port works again after failing: told once, and every cause may be told again.
     void worksAgain(const std::string& device);
+    // No cause of failure told since the port last worked.
+    bool working() const { return told_.empty(); }
     // Back to the state before the port was first used.
     void reset();
 

@@ -374,6 +374,12 @@ std::int32_t PortSetupSteps(std::uint16_t, char* text, std::int32_t size)
     return copyStatus(SetupStepLines::of({bench}), text, size);
 }
 
+std::int32_t PortReached(std::uint16_t)
+{
+    const DriverState& driver = state();
+    return driver.open && driver.bench && !driver.held && !driver.lockReported ? 1 : 0;
+}
+
 void SimBenchCrystalPpm(double ppm) { state().chosenPpm = ppm; }
 
 std::int32_t SimBenchPowerCycle()

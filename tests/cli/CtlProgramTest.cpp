@@ -9,6 +9,7 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -165,6 +166,21 @@ TEST(Names, APowerCycleWithoutABenchFails)
     EXPECT_NE(sim.err().find("simulated"), std::string::npos) << "the library's own line says why: " << sim.err();
 }
 
+// A bench that cannot be made leaves every port unreached: the driver's line says why, alone, with no
+// advice to choose another port or address, which would not cure it.
+TEST(Names, AnUnreachableBenchGetsItsCauseAlone)
+{
+    const ProgramCopy sim;
+    const auto noBench = [] { ::setenv("QX580_SIM_BENCH", "/nonexistent/folder/bench", 1); };
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"read"}, {"start", "--address", "4"},
+                                                     {"watch", "--duration", "1s"}}) {
+        SCOPED_TRACE(arguments[0]);
+        EXPECT_EQ(sim.run(arguments, noBench), 1);
+        EXPECT_EQ(firstLine(sim.err()).rfind("qx580 simulated driver: no bench: ", 0), 0u) << sim.err();
+        EXPECT_EQ(lines(sim.err()), 1) << sim.err();
+    }
+}
+
 // What a failure adds when the port and address came from the copy's own settings file.
 TEST(Names, AFailureSaysWhereThePortAndAddressCameFrom)
 {
@@ -197,7 +213,7 @@ TEST(Outputs, ClosedStandardDescriptorsTakeNoFileOfOurs)
     const std::string log = ctl.dir.file("log.csv");
     for (const auto& close : {std::function<void()>([] { ::close(1); }),
                               std::function<void()>([] { ::close(0), ::close(1), ::close(2); })}) {
-        EXPECT_EQ(ctl.run({"watch", "--duration", "1s", "--csv", log}, close), 1);
+        EXPECT_EQ(ctl.run({"watch", "--duration", "1s", "--csv", log, "--force"}, close), 1);
         const std::string csv = readFile(log);
         EXPECT_EQ(csv.rfind("utc,count,", 0), 0u) << csv;
         EXPECT_EQ(csv.find("module clock"), std::string::npos) << "no summary in the record: " << csv;
@@ -319,6 +335,53 @@ TEST(Plot, ErrorsEndInOneLineWithTheirCause)
     EXPECT_EQ(ctl.run({"plot", file("log.csv"), file("full.svg")}, full), 1);
     EXPECT_EQ(ctl.err().rfind("qx580ctl-sim: cannot write " + file("full.svg") + ": ", 0), 0u) << ctl.err();
     EXPECT_FALSE(std::filesystem::exists(file("full.svg"))) << "no cut image";
+}
+
+// The image onto what the path names: a link to a device node of the test's own (the system's where it
+// may make none) is written straight into the device, which stays one, and a write that the device
+// refuses fails; a named pipe with a reader gets the image and stays a pipe.
+TEST(Plot, WritesIntoADeviceOrAPipeAndNeverReplacesIt)
+{
+    const ProgramCopy ctl;
+    const auto file = [&ctl](const char* name) { return ctl.dir.file(name); };
+    writeFile(file("log.csv"), recordFixture());
+    for (const auto& [name, minor] : {std::pair{"null", 3u}, std::pair{"full", 7u}}) {
+        SCOPED_TRACE(name);
+        std::string node = file(name);
+        if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0)
+            node = std::string("/dev/") + name; // a user may make no device node
+        const std::string link = file((std::string(name) + ".svg").c_str());
+        std::filesystem::create_symlink(node, link);
+        EXPECT_EQ(ctl.run({"plot", file("log.csv"), link}), minor == 7 ? 1 : 0) << ctl.err();
+        EXPECT_EQ(ctl.err(), minor == 7 ? "qx580ctl-sim: cannot write " + link + ": No space left on device\n" : "");
+        EXPECT_TRUE(std::filesystem::is_character_file(node));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+
+    ASSERT_EQ(::mkfifo(file("pipe.png").c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] { piped = readFile(file("pipe.png")); });
+    EXPECT_EQ(ctl.run({"plot", file("log.csv"), file("pipe.png")}), 0) << ctl.err();
+    reader.join();
+    EXPECT_EQ(piped.substr(0, 4), "\x89PNG");
+    EXPECT_TRUE(std::filesystem::is_fifo(file("pipe.png")));
+}
+
+// A line beyond 64 kB ends the read at once with one line naming the file and the line, so that a
+// stream without line ends is no record that eats memory.
+TEST(Plot, ALineBeyondTheBoundEndsTheReadInOneLine)
+{
+    const ProgramCopy ctl;
+    std::string csv = recordFixture();
+    csv.insert(csv.find('\n', csv.find('\n') + 1) + 1, std::string(70'000, 'x') + "\n");
+    writeFile(ctl.dir.file("long.csv"), csv);
+    for (const std::string& log : {ctl.dir.file("long.csv"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(log);
+        EXPECT_EQ(ctl.run({"plot", log, ctl.dir.file("x.png")}), 1);
+        EXPECT_EQ(ctl.err(), "qx580ctl-sim: " + log + ": line " + (log == "/dev/zero" ? "1" : "3") +
+                                 " is longer than 65536 bytes, which no watch record's is; the read ends there\n");
+        EXPECT_FALSE(std::filesystem::exists(ctl.dir.file("x.png")));
+    }
 }
 
 } // namespace

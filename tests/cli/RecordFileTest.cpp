@@ -89,6 +89,76 @@ TEST_F(RecordFileTest, MalformedRowsAreLeftOutCountedAndNamedByTheirLine)
     }
 }
 
+// Rows as watch writes them now, with quoted fields, and as it wrote them before: "torn reading, left
+// out" unquoted, 4294967295 where no module answered, a Reset as a step of its size, and a Stop as a
+// step and then as stopped.
+TEST_F(RecordFileTest, ReadsTheNewFormAndRecordsWrittenBefore)
+{
+    const std::string t = "2026-12-16T00:00:00.000Z,";
+    const struct {
+        const char* name;
+        std::string rows;
+        std::size_t points;
+        std::vector<bool> starts;
+    } cases[] = {
+        {"new", t + "100,100,0.00100,0.000000,0.000,\n" + t + "200,,,0.100000,,torn reading\n" + t +
+                    ",,,0.200000,,no module answers\n" + t + "5,5,0.00005,0.300000,0.000,module reset\n" + t +
+                    "10005,10005,0.10005,0.400000,0.000,\"a, \"\"quoted\"\" note\"\n" + t +
+                    "15000,15000,0.15000,0.500000,,module stopped\n" + t + "15000,15000,0.15000,0.600000,,module stopped\n" +
+                    t + "25000,25000,0.25000,0.700000,0.000,module started\n",
+         4, {true, true, false, true}},
+        {"old", t + "100,100,0.00100,0.000000,0.000,\n" + t + "200,,,0.100000,,torn reading, left out\n" + t +
+                    "4294967295,,,0.200000,,no module answers\n" + t + "5,5,0.00005,0.300000,0.000,module step of -0.001 s\n" +
+                    t + "9000,9000,0.09000,0.400000,0.000,module step of -0.010 s\n" + t +
+                    "9000,9000,0.09000,0.500000,,module stopped\n" + t + "19000,19000,0.19000,0.600000,0.000,module started\n",
+         3, {true, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto record = read(Header + c.rows);
+        ASSERT_TRUE(record) << error;
+        EXPECT_EQ(record->malformedRows, 0) << record->firstMalformed;
+        EXPECT_EQ(record->points.size(), c.points) << "a stopped module's first reading at its count is left out";
+        std::vector<bool> starts;
+        for (const RecordPoint& point : record->points)
+            starts.push_back(point.segmentStart);
+        EXPECT_EQ(starts, c.starts);
+    }
+}
+
+TEST_F(RecordFileTest, RowsThatBreakTheCsvAreMalformed)
+{
+    const struct {
+        std::string row;
+        std::string fault;
+    } cases[] = {
+        {"2026-12-16T00:00:00.000Z,1,1,0.00001,1.0,0.0,\"not closed\n", "a quote that does not close where its field ends"},
+        {"2026-12-16T00:00:00.000Z,1,1,0.00001,1.0,0.0,\"a\"b\n", "a quote that does not close where its field ends"},
+        {"2026-12-16T00:00:00.000Z,,1,0.00001,1.0,0.0,\n", "count is not a count: "},
+        {"2026-12-16T00:00:00.000Z,1,1,0.00001,1.0,0.0,\"a\",b\n", "8 fields, not 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const auto record = read(Header + row(0) + c.row + row(2));
+        ASSERT_TRUE(record) << error;
+        EXPECT_EQ(record->malformedRows, 1);
+        EXPECT_EQ(record->firstMalformed, "line 3: " + c.fault);
+    }
+}
+
+// A line beyond the bound ends the read at once, with its number: a stream without line ends costs no
+// more than the bound.
+TEST_F(RecordFileTest, ALineBeyondTheBoundEndsTheRead)
+{
+    EXPECT_TRUE(read(Header + std::string(RecordLineLimit, 'x') + "\r\n")) << "at the bound: " << error;
+    EXPECT_FALSE(read(Header + std::string(RecordLineLimit + 1, 'x')));
+    EXPECT_FALSE(read(Header + row(0) + std::string(70'000, 'x') + "\n" + row(1)));
+    EXPECT_EQ(error, dir.file("log.csv") + ": line 3 is longer than 65536 bytes, which no watch record's is; the "
+                                           "read ends there");
+    EXPECT_FALSE(readRecordFile("/dev/zero", error));
+    EXPECT_EQ(error, "/dev/zero: line 1 is longer than 65536 bytes, which no watch record's is; the read ends there");
+}
+
 TEST_F(RecordFileTest, FilesThatAreNoRecordsSaySo)
 {
     const struct {

@@ -25,10 +25,34 @@ TEST(RecordText, CsvRowInTheOrderOfTheHeader)
     EXPECT_EQ(csvHeader(), "utc,count,ticks,module_s,pc_s,offset_ms,note\n");
     EXPECT_EQ(csvRow(row()), "2026-12-16T01:02:03.045Z,123,4295000000,42950.00000,12.500000,-0.250,module started\n");
     RecordRow unanswered = row();
+    unanswered.count = 0xFFFF'FFFFu;
+    unanswered.answered = false;
     unanswered.ticks.reset();
     unanswered.offsetMs.reset();
     unanswered.note = std::string(RecordNote::NoAnswer);
-    EXPECT_EQ(csvRow(unanswered), "2026-12-16T01:02:03.045Z,123,,,12.500000,,no module answers\n");
+    EXPECT_EQ(csvRow(unanswered), "2026-12-16T01:02:03.045Z,,,,12.500000,,no module answers\n")
+        << "no count that looks real";
+    EXPECT_EQ(readingLine(unanswered, true), "2026-12-16T01:02:03.045Z  (no module answers)\n");
+}
+
+// RFC 4180, for whatever a note may come to hold: a comma, a quote or a line end quoted, quotes doubled.
+TEST(RecordText, CsvFieldsQuotedWhereTheyMustBe)
+{
+    const struct {
+        const char* note;
+        const char* field;
+    } cases[] = {{"plain; text", "plain; text"},
+                 {"a, b", "\"a, b\""},
+                 {"say \"x\"", "\"say \"\"x\"\"\""},
+                 {"two\nlines", "\"two\nlines\""},
+                 {"cr\r", "\"cr\r\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        RecordRow quoted = row();
+        quoted.note = c.note;
+        EXPECT_EQ(csvRow(quoted), "2026-12-16T01:02:03.045Z,123,4295000000,42950.00000,12.500000,-0.250," +
+                                      std::string(c.field) + "\n");
+    }
 }
 
 TEST(RecordText, TerminalLinesWithAndWithoutTheOffset)

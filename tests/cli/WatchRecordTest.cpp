@@ -46,7 +46,7 @@ TEST_P(Steps, NotedAboveTheReadingsUncertaintyOnly)
         reading(2s, static_cast<std::uint32_t>(ticksAt(2s) + c.countOff), c.wallOff, c.uncertainty));
     EXPECT_EQ(row.note, c.note);
     EXPECT_EQ(row.step, *c.note != '\0');
-    if (row.step) {
+    if (row.step && row.note != "module stopped") {
         EXPECT_EQ(row.offsetMs, 0.0) << "a step's offsets start again from 0";
     }
 }
@@ -59,32 +59,50 @@ INSTANTIATE_TEST_SUITE_P(Table, Steps, ::testing::Values(
     StepCase{"pc_3ms_in_a_slow_reading", 3ms, 0, 1500us, ""},
     StepCase{"module_crystal_5000_ppm", 0ns, 500, 0ns, ""},
     StepCase{"module_ahead_30ms", 0ns, 3000, 0ns, "module step of +0.030 s"},
-    StepCase{"module_reset", 0ns, -200'000, 0ns, "module step of -2.000 s"},
-    StepCase{"both_at_once", 1h, -200'000, 0ns, "PC clock jump of +3600.000 s; module step of -2.000 s"}),
+    StepCase{"module_reset", 0ns, -200'000, 0ns, "module reset"},
+    StepCase{"module_reset_half_a_second_before", 0ns, -150'000, 0ns, "module reset"},
+    StepCase{"module_stopped_half_a_second_before", 0ns, -50'000, 0ns, "module stopped"},
+    StepCase{"both_at_once", 1h, -200'000, 0ns, "PC clock jump of +3600.000 s; module reset"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WatchRecord, AStoppedModuleHasNoOffsetAndStartsASegmentWhenItRunsAgain)
+// Stopped just as the reading at 1 s was taken, or between it and the next: either way the Stop is one
+// step, noted as a stop, and the rows of the stopped module have no offset. The record's reader leaves
+// out of its fit what watch leaves out.
+TEST(WatchRecord, AStopIsOneStepAndTheStoppedModuleHasNoOffset)
 {
-    WatchRecord record;
-    record.add(reading(0s, 0));
-    record.add(reading(1s, ticksAt(1s)));
-    for (const auto at : {2s, 3s, 4s}) {
-        const RecordRow row = record.add(reading(at, ticksAt(1s)));
-        EXPECT_EQ(row.note, "module stopped");
-        EXPECT_EQ(row.step, at == 2s) << "one step, then the same state";
-        EXPECT_EQ(row.ticks, ticksAt(1s));
-        EXPECT_FALSE(row.offsetMs);
+    for (const auto stoodAt : {nanoseconds(1s), nanoseconds(1500ms)}) {
+        SCOPED_TRACE(stoodAt.count());
+        WatchRecord record;
+        std::string csv = csvHeader();
+        csv += csvRow(record.add(reading(0s, 0)));
+        csv += csvRow(record.add(reading(1s, ticksAt(1s))));
+        for (const auto at : {2s, 3s, 4s}) {
+            const RecordRow row = record.add(reading(at, ticksAt(stoodAt)));
+            EXPECT_EQ(row.note, "module stopped");
+            EXPECT_EQ(row.step, at == 2s) << "one step, then the same state";
+            EXPECT_EQ(row.ticks, ticksAt(stoodAt));
+            EXPECT_FALSE(row.offsetMs);
+            csv += csvRow(row);
+        }
+        const RecordRow started = record.add(reading(5s, ticksAt(stoodAt + 500ms)));
+        EXPECT_EQ(started.note, "module started");
+        EXPECT_EQ(started.ticks, ticksAt(stoodAt + 500ms)) << "the count goes on from where it stood";
+        EXPECT_EQ(started.offsetMs, 0.0);
+        const RecordRow next = record.add(reading(6s, ticksAt(stoodAt + 1500ms)));
+        EXPECT_EQ(next.note, "");
+        EXPECT_EQ(next.offsetMs, 0.0);
+        csv += csvRow(started) + csvRow(next);
+        EXPECT_EQ(record.moduleSteps(), 2) << "stopped, started";
+        EXPECT_EQ(record.rate().readings, stoodAt == 1s ? 3 : 4)
+            << "the stopped readings stay out of the fit, and the one at 1 s where it held the stopped count";
+
+        const TempDir dir;
+        writeFile(dir.file("log.csv"), csv);
+        std::string error;
+        const auto file = readRecordFile(dir.file("log.csv"), error);
+        ASSERT_TRUE(file) << error;
+        EXPECT_EQ(file->rate.readings, record.rate().readings);
     }
-    const RecordRow started = record.add(reading(5s, ticksAt(1500ms)));
-    EXPECT_EQ(started.note, "module started");
-    EXPECT_EQ(started.ticks, ticksAt(1500ms)) << "the count goes on from where it stood";
-    EXPECT_EQ(started.offsetMs, 0.0);
-    const RecordRow next = record.add(reading(6s, ticksAt(2500ms)));
-    EXPECT_EQ(next.note, "");
-    EXPECT_EQ(next.offsetMs, 0.0);
-    EXPECT_EQ(record.moduleSteps(), 2);
-    EXPECT_EQ(record.rate().readings, 3)
-        << "the stopped readings stay out of the fit, and the one at 1 s that held the stopped count";
 }
 
 // The module stops 1.5 ms before a reading, too little to show as a step there; the next reading finds

@@ -170,7 +170,7 @@ TEST_F(Watch, StepsOfTheModuleAreNotedAndTheTicksStartAgainFromThem)
 
     const auto rows = csvRows(out.str());
     ASSERT_EQ(rows.size(), 602u);
-    EXPECT_EQ(rows[201][6].substr(0, 15), "module step of ") << "the Reset";
+    EXPECT_EQ(rows[201][6], "module reset");
     EXPECT_EQ(rows[201][2], rows[201][1]) << "the ticks start again from the count";
     EXPECT_EQ(rows[201][5], "0.000");
     EXPECT_EQ(rows[301][6], "") << "stopped just as it was read";
@@ -181,7 +181,7 @@ TEST_F(Watch, StepsOfTheModuleAreNotedAndTheTicksStartAgainFromThem)
     }
     EXPECT_EQ(rows[352][6], "module started");
     EXPECT_EQ(rows[352][5], "0.000");
-    EXPECT_EQ(rows[501][6].substr(0, 15), "module step of ") << "the second Reset";
+    EXPECT_EQ(rows[501][6], "module reset") << "the second";
     EXPECT_LT(std::stoull(rows[501][2]), 100'000u) << "not carried 2^32 on";
     EXPECT_NE(err.str().find("0 PC clock jumps, 4 module steps"), std::string::npos) << err.str();
     EXPECT_NEAR(ppmIn(err.str()), 50.0, 0.5) << err.str();
@@ -351,4 +351,84 @@ TEST_F(Watch, RowsOnAStandardOutputThatFailsEndTheWatch)
                   "qx580ctl: cannot write standard output: No space left on device; the watch ends" +
                       std::string(arguments.size() > 3 ? ", the record holding 0 readings" : ", after 0 readings"));
     }
+}
+
+namespace {
+
+std::size_t filesIn(const TempDir& dir)
+{
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()));
+}
+
+} // namespace
+
+// A FILE that holds something is never emptied or replaced unasked: refused, replaced with --force
+// only once a module answered, or continued with --append where it is a record of watch.
+TEST_F(Watch, AFileThatHoldsSomethingIsRefusedReplacedOnceAModuleAnswersOrContinued)
+{
+    bench().addModule(lpt1(), 132);
+    const std::string log = directory.file("run.csv");
+    ASSERT_EQ(run({"watch", "--duration", "1s", "--csv", log}), 0) << err.str();
+    const std::string yesterday = readFile(log);
+    const std::size_t files = filesIn(directory);
+    const std::string refusal =
+        "qx580ctl: " + log + " holds " + std::to_string(yesterday.size()) +
+        " bytes already: --force replaces it, --append continues the record in it\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string says;
+    } refused[] = {
+        {"the same command again", {"watch", "--duration", "1s", "--csv", log}, 2, refusal},
+        {"no module there", {"watch", "--address", "200", "--csv", log}, 2, refusal},
+        {"replaced, but no module answers",
+         {"watch", "--address", "200", "--csv", log, "--force"},
+         1,
+         "qx580ctl: no module answers at address 200 on simulated LPT1 (the default; choose another with --port)\n"
+         "qx580ctl: " + log + " is left as it was: no answered reading replaced it\n"},
+        {"both", {"watch", "--csv", log, "--force", "--append"}, 2, "qx580ctl: --force excludes --append; see qx580ctl watch --help\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.arguments), c.status);
+        EXPECT_EQ(err.str(), c.says);
+        EXPECT_EQ(readFile(log), yesterday);
+        EXPECT_EQ(filesIn(directory), files) << "nothing left beside it";
+    }
+
+    EXPECT_EQ(run({"watch", "--duration", "500ms", "--csv", log, "--force"}), 0) << err.str();
+    EXPECT_EQ(csvRows(readFile(log)).size(), 7u) << "the header and five readings, in its place";
+
+    writeFile(directory.file("other.csv"), "a,b\n1,2\n");
+    EXPECT_EQ(run({"watch", "--csv", directory.file("other.csv"), "--append"}), 2);
+    EXPECT_EQ(err.str(), "qx580ctl: " + directory.file("other.csv") + " is not a record of watch: its first line is "
+                         "not utc,count,ticks,module_s,pc_s,offset_ms,note; --append continues only such a record\n");
+    EXPECT_EQ(readFile(directory.file("other.csv")), "a,b\n1,2\n");
+}
+
+// The rows of --append go on in the record: no second header, the first of them a new segment, PC
+// time counted on from the record's first row; a cut last line stays a line of its own.
+TEST_F(Watch, AppendedRowsGoOnInTheRecord)
+{
+    crystalModule();
+    const std::string log = directory.file("run.csv");
+    ASSERT_EQ(run({"watch", "--duration", "1s", "--csv", log}), 0) << err.str();
+    std::string csv = readFile(log);
+    clock.advance(1h);
+    writeFile(log, csv + "2026-12-16T00:00:0"); // a row that a crash cut
+    ASSERT_EQ(run({"watch", "--duration", "1s", "--csv", log, "--append"}), 0) << err.str();
+    const auto rows = csvRows(readFile(log));
+    ASSERT_EQ(rows.size(), 1u + 11 + 1 + 11);
+    EXPECT_EQ(rows[12], std::vector<std::string>{"2026-12-16T00:00:0"});
+    EXPECT_EQ(rows[13][6], "record continued");
+    EXPECT_EQ(rows[13][4].substr(0, 5), "3601.") << "an hour and a second after the record's first row";
+    std::string error;
+    const auto record = readRecordFile(log, error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(record->malformedRows, 1) << "the cut line";
+    EXPECT_EQ(record->points.size(), 22u);
+    EXPECT_TRUE(record->points[11].segmentStart);
+    EXPECT_NEAR(record->rate.ppm, 50.0, 2.0);
 }

@@ -343,6 +343,7 @@ TEST_P(LinuxPortsFailure, GivesOneClearLineAndReadsOfUndrivenLines)
     EXPECT_THAT(errors.str(), HasSubstr("; reads give 0xFF\n"));
     EXPECT_EQ(lineCount(), 1);
     EXPECT_THAT(ports().status(0x37A), HasSubstr(GetParam().says)) << "the status says the same";
+    EXPECT_FALSE(ports().reached(0x378));
     EXPECT_EQ(kernel.devices["/dev/parport1"].opens, 0) << "LPT2 is never touched";
     EXPECT_EQ(kernel.claimedDescriptors(), 0);
     EXPECT_EQ(kernel.staleClaims(), 0);
@@ -433,6 +434,7 @@ TEST_F(LinuxPortsTest, ARemovedPortReadsUndrivenAndIsTakenUpAgainUnderANewNumber
                              "takes it up again when it returns; reads give 0xFF";
     EXPECT_EQ(newLines(), "qx580 driver: " + gone + "\n");
     EXPECT_EQ(ports().status(0x378), gone);
+    EXPECT_FALSE(ports().reached(0x378));
     EXPECT_EQ(kernel.openDescriptors(), 0) << "the removed port's file is closed";
 
     // Back under a new number, at the same base.
@@ -445,6 +447,7 @@ TEST_F(LinuxPortsTest, ARemovedPortReadsUndrivenAndIsTakenUpAgainUnderANewNumber
     EXPECT_EQ(replayPoll(poll), count);
     EXPECT_EQ(newLines(), "qx580 driver: LPT1: /dev/parport2 works again\n");
     EXPECT_EQ(ports().status(0x378), "LPT1: /dev/parport2");
+    EXPECT_TRUE(ports().reached(0x378));
     EXPECT_EQ(ports().status(0x278), "LPT2: /dev/parport1") << "the other port is where it was";
 }
 
@@ -614,6 +617,8 @@ TEST_F(LinuxPortsTest, WithoutPortsEachIsToldAtItsFirstUse)
     LinuxPorts none(kernel, {emptyProc.path().string(), "/dev"}, errors);
     ASSERT_TRUE(none.open());
     EXPECT_EQ(none.status(0x378), "LPT1: no printer port (none at 0x378); reads give 0xFF");
+    EXPECT_FALSE(none.reached(0x378));
+    EXPECT_FALSE(none.reached(0x300)) << "no port at all";
     EXPECT_EQ(none.read(0x278), 0xFF);
     EXPECT_THAT(errors.str(), HasSubstr("LPT2: no printer port (none at 0x278)"));
 }
@@ -641,6 +646,7 @@ TEST_F(LinuxPortsTest, DirectIoWhereNoPpdevDeviceServesAListedPortSoAtAPciCardsB
     LinuxPorts direct(kernel, {pciProc.path().string(), "/dev"}, errors);
     ASSERT_TRUE(direct.open());
     EXPECT_EQ(direct.status(0x378), "LPT1: no ppdev device; direct I/O at 0xd000");
+    EXPECT_TRUE(direct.reached(0x37A));
     EXPECT_EQ(newLines(), "qx580 driver: LPT1: no ppdev device; direct I/O at 0xd000\n") << "always said";
     clock.advance(std::chrono::microseconds(10) * 0x77);
     for (const auto& [address, value] : std::vector<std::pair<std::uint16_t, std::uint8_t>>{
