@@ -45,8 +45,6 @@ bool displayFound(const DisplayEnvironment& environment)
     return !named && (isSet(environment.xDisplay) || isSet(environment.waylandDisplay));
 }
 
-std::string ctlName(const ProgramIdentity& program) { return program.simulated ? "qx580ctl-sim" : "qx580ctl"; }
-
 std::string helpText(const ProgramIdentity& program)
 {
     const std::string name(program.name);
@@ -92,6 +90,8 @@ CommandLineOutcome exitWith(int code, std::string output, std::string error)
 } // namespace
 
 bool simulatedDriverLibrary() { return SimBenchPowerCycle != nullptr; }
+
+std::string ctlName(const ProgramIdentity& program) { return program.simulated ? "qx580ctl-sim" : "qx580ctl"; }
 
 CommandLineOutcome readCommandLine(const std::vector<std::string>& arguments, const ProgramIdentity& program,
                                    const DisplayEnvironment& environment)

@@ -30,6 +30,9 @@ struct ProgramIdentity {
 // bench's power switch. The two programs differ only in that library.
 bool simulatedDriverLibrary();
 
+// The command line on the same driver library: qx580ctl-sim beside the simulated one, else qx580ctl.
+std::string ctlName(const ProgramIdentity& program);
+
 // `arguments` without the program's own path. --help and --version print and exit; anything else is an
 // error (exit code 2); without a display the program says so instead of letting Qt abort.
 CommandLineOutcome readCommandLine(const std::vector<std::string>& arguments, const ProgramIdentity& program,

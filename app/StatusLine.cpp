@@ -3,6 +3,8 @@
 
 #include <QEvent>
 
+#include "app/CommandLine.h"
+
 namespace {
 constexpr std::string_view Separator = "; ";
 } // namespace
@@ -20,7 +22,7 @@ void StatusLine::setLine(const QString& line)
     if (line == line_)
         return;
     line_ = line;
-    setToolTip(QString::fromStdString(toolTipOf(line_.toStdString())));
+    setToolTip(QString::fromStdString(toolTipOf(line_.toStdString(), ctlName({"", simulatedDriverLibrary()}))));
     setAccessibleDescription(line_);
     showFitting();
 }
@@ -33,11 +35,16 @@ std::string StatusLine::shortForm(std::string_view line)
     return std::string(line.substr(0, cut)) + std::string(HelpPointer);
 }
 
-std::string StatusLine::toolTipOf(std::string_view line)
+std::string StatusLine::toolTipOf(std::string_view line, std::string_view ctl)
 {
     if (line.find(Separator) == std::string_view::npos)
         return std::string(line);
-    return std::string(line) + "\n" + std::string(DoctorPointer);
+    return std::string(line) + "\n" + doctorPointer(ctl);
+}
+
+std::string StatusLine::doctorPointer(std::string_view ctl)
+{
+    return "See Help (F1), or run " + std::string(ctl) + " doctor in a terminal: it checks the setup step by step.";
 }
 
 void StatusLine::changeEvent(QEvent* event)

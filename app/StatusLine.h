@@ -22,10 +22,10 @@ public:
     // A line of one clause has no shorter form.
     static std::string shortForm(std::string_view line);
     static constexpr std::string_view HelpPointer = " (see Help)";
-    // The tooltip: the whole line, and where it names a cause, where to go on from there.
-    static std::string toolTipOf(std::string_view line);
-    static constexpr std::string_view DoctorPointer =
-        "See Help (F1), or run qx580ctl doctor in a terminal: it checks the setup step by step.";
+    // The tooltip: the whole line, and where it names a cause, where to go on from there: the help, and
+    // the doctor of `ctl`, the command line on the same driver library (qx580ctl or qx580ctl-sim).
+    static std::string toolTipOf(std::string_view line, std::string_view ctl);
+    static std::string doctorPointer(std::string_view ctl);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -1,6 +1,7 @@
 // Doctor: the driver library's steps, then two readings a moment apart through the module bus.
 #include "cli/Doctor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -42,7 +43,8 @@ struct ModuleSteps {
     std::optional<SetupStep> counts; // only where it answers
 };
 
-ModuleSteps moduleSteps(const DoctorSubject& subject, const CtlContext& context)
+// `setupOk` where every step of the port's setup was ok: only then is a silent bus the module's fault.
+ModuleSteps moduleSteps(const DoctorSubject& subject, const CtlContext& context, bool setupOk)
 {
     const std::string lpt(printerPortOf(subject.portName));
     const std::string at = "address " + std::to_string(subject.address) + " on " + lpt;
@@ -50,6 +52,10 @@ ModuleSteps moduleSteps(const DoctorSubject& subject, const CtlContext& context)
     ConsistentCount reader(subject.bus, subject.address);
     const std::unique_ptr<Pace> pace = context.makePace();
     const TimedReading first = reader.readTimed(context.clock, *pace);
+    if (first.count == ModuleRegisters::UnansweredCount && first.consistent && !setupOk)
+        return {{false, std::string("module: ") + NoModuleAnswers + " at " + at +
+                            ", as a step above fails: mend that first, then run " + context.program + " doctor again"},
+                std::nullopt};
     if (first.count == ModuleRegisters::UnansweredCount && first.consistent)
         return {{false, std::string("module: ") + NoModuleAnswers + " at " + at +
                             ": check the module's power, its cable and its address switches; " + context.program +
@@ -87,7 +93,8 @@ int runDoctor(const DoctorSubject& subject, const CtlContext& context)
                 << (subject.origin.empty() ? " (from --port and --address)" : subject.origin) << "\n";
     std::vector<SetupStep> steps =
         SetupStepLines::parse(subject.driver.SetupStepsText(printerPortRegisters(subject.portName).data));
-    const ModuleSteps module = moduleSteps(subject, context);
+    const bool setupOk = std::ranges::all_of(steps, &SetupStep::ok);
+    const ModuleSteps module = moduleSteps(subject, context, setupOk);
     steps.push_back(module.answers);
     if (module.counts)
         steps.push_back(*module.counts);

@@ -78,7 +78,8 @@ TEST_F(Form1LinuxStatusTest, ShowsTheDriversCauseAndFollowsTheChosenPort)
         EXPECT_TRUE(shown.startsWith("LPT1: ") && shown.endsWith(" (see Help)") &&
                     !shown.contains("sudo") && !shown.contains("0xFF"))
             << "the cause in its short form at the drawn width: " << shown.toStdString();
-        EXPECT_EQ(statusLine()->toolTip().toStdString(), StatusLine::toolTipOf(status()));
+        EXPECT_EQ(statusLine()->toolTip().toStdString(), StatusLine::toolTipOf(status(), "qx580ctl"))
+            << "on the real ports' library the doctor of qx580ctl";
         const QSize size = form->size();
         auto* scroll = form->findChild<QScrollArea*>("ClientArea");
         EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible())

@@ -67,8 +67,10 @@ TEST(StatusLine, OneLineAtEveryWidthAndTheWholeLineForTheReader)
                 << "the cause cut, not the pointer to its cure: " << shown.toStdString();
         else
             EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
-        EXPECT_EQ(status->toolTip().toStdString(), std::string(NoDevice) + "\n" + std::string(StatusLine::DoctorPointer))
-            << "the whole line, and qx580ctl doctor named";
+        EXPECT_EQ(status->toolTip().toStdString(),
+                  std::string(NoDevice) + "\nSee Help (F1), or run qx580ctl-sim doctor in a terminal: it checks the "
+                                          "setup step by step.")
+            << "the whole line, and the doctor of the command line on the same (here the simulated) library";
         EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Description), NoDevice);
     }
 }

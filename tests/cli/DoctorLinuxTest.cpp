@@ -144,6 +144,10 @@ TEST_P(DoctorLinux, FailsAtTheStepOfTheCauseWithItsCure)
     ASSERT_FALSE(failed.empty()) << text;
     EXPECT_THAT(failed.front(), HasSubstr(setup.failing)) << "the first step that fails is the cause's:\n" << text;
     EXPECT_THAT(failed.front(), HasSubstr(setup.cure)) << text;
+    if (failed.size() > 1) { // the silent bus follows from the cause: its cure is the cause's, not the module's
+        EXPECT_THAT(failed.back(), HasSubstr("as a step above fails: mend that first, then run qx580ctl doctor again"))
+            << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
