@@ -68,10 +68,10 @@ build-release/bench/sim_memory 2>/dev/null
 
 echo
 # In the test VM: what the claims cost a poll, under four claims as before and under one now, and the
-# claims a poll makes by the model's count; one removal probe; one port access through the kernel's
-# real ppdev beside one through the fake kernel there.
+# claims a poll makes by the model's count; how long a poll and a search hold the port; one removal
+# probe; one port access through the kernel's real ppdev beside one through the fake kernel there.
 tests/kernel/run.sh build-release |
-  sed -n -e 's/^FIGURE \(claim\|probe\|access\)-cost: /in the kernel VM, release build: /p' \
+  sed -n -e 's/^FIGURE \(claim-cost\|port-held\|probe-cost\|access-cost\): /in the kernel VM, release build: /p' \
     -e 's/^CHECK claims-per-poll: [a-zA-Z]* - /in the kernel VM, release build: /p'
 
 echo
