@@ -265,7 +265,8 @@ foreign_neighbour() {
 	find_end=""
 	while { alive "$watcher" || alive "$finder"; } && [ $samples -lt 300 ]; do
 		for pid in $watcher $finder; do
-			[ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" = D ] && asleep="$asleep $pid"
+			# with the kernel function that it sleeps in, so that a short sleep tells itself from a hang
+			[ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" = D ] && asleep="$asleep $pid in $(cat "/proc/$pid/wchan" 2>/dev/null)"
 		done
 		[ -z "$watch_end" ] && ! alive "$watcher" && watch_end=$(($(date +%s) - started))
 		[ -z "$find_end" ] && ! alive "$finder" && find_end=$(($(date +%s) - started))
