@@ -12,9 +12,11 @@ cmake --build --preset release --target port_bench linux_bench window_bench watc
 
 export QX580_SIM_BENCH=private   # never the simulated bench that the user's programs share
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+linux=$(mktemp)
+trap 'rm -f "$results" "$linux"' EXIT
 build-release/bench/port_bench --benchmark_format=csv 2>/dev/null >"$results"
-build-release/bench/linux_bench --benchmark_format=csv 2>/dev/null | tail -n +2 >>"$results"
+build-release/bench/linux_bench --benchmark_format=csv 2>/dev/null >"$linux"
+tail -n +2 "$linux" >>"$results"
 QT_QPA_PLATFORM=offscreen build-release/bench/window_bench --benchmark_format=csv 2>/dev/null | tail -n +2 >>"$results"
 build-release/bench/watch_bench --benchmark_format=csv 2>/dev/null | tail -n +2 >>"$results"
 
@@ -51,14 +53,26 @@ awk -F, '
     printf "| %-58s | %12s | %11d us | %12.2f%% |\n", title[name], time, bus[name], 100 * ns / busNs
   }' "$results"
 
+# The claims of the port that a poll asks the fake kernel for, now and as the polls were claimed before.
+awk -F, '
+  NR == 1 { for (i = 1; i <= NF; ++i) if ($i ~ /claims/) column = i; next }
+  { name = $1; gsub(/"/, "", name); claims[name] = $column }
+  END {
+    printf "\nclaims a poll on the fake kernel: %d under its one claim, %d with a claim per sequence (as before), %d under a claim held throughout\n",
+      claims["PollTickUnderItsClaim"], claims["PollTickClaimedPerSequence"], claims["PollTickUnderOneClaim"]
+  }' "$linux"
+
 echo
 build-release/bench/tick_intervals "${QX_TICK_SECONDS:-30}" 2>/dev/null
 build-release/bench/sim_memory 2>/dev/null
 
 echo
-# One port access through the kernel's real ppdev in the test VM, beside one through the fake kernel
-# there, and what sharing the port costs a poll there.
-tests/kernel/run.sh build-release | sed -n 's/^FIGURE \(access\|poll\)-cost: /in the kernel VM, release build: /p'
+# In the test VM: what the claims cost a poll, under four claims as before and under one now, and the
+# claims a poll makes by the model's count; how long a poll and a search hold the port; one removal
+# probe; one port access through the kernel's real ppdev beside one through the fake kernel there.
+tests/kernel/run.sh build-release |
+  sed -n -e 's/^FIGURE \(claim-cost\|port-held\|probe-cost\|access-cost\): /in the kernel VM, release build: /p' \
+    -e 's/^CHECK claims-per-poll: [a-zA-Z]* - /in the kernel VM, release build: /p'
 
 echo
 # Loading and saving settings files of 1 and 100 MB of blank lines: time, and peak heap per file byte.

@@ -1,22 +1,36 @@
-// PpdevUsers: sysfs's device folders of a port, and the lines of /proc/locks.
+// PpdevUsers: sysfs's device folders of a port, and the marks on its device file.
 #include "driver/linux/PpdevUsers.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <cstdio>
 #include <filesystem>
-#include <sstream>
 
 namespace PpdevUsers {
 
-int mark(int fd)
+namespace {
+
+struct flock markByte(short type, int slot)
 {
     struct flock lock {};
-    lock.l_type = F_RDLCK;
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = MarkOffset;
+    lock.l_start = MarkOffset + slot;
     lock.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : -errno;
+    return lock;
+}
+
+} // namespace
+
+int mark(int fd)
+{
+    for (int slot = 0; slot < MarkSlots; ++slot) {
+        struct flock lock = markByte(F_WRLCK, slot);
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            return 0;
+        if (errno != EAGAIN)
+            return -errno;
+    }
+    return -EAGAIN;
 }
 
 std::string portFolder(const std::string& sysRoot, unsigned portNumber)
@@ -36,20 +50,14 @@ int registeredDevices(const std::string& folder)
     return devices;
 }
 
-// A line is "ID: OFDLCK ADVISORY  READ  -1 MAJ:MIN:INODE START END", with "->" after the ID for a lock
-// that waits; only granted read locks on the mark's byte count.
-int marks(std::istream& locks, unsigned major, unsigned minor, unsigned long inode)
+int marks(int fd)
 {
-    char file[64];
-    std::snprintf(file, sizeof file, "%02x:%02x:%lu", major, minor, inode);
-    const std::string mark = std::to_string(MarkOffset);
     int found = 0;
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream fields(line);
-        std::string id, kind, advisory, type, pid, where, start, end;
-        if (fields >> id >> kind >> advisory >> type >> pid >> where >> start >> end && kind == "OFDLCK" &&
-            type == "READ" && where == file && start == mark && end == mark)
-            ++found;
+    for (int slot = 0; slot < MarkSlots; ++slot) {
+        struct flock lock = markByte(F_WRLCK, slot);
+        if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
+            return -errno;
+        found += lock.l_type != F_UNLCK ? 1 : 0;
     }
     return found;
 }

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <grp.h>
 #include <map>
 #include <pwd.h>
@@ -184,15 +183,14 @@ namespace {
 // unregisters before it unmarks, so one that comes or goes between the two reads is never counted as
 // a foreign device, but for one that both unregisters and unmarks between them; a count that finds a
 // foreign device is made once more, and the smaller one holds.
-int countForeign(const std::string& folder, const struct stat& file, int ownDevices, int ownMarks)
+int countForeign(const std::string& folder, int fd, int ownDevices, int ownMarks)
 {
     const int devices = PpdevUsers::registeredDevices(folder);
     if (devices <= ownDevices)
-        return devices < 0 ? devices : 0; // most often: this program alone, and /proc/locks is not read
-    std::ifstream locks("/proc/locks");
-    if (!locks)
-        return -ENOENT;
-    const int marks = PpdevUsers::marks(locks, ::major(file.st_dev), ::minor(file.st_dev), file.st_ino);
+        return devices < 0 ? devices : 0; // most often: this program alone, and no mark is asked for
+    const int marks = PpdevUsers::marks(fd);
+    if (marks < 0)
+        return marks;
     return std::max(0, (devices - ownDevices) - (marks - ownMarks));
 }
 
@@ -236,9 +234,9 @@ int SystemKernelCalls::foreignPpdevUsers(int fd, int ownDevices, int ownMarks)
     if (known && now.st_nlink == count.links && ownDevices == count.ownDevices && ownMarks == count.ownMarks &&
         time - count.at < CountKept)
         return count.foreign;
-    int foreign = countForeign(folder, file, ownDevices, ownMarks);
+    int foreign = countForeign(folder, fd, ownDevices, ownMarks);
     if (foreign > 0)
-        foreign = std::min(foreign, countForeign(folder, file, ownDevices, ownMarks));
+        foreign = std::min(foreign, countForeign(folder, fd, ownDevices, ownMarks));
     if (known && foreign >= 0) {
         count.links = now.st_nlink;
         count.ownDevices = ownDevices;

@@ -358,30 +358,21 @@ template <typename First, typename Second> std::pair<double, double> microsecond
     return fastest;
 }
 
-// What sharing the port costs a poll: four read sequences, each claimed and probed for removal, beside
-// the same four under one claim held throughout, as the library held its ports before; and one probe.
-// Also one access through ppdev beside one through the fake kernel, for how much the emulation slows.
-void measurePollCost()
+// What the probe for a removed port costs, which every read makes, beside an ioctl that ppdev refuses
+// at once; and one access through ppdev beside one through the fake kernel, for how much the emulation
+// slows.
+void measureAccessCost()
 {
     Session lpt2("LPT2");
     lpt2.driver.OpenDriver();
-    const auto [shared, heldThroughout] = microsecondsEach([&] { readCount(lpt2.bus, Counted); },
-                                                           [&] {
-                                                               lpt2.driver.BeginSequence(0x278);
-                                                               readCount(lpt2.bus, Counted);
-                                                               lpt2.driver.EndSequence(0x278);
-                                                           },
-                                                           25);
     const int file = ::open("/dev/parport1", O_RDWR);
     unsigned int modes = 0;
     unsigned char data = 0;
     const auto [probe, access] = microsecondsEach([&] { ioctl(file, PPGETMODES, &modes); },
                                                   [&] { ioctl(file, PPRDATA, &data); }, 100);
     ::close(file);
-    std::cout << "FIGURE poll-cost: one poll " << shared << " us with a claim per sequence, " << heldThroughout
-              << " us under one claim held throughout; sharing costs " << shared - heldThroughout << " us a poll, "
-              << 100 * (shared - heldThroughout) / 28 << "% of a real poll's 28 us on the bus; one removal probe "
-              << probe << " us, " << probe / access << " times an ioctl that ppdev refuses at once" << std::endl;
+    std::cout << "FIGURE probe-cost: one removal probe " << probe << " us, " << probe / access
+              << " times an ioctl that ppdev refuses at once" << std::endl;
 
     SteadySimClock clock;
     SimBench bench(clock);
@@ -504,8 +495,8 @@ void checkLpAfterCommand(const std::string& commandName, const std::string& call
 
 // What a claim costs a poll: the four reads of a count each under a claim of its own, as the poll
 // was claimed before, beside the four under one claim, and under a claim held across all the polls.
-// How long a poll and a search hold the port, and the claims that the poll itself makes, from the
-// model's count of the port's claims.
+// How long a poll and a search hold the port, and the claims that a poll makes now and made before,
+// from the model's count of the port's claims.
 void measureClaimCost()
 {
     Session lpt2("LPT2");
@@ -543,13 +534,18 @@ void measureClaimCost()
               << one / 100 << "% of a 10 ms one; a search " << search.count() << " ms" << std::endl;
 
     constexpr int Polls = 50;
-    const auto before = modelCounters().at("claims");
-    for (int poll = 0; poll < Polls; ++poll)
-        pollCounter(lpt2.bus, Counted, lpt2.stopwatch, lpt2.wallClock);
-    const double perPoll = static_cast<double>(modelCounters().at("claims") - before) / Polls;
+    const auto claimsPerPoll = [](const auto& poll) {
+        const auto before = modelCounters().at("claims");
+        for (int n = 0; n < Polls; ++n)
+            poll();
+        return static_cast<double>(modelCounters().at("claims") - before) / Polls;
+    };
+    const double perPoll = claimsPerPoll([&] { pollCounter(lpt2.bus, Counted, lpt2.stopwatch, lpt2.wallClock); });
+    const double perPollBefore = claimsPerPoll(fourClaims);
     check("claims-per-poll", perPoll == 1,
-          std::to_string(perPoll) + " claims of the port a poll, by the model's count of parport's claims over " +
-              std::to_string(Polls) + " polls");
+          std::to_string(perPoll) + " claims of the port a poll, " + std::to_string(perPollBefore) +
+              " with a claim per sequence, by the model's count of parport's claims over " + std::to_string(Polls) +
+              " polls each");
 }
 
 } // namespace
@@ -563,8 +559,8 @@ int main(int argc, char** argv)
         checkEmulatedPort();
     else if (what == "unreachable" && argc == 5)
         checkUnreachable(argv[2], argv[3], argv[4]);
-    else if (what == "poll-cost")
-        measurePollCost();
+    else if (what == "access-cost")
+        measureAccessCost();
     else if (what == "held-file" && argc == 3)
         checkHeldFile(argv[2]);
     else if (what == "hold" && (argc == 4 || argc == 5))
@@ -578,7 +574,7 @@ int main(int argc, char** argv)
     else if (what == "claim-cost")
         measureClaimCost();
     else {
-        std::cerr << "usage: qx580-vm-check model-port | emulated-port | poll-cost | held-file DEVICE | hold DEVICE MS "
+        std::cerr << "usage: qx580-vm-check model-port | emulated-port | access-cost | held-file DEVICE | hold DEVICE MS "
                      "[on-cue] | records NAME FILE... | gap-record NAME FILE | unreachable NAME PORT CURE | lp-after "
                      "start|stop|reset open|print|reset|status|device-id LP PARPORT | claim-cost\n";
         return 2;

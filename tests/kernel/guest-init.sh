@@ -65,7 +65,7 @@ fi
 
 as_user operator "$check model-port"
 as_user operator "$check emulated-port"
-as_user operator "$check poll-cost"
+as_user operator "$check access-cost"
 as_user operator "$check claim-cost"
 
 faults_now() { echo $(( $(counter contention_faults) + $(counter rejected_sequences) )); }
@@ -198,9 +198,9 @@ lp_traffic() {
 	after=$(awk '/_taken/ { sum += $2 } END { print sum }' /sys/kernel/debug/qx580/counters)
 	say lp-load-reset ok "lp loaded with reset=1 right after our Reset: the modules took $((after - before)) commands ($(grep _taken /sys/kernel/debug/qx580/counters | tr '\n' ' '))"
 	echo "FIGURE lp-traffic: lp loaded with reset=1 right after reset: $((after - before)) commands"
-	# Kept off the module's port: lp on the printer's port alone, or on ports where a printer answers
-	# the IEEE 1284 device ID, which the module never does.
-	for option in parport=0 parport=auto; do
+	# Kept off the module's port: lp on the printer's port alone, on ports where a printer answers the
+	# IEEE 1284 device ID, which the module never does, or on none.
+	for option in parport=0 parport=auto parport=none; do
 		rmmod lp && load lp "$option"
 		on=$(ls /sys/bus/parport/devices/parport1/ | grep '^lp' | tr '\n' ' ')
 		if [ -z "$on" ]; then
@@ -265,7 +265,8 @@ foreign_neighbour() {
 	find_end=""
 	while { alive "$watcher" || alive "$finder"; } && [ $samples -lt 300 ]; do
 		for pid in $watcher $finder; do
-			[ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" = D ] && asleep="$asleep $pid"
+			# with the kernel function that it sleeps in, so that a short sleep tells itself from a hang
+			[ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" = D ] && asleep="$asleep $pid in $(cat "/proc/$pid/wchan" 2>/dev/null)"
 		done
 		[ -z "$watch_end" ] && ! alive "$watcher" && watch_end=$(($(date +%s) - started))
 		[ -z "$find_end" ] && ! alive "$finder" && find_end=$(($(date +%s) - started))

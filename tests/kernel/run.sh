@@ -201,7 +201,7 @@ echo "$results"
 failed=0
 for name in setup lpt2-open lpt2-search lpt2-rate lpt2-stop lpt2-start lpt2-reset lpt2-bus-clean \
   lpt1-claim lpt1-direction lpt1-search desktop-watches desktop-record qx580-close qx580-settings qx580-stderr \
-  qx580-bus held-line held-ticks held-bus claims-per-poll lp-found lp-watch lp-load-reset lp-off-parport=0 lp-off-parport=auto print-job-find \
+  qx580-bus held-line held-ticks held-bus claims-per-poll lp-found lp-watch lp-load-reset lp-off-parport=0 lp-off-parport=auto lp-off-parport=none print-job-find \
   foreign-watch foreign-find foreign-no-d-state no-group-line no-group-reads no-bidi-line no-bidi-reads \
   unplug-gone unplug-back unplug-held-gone unplug-held-back unplug-search unplug-lines unplug-record \
   unplug-held-file unplug-closed-gone \

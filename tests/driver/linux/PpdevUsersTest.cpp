@@ -1,13 +1,10 @@
-// PpdevUsers: the ppdev devices on a port as sysfs lists them, and this library's marks in /proc/locks.
+// PpdevUsers: the ppdev devices on a port as sysfs lists them, and this library's marks on a device file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vector>
 
 #include "TempDir.h"
 #include "driver/linux/PpdevUsers.h"
@@ -25,41 +22,53 @@ TEST(PpdevUsers, CountsThePpdevDevicesInThePortsFolderAlone)
     EXPECT_EQ(PpdevUsers::registeredDevices(folder), 2);
 }
 
-TEST(PpdevUsers, CountsGrantedReadLocksOnTheMarksByteOfTheFileAlone)
+// Each program's mark is a byte of its own; the count is of the marks of other open files than the
+// one asking, and of this file alone, and a mark goes with its descriptor.
+TEST(PpdevUsers, EachMarkTakesAByteOfItsOwnAndIsCountedUntilItsDescriptorCloses)
 {
-    std::istringstream locks("1: OFDLCK ADVISORY  READ  -1 00:05:128 580 580\n"
-                             "2: OFDLCK ADVISORY  READ  -1 00:05:128 580 580\n"
-                             "3: FLOCK  ADVISORY  WRITE 412 00:05:128 0 EOF\n"
-                             "3: -> FLOCK  ADVISORY  WRITE 413 00:05:128 0 EOF\n"
-                             "4: OFDLCK ADVISORY  WRITE -1 00:05:128 580 580\n"
-                             "5: OFDLCK ADVISORY  READ  -1 00:05:129 580 580\n"
-                             "6: POSIX  ADVISORY  READ  300 00:05:128 580 580\n"
-                             "7: OFDLCK ADVISORY  READ  -1 00:05:128 0 EOF\n"
-                             "8: OFDLCK ADVISORY  READ  -1 fd:01:128 580 580\n");
-    EXPECT_EQ(PpdevUsers::marks(locks, 0, 5, 128), 2);
+    const TempDir dir;
+    const std::string path = dir.file("device");
+    const std::string other = dir.file("other");
+    writeFile(path, "");
+    writeFile(other, "");
+    const int asking = ::open(path.c_str(), O_RDWR);
+    const int first = ::open(path.c_str(), O_RDWR);
+    const int second = ::open(path.c_str(), O_RDWR);
+    const int elsewhere = ::open(other.c_str(), O_RDWR);
+    ASSERT_GE(asking, 0);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_GE(elsewhere, 0);
+    EXPECT_EQ(PpdevUsers::marks(asking), 0);
+    ASSERT_EQ(PpdevUsers::mark(first), 0);
+    ASSERT_EQ(PpdevUsers::mark(second), 0) << "any number of programs hold one";
+    ASSERT_EQ(PpdevUsers::mark(elsewhere), 0);
+    EXPECT_EQ(PpdevUsers::marks(asking), 2);
+    EXPECT_EQ(PpdevUsers::marks(first), 1) << "a file's own mark is not another's";
+    ::close(first);
+    EXPECT_EQ(PpdevUsers::marks(asking), 1);
+    ASSERT_EQ(PpdevUsers::mark(asking), 0) << "the freed byte is taken again";
+    EXPECT_EQ(PpdevUsers::marks(second), 1);
+    ::close(second);
+    ::close(elsewhere);
+    EXPECT_EQ(PpdevUsers::marks(asking), 0);
+    ::close(asking);
 }
 
-TEST(PpdevUsers, AMarkShowsInTheKernelsListOfLocksUntilItsDescriptorCloses)
+TEST(PpdevUsers, AMarkNeedsAFreeByte)
 {
     const TempDir dir;
     const std::string path = dir.file("device");
     writeFile(path, "");
-    const int first = ::open(path.c_str(), O_RDWR);
-    const int second = ::open(path.c_str(), O_RDWR);
-    ASSERT_GE(first, 0);
-    ASSERT_GE(second, 0);
-    struct stat file {};
-    ASSERT_EQ(::fstat(first, &file), 0);
-    const auto marks = [&] {
-        std::ifstream locks("/proc/locks");
-        return PpdevUsers::marks(locks, major(file.st_dev), minor(file.st_dev), file.st_ino);
-    };
-    EXPECT_EQ(marks(), 0);
-    ASSERT_EQ(PpdevUsers::mark(first), 0);
-    ASSERT_EQ(PpdevUsers::mark(second), 0) << "marks are read locks: any number of programs hold one";
-    EXPECT_EQ(marks(), 2);
-    ::close(first);
-    EXPECT_EQ(marks(), 1);
-    ::close(second);
-    EXPECT_EQ(marks(), 0);
+    std::vector<int> files;
+    for (int slot = 0; slot < PpdevUsers::MarkSlots; ++slot) {
+        files.push_back(::open(path.c_str(), O_RDWR));
+        ASSERT_EQ(PpdevUsers::mark(files.back()), 0);
+    }
+    const int late = ::open(path.c_str(), O_RDWR);
+    EXPECT_EQ(PpdevUsers::mark(late), -EAGAIN);
+    EXPECT_EQ(PpdevUsers::marks(late), PpdevUsers::MarkSlots);
+    ::close(late);
+    for (const int file : files)
+        ::close(file);
 }
