@@ -72,7 +72,9 @@ std::string gone(const std::string& device)
 std::string heldBy(const std::string& device, const std::string& holder)
 {
     if (holder == "lp")
-        return device + " is held by the printer driver lp while it prints; the module is reached again when it lets go";
+        return device + " is held by the printer driver lp while it prints; the module is reached again when it "
+                        "lets go; keep lp off the module's port (options lp parport=N in /etc/modprobe.d/lp.conf), "
+                        "since its reset repeats the module's last command";
     if (holder.rfind("ppdev", 0) == 0 || !isModuleName(holder))
         return device + " is held by another program; the module is reached again when it lets go";
     return device + " is held by another driver (" + holder + "); unload it (sudo rmmod " + holder + ")";

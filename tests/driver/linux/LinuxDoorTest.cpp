@@ -24,7 +24,8 @@ namespace {
 
 const std::string FullList = "QX-580: printer port: LPT1, address: 132 200 ";
 const std::string HeldByLp = "LPT1: /dev/parport0 is held by the printer driver lp while it prints; the module is "
-                             "reached again when it lets go; reads give 0xFF";
+                             "reached again when it lets go; keep lp off the module's port (options lp parport=N in "
+                             "/etc/modprobe.d/lp.conf), since its reset repeats the module's last command; reads give 0xFF";
 const std::string DidNotComplete = "QX-580: the search did not complete, the port could not be had: ";
 
 // Modules at 132 and 200 on LPT1, behind the library's door through the fake kernel's ppdev device.
