@@ -164,7 +164,8 @@ TEST_F(DoctorLinux, ACommandOnAPortWithoutPpdevGetsTheDriversCauseAlone)
         EXPECT_EQ(err.str(), "");
         EXPECT_EQ(out.str(), "");
     }
-    EXPECT_THAT(errors.str(), HasSubstr("LPT1: /dev/parport0 does not exist; load the printer port drivers")) << "the driver's line";
+    EXPECT_THAT(errors.str(), HasSubstr("LPT1: /dev/parport0 does not exist; load the printer port drivers"))
+        << "the driver's line";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -52,9 +52,10 @@ TEST_F(ModuleSearchTest, APortNotReachedIsReportedAsSuchNotAsNoModule)
 {
     bench().addModule(lpt1(), 132);
     driver.CloseDriver();
-    EXPECT_EQ(search("LPT1"), "QX-580: the search did not complete, the port could not be reached: " + bus.PortLine());
+    const std::string notReached = "QX-580: the search did not complete, the port could not be reached";
+    EXPECT_EQ(search("LPT1"), notReached + ": Simulated printer ports") << "the driver's line";
     PrinterPortBus withoutDriver{portName};
-    EXPECT_EQ(searchModules(withoutDriver, portName), "QX-580: the search did not complete, the port could not be reached");
+    EXPECT_EQ(searchModules(withoutDriver, portName), notReached);
 }
 
 TEST_F(ModuleSearchTest, OtherPortNamesProbeTheFirstPortAndAreNamedAsTheyAre)
