@@ -240,6 +240,8 @@ void TForm1::EndAction() { Bus.EndAction(); }
 
 std::string TForm1::PortLine() { return PortDriver ? Bus.PortLine() : std::string(); }
 
+bool TForm1::PortReached() { return PortDriver && Bus.PortReached(); }
+
 void TForm1::LoadSettings()
 {
     loadSettings(programSettingsFile(programDirectory_), PortName, ModuleAddress);

@@ -47,6 +47,7 @@ public:
     bool BeginAction(PortWait wait) override;
     void EndAction() override;
     std::string PortLine() override;
+    bool PortReached() override;
 
     void LoadSettings();
     void SaveSettings();

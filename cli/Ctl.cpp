@@ -87,6 +87,8 @@ int find(const Module& module, const CtlContext& context)
                     << " did not complete, the port could not be had" << (line.empty() ? "" : ": " + line) << "\n";
         return 1;
     }
+    if (!result.reached)
+        return 1; // the driver library has said why, and another port is no cure for that
     for (const std::uint8_t address : result.found)
         context.out << int(address) << "\n";
     if (result.found.empty())

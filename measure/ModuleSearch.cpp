@@ -46,15 +46,17 @@ ModuleSearchResult findModuleAddresses(RegisterBus& bus)
         if (answersAt(bus, base))
             found.push_back(base);
     }
-    return {found, true};
+    // asked after the probes: a driver opens a port's device at its first use
+    return {found, true, !found.empty() || bus.PortReached()};
 }
 
 std::string searchModules(RegisterBus& bus, const std::string& portName)
 {
     const ModuleSearchResult result = findModuleAddresses(bus);
-    if (!result.completed) {
+    if (!result.completed || !result.reached) {
         const std::string line = bus.PortLine();
-        return "QX-580: the search did not complete, the port could not be had" + (line.empty() ? "" : ": " + line);
+        return std::string("QX-580: the search did not complete, the port could not be ") +
+               (result.completed ? "reached" : "had") + (line.empty() ? "" : ": " + line);
     }
     std::string found;
     for (const std::uint8_t base : result.found)

@@ -18,6 +18,9 @@ struct ModuleSearchResult {
     std::vector<std::uint8_t> found;
     // False when the port could not be had for the search: nothing was probed.
     bool completed = true;
+    // False when nothing answered and the driver does not reach the port: the probes reached no module,
+    // whether or not one is there, and the driver library has said why.
+    bool reached = true;
 };
 
 // The probe of one candidate: stopped and reset, a module there reads four zero count bytes.
@@ -26,6 +29,6 @@ bool answersAt(RegisterBus& bus, std::uint8_t base);
 // than a tick.
 ModuleSearchResult findModuleAddresses(RegisterBus& bus);
 // The same probes; returns the report of where modules answered, cut to its first MessageLimit
-// characters, or, when the port could not be had, that the search did not complete and the driver's
-// line on why.
+// characters, or, when the port could not be had or reached, that the search did not complete and the
+// driver's line on why.
 std::string searchModules(RegisterBus& bus, const std::string& portName);

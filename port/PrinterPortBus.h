@@ -31,6 +31,7 @@ public:
             driver_->EndSequence(data());
     }
     std::string PortLine() override { return driver_ ? driver_->PortStatusText(data()) : std::string(); }
+    bool PortReached() override { return driver_ && driver_->PortReachedNow(data()); }
 
 private:
     std::uint16_t data() const { return printerPortRegisters(portName_).data; }

@@ -20,4 +20,8 @@ public:
     // The driver's line on the port, which names its holder when an action could not have it; empty
     // where there is none.
     virtual std::string PortLine() { return {}; }
+    // False where the driver does not reach the port (no device, no access, no bench, the driver library
+    // having said why): its reads are then undriven lines, not the modules' answers. A bus that shares
+    // no port always reaches it.
+    virtual bool PortReached() { return true; }
 };

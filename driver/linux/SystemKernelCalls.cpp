@@ -32,22 +32,24 @@ namespace {
 void endClaimWait(int) {} // the signal's only work is to end PPCLAIM's sleep with EINTR
 
 // The real-time signal that ends a claim's wait: the first one whose disposition is still the default,
-// given a handler without SA_RESTART, so that the sleeping ioctl returns. 0 where none is free; claims
-// then wait as long as the kernel makes them.
+// else the first one ignored (a program started by a parent that ignores them inherits that, and takes
+// no such signal itself), given a handler without SA_RESTART, so that the sleeping ioctl returns. 0 where
+// none is free; claims then wait as long as the kernel makes them.
 int claimSignal()
 {
     static const int chosen = [] {
-        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-            struct sigaction current {};
-            if (::sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
-                current.sa_handler != SIG_DFL)
-                continue;
-            struct sigaction action {};
-            action.sa_handler = endClaimWait;
-            sigemptyset(&action.sa_mask);
-            if (::sigaction(signal, &action, nullptr) == 0)
-                return signal;
-        }
+        for (const auto unused : {SIG_DFL, SIG_IGN})
+            for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+                struct sigaction current {};
+                if (::sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+                    current.sa_handler != unused)
+                    continue;
+                struct sigaction action {};
+                action.sa_handler = endClaimWait;
+                sigemptyset(&action.sa_mask);
+                if (::sigaction(signal, &action, nullptr) == 0)
+                    return signal;
+            }
         return 0;
     }();
     return chosen;

@@ -495,7 +495,8 @@ TEST_F(Form1Test, WithoutADriverTheWindowKeepsWorking)
     EXPECT_FALSE(form->Stopwatch.Counting) << "Stop still holds the internal time";
     BoxCloser closer;
     trigger("Findaddress1");
-    EXPECT_EQ(closer.seen().text, "QX-580: module not found");
+    EXPECT_EQ(closer.seen().text, "QX-580: the search did not complete, the port could not be reached")
+        << "no port is reached without a driver";
     trigger("Exit1");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(readFile(settingsPath()), "[Setup]\nAddress=9\nPort=\n") << "the close still saves";

@@ -173,7 +173,7 @@ TEST(Names, AnUnreachableBenchGetsItsCauseAlone)
     const ProgramCopy sim;
     const auto noBench = [] { ::setenv("QX580_SIM_BENCH", "/nonexistent/folder/bench", 1); };
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"read"}, {"start", "--address", "4"},
-                                                     {"watch", "--duration", "1s"}}) {
+                                                     {"watch", "--duration", "1s"}, {"find"}}) {
         SCOPED_TRACE(arguments[0]);
         EXPECT_EQ(sim.run(arguments, noBench), 1);
         EXPECT_EQ(firstLine(sim.err()).rfind("qx580 simulated driver: no bench: ", 0), 0u) << sim.err();

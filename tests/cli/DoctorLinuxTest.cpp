@@ -79,9 +79,14 @@ protected:
 
     int doctor(std::vector<std::string> arguments)
     {
+        arguments.insert(arguments.begin(), "doctor");
+        return ctl(arguments);
+    }
+
+    int ctl(const std::vector<std::string>& arguments)
+    {
         out.clear();
         err.str("");
-        arguments.insert(arguments.begin(), "doctor");
         const CtlContext context{"qx580ctl",
                                  directory.directory(),
                                  clock,
@@ -148,6 +153,23 @@ TEST_P(DoctorLinux, FailsAtTheStepOfTheCauseWithItsCure)
         EXPECT_THAT(failed.back(), HasSubstr("as a step above fails: mend that first, then run qx580ctl doctor again"))
             << text;
     }
+}
+
+// Without ppdev the port is not reached: the driver library's line says why, and the command adds no
+// advice to choose another port or address, which would not cure it.
+TEST_F(DoctorLinux, ACommandOnAPortWithoutPpdevGetsTheDriversCauseAlone)
+{
+    machine.unload("ppdev");
+    machine.kernel.devices.clear();
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"find", "--port", "LPT1"}, {"read", "--port", "LPT1", "--address", "132"}}) {
+        SCOPED_TRACE(arguments[0]);
+        EXPECT_EQ(ctl(arguments), 1);
+        EXPECT_EQ(err.str(), "");
+        EXPECT_EQ(out.str(), "");
+    }
+    EXPECT_THAT(errors.str(), HasSubstr("LPT1: /dev/parport0 does not exist; load the printer port drivers"))
+        << "the driver's line";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -174,7 +174,9 @@ void checkEmulatedPort()
     check("lpt1-search", found == "QX-580: module not found", found);
 }
 
-// One cause that leaves the port unreached: its one line at the port's first use, then reads of 0xFF.
+// One cause that leaves the port unreached: its one line at the port's first use, then reads of 0xFF and a
+// search that says the port could not be reached and why. Direct I/O reaches the port's I/O space, where
+// nothing answers: the search there finds no module.
 void checkUnreachable(const std::string& name, const std::string& port, const std::string& cure)
 {
     Session session(port);
@@ -189,7 +191,10 @@ void checkUnreachable(const std::string& name, const std::string& port, const st
     const auto lines = linesWith(errors, port + ":");
     check(name + "-line", lines.size() == 1 && lines[0].find(cure) != std::string::npos,
           lines.size() == 1 ? lines[0] : "standard error \"" + errors + "\"");
-    check(name + "-reads", plain == 0xFF && sequence == 0xFF && found == "QX-580: module not found",
+    const bool direct = cure.find("direct I/O") != std::string::npos;
+    const std::string report = direct ? "QX-580: module not found"
+                                      : "QX-580: the search did not complete, the port could not be reached: " + port + ": ";
+    check(name + "-reads", plain == 0xFF && sequence == 0xFF && found.rfind(report, 0) == 0,
           "data register " + hexByte(plain) + ", count register " + hexByte(sequence) + ", search \"" + found + "\"");
 }
 

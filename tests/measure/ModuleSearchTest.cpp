@@ -46,6 +46,18 @@ TEST_F(ModuleSearchTest, NoModuleIsReported)
     EXPECT_EQ(search("LPT1"), "QX-580: module not found");
 }
 
+// A port that the driver does not reach answers nothing, whether or not a module is there: the report
+// says so, with the driver's line, rather than that no module was found.
+TEST_F(ModuleSearchTest, APortNotReachedIsReportedAsSuchNotAsNoModule)
+{
+    bench().addModule(lpt1(), 132);
+    driver.CloseDriver();
+    const std::string notReached = "QX-580: the search did not complete, the port could not be reached";
+    EXPECT_EQ(search("LPT1"), notReached + ": Simulated printer ports") << "the driver's line";
+    PrinterPortBus withoutDriver{portName};
+    EXPECT_EQ(searchModules(withoutDriver, portName), notReached);
+}
+
 TEST_F(ModuleSearchTest, OtherPortNamesProbeTheFirstPortAndAreNamedAsTheyAre)
 {
     bench().addModule(lpt1(), 8);

@@ -1,4 +1,5 @@
-// The real kernel calls' claim: its deadline holds whatever signal mask the program was started with.
+// The real kernel calls' claim: its deadline holds whatever signal mask and dispositions the program was
+// started with.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -54,4 +55,27 @@ TEST(SystemKernelCalls, AClaimWithItsSignalBlockedEndsAtItsBound)
     EXPECT_TRUE(stillBlocked) << "the thread's mask is as it was";
     ::close(holder);
     ::close(claimer);
+}
+
+// Started by a parent that ignores every signal (env --ignore-signal), as a program inherits that: the
+// claim takes an ignored real-time signal for its deadline and gives up at its bound. A process of its
+// own, since the signal is chosen once, at a process's first claim; SIGALRM ends one that never does.
+TEST(SystemKernelCallsDeathTest, AClaimStartedWithEveryRealTimeSignalIgnoredEndsAtItsBound)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+                std::signal(signal, SIG_IGN);
+            char path[] = "/tmp/qx580-claim-XXXXXX";
+            const int holder = ::mkstemp(path);
+            const int claimer = ::open(path, O_RDWR | O_CLOEXEC);
+            ::unlink(path);
+            if (holder < 0 || claimer < 0 || ::flock(holder, LOCK_EX) != 0)
+                ::_exit(2);
+            ::alarm(2); // its bound is 20 ms
+            SystemKernelCalls kernel;
+            ::_exit(kernel.claim(claimer, 20ms, 20ms) == -ETIMEDOUT ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
