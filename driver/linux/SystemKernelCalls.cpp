@@ -199,6 +199,7 @@ int countForeign(const std::string& folder, int fd, int ownDevices, int ownMarks
 // What the last count on a port found, kept while the port's sysfs folder has as many subfolders (the
 // devices registered on it) and for a second at most: a claim then costs one fstat.
 struct PortCount {
+    std::string path; // the port's sysfs folder, named once
     int folder = -1;
     nlink_t links = 0;
     int ownDevices = -1;
@@ -225,9 +226,11 @@ int SystemKernelCalls::foreignPpdevUsers(int fd, int ownDevices, int ownMarks)
     struct stat file {};
     if (::fstat(fd, &file) != 0)
         return -errno;
-    const std::string folder = PpdevUsers::portFolder("/sys", ::minor(file.st_rdev));
     thread_local std::map<dev_t, PortCount> counts;
     PortCount& count = counts[file.st_rdev];
+    if (count.path.empty())
+        count.path = PpdevUsers::portFolder("/sys", ::minor(file.st_rdev));
+    const std::string& folder = count.path;
     if (count.folder < 0)
         count.folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat now {};
