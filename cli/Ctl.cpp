@@ -37,7 +37,6 @@ struct Target {
 // The module on one port, as the window's bus reaches it.
 struct Module {
     const Target& target;
-    TVicPort& driver;
     RegisterBus& bus;
     bool simulated;
 };
@@ -54,7 +53,7 @@ std::string whereLine(const Module& module)
 // reached: the driver library has told why, and another port or address is no cure for that.
 std::string noAnswerLine(const Module& module, const CtlContext& context)
 {
-    if (!module.driver.PortReachedNow(printerPortRegisters(module.target.portName).data))
+    if (!module.bus.PortReached())
         return "";
     return context.program + ": " + NoModuleAnswers + " at address " + std::to_string(module.target.address) + " " +
            whereLine(module) + "\n";
@@ -142,7 +141,7 @@ int runOnModule(const CtlOptions& options, const Target& target, bool simulated,
     TVicPort driver;
     driver.OpenDriver(); // as the window does: a failed open shows in the answers and the driver's line
     PrinterPortBus bus(driver, target.portName);
-    const Module module{target, driver, bus, simulated};
+    const Module module{target, bus, simulated};
 
     switch (options.command) {
     case CtlCommand::Doctor:

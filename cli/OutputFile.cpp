@@ -2,7 +2,6 @@
 #include "cli/OutputFile.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -10,32 +9,14 @@
 #include <unistd.h>
 #include <utility>
 
+#include "settings/ProfileFile.h"
+
 namespace {
 
 std::string folderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-// Where the path's links lead, as the kernel would follow them (at most 40); ELOOP beyond.
-bool followLinks(std::string& path, int& error)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return true; // a path that is not there yet is written at that name
-        char link[PATH_MAX];
-        const ssize_t length = ::readlink(path.c_str(), link, sizeof link - 1);
-        if (length < 0) {
-            error = errno;
-            return false;
-        }
-        const std::string to(link, static_cast<std::size_t>(length));
-        path = to.front() == '/' ? to : folderOf(path) + to;
-    }
-    error = ELOOP;
-    return false;
 }
 
 mode_t newFileMode()
@@ -64,14 +45,16 @@ std::string OutputFile::failure(int error) const { return "cannot write " + path
 
 std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::string& error)
 {
-    std::string target = path;
     int cause = 0;
     const auto failed = [&](int why) {
         error = "cannot write " + path + ": " + std::strerror(why);
         return nullptr;
     };
-    if (!followLinks(target, cause))
+    // a path that is not there yet is written at that name
+    const std::optional<std::filesystem::path> followed = linkTarget(path, cause);
+    if (!followed)
         return failed(cause);
+    const std::string target = followed->string();
     struct stat info {};
     const bool exists = ::stat(target.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) {

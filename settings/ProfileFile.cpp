@@ -130,22 +130,6 @@ bool mayWrite(const std::string& path, const struct stat& info)
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
-// The file a save writes: links followed to the end, also when the last one dangles; nullopt for a loop.
-std::optional<std::filesystem::path> savedFile(const std::filesystem::path& path)
-{
-    std::filesystem::path at = path;
-    for (int hop = 0; hop < MaxLinkHops; ++hop) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error)))
-            return at;
-        const std::filesystem::path target = std::filesystem::read_symlink(at, error);
-        if (error)
-            return std::nullopt;
-        at = target.is_absolute() ? target : at.parent_path() / target;
-    }
-    return std::nullopt;
-}
-
 const std::string TempMark = ".save-";
 constexpr std::string_view TempLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t TempLetterCount = 6;
@@ -349,6 +333,24 @@ bool writeInPlace(int fd, const std::string& old, const std::string& content)
 
 } // namespace
 
+std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& path, int& error)
+{
+    std::filesystem::path at = path;
+    for (int hop = 0; hop < MaxLinkHops; ++hop) {
+        std::error_code why;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, why)))
+            return at;
+        const std::filesystem::path target = std::filesystem::read_symlink(at, why);
+        if (why) {
+            error = why.value();
+            return std::nullopt;
+        }
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    error = ELOOP;
+    return std::nullopt;
+}
+
 std::optional<std::string> readRegularFile(const std::string& path, FileStatus* status)
 {
     struct stat info {};
@@ -369,7 +371,8 @@ std::optional<std::string> readRegularFile(const std::string& path, FileStatus* 
 
 bool rewriteFile(const std::string& path, const ContentEdit& edit, TempFile temp)
 {
-    const auto target = savedFile(path);
+    int unused = 0; // a save that cannot be made says only that it failed
+    const auto target = linkTarget(path, unused);
     if (!target)
         return false;
     for (int attempt = 0; attempt < ReplacedTries; ++attempt) {

@@ -2,6 +2,7 @@
 // instance leaves it torn, where the folder allows it.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,11 @@ struct FileStatus {
 // The content of a regular file; nullopt when it is missing or cannot be read, as `status` tells.
 // Never blocks on what it opens.
 std::optional<std::string> readRegularFile(const std::string& path, FileStatus* status = nullptr);
+
+// Where the path's links lead, followed to the end as the kernel follows them (at most 40), also when
+// the last one dangles: a path that is no link, or names nothing yet, is its own end. nullopt, with the
+// system's error number (ELOOP beyond 40 links), where a link cannot be read or the links loop.
+std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& path, int& error);
 
 // How a save makes its new file: unnamed until it is complete where the file system can, else under a
 // temporary name beside the file.

@@ -4,8 +4,6 @@
 #include <functional>
 #include <optional>
 #include <sstream>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "CapturedOutput.h"
 #include "SimFixture.h"
