@@ -130,6 +130,8 @@ std::optional<Columns> columnsOf(std::string_view header)
 // row that has no place in the fit.
 struct Row {
     std::string_view utc;
+    std::string_view note;
+    std::optional<double> pcSeconds;
     std::optional<RecordPoint> point;
     // Where the row has a count on the module's clock, with or without an offset.
     std::optional<double> moduleSeconds;
@@ -182,10 +184,11 @@ Row rowOf(std::string_view line, const Columns& columns, std::string& unquoted)
     result.utc = field(RecordColumn::Utc);
     result.startsSegment = RecordNote::startsSegment(note);
     result.stopped = note.find(RecordNote::ModuleStopped) != std::string_view::npos;
+    result.note = note;
     result.moduleSeconds = number(field(RecordColumn::ModuleSeconds), LargestSeconds);
+    const auto pc = result.pcSeconds = number(field(RecordColumn::PcSeconds), LargestSeconds);
     if (field(RecordColumn::OffsetMs).empty())
         return note.empty() ? bad(RecordColumn::Note, "why the row has no offset") : result;
-    const auto pc = number(field(RecordColumn::PcSeconds), LargestSeconds);
     const auto offset = number(field(RecordColumn::OffsetMs), LargestSeconds * 1e3);
     if (count.empty())
         return bad(RecordColumn::Count, "a count");
@@ -231,6 +234,7 @@ std::optional<RecordFile> readRecordFile(const std::string& path, std::string& e
     }
 
     RecordFile record;
+    RecordMarks marks;
     ClockRateFit fit;
     bool segmentStart = true;
     // Whether the last row with a count was a point, which may yet be shown to be a stopped module's by a
@@ -245,8 +249,10 @@ std::optional<RecordFile> readRecordFile(const std::string& path, std::string& e
         if (!row.fault.empty()) {
             if (record.malformedRows++ == 0)
                 record.firstMalformed = "line " + std::to_string(lines.number()) + ": " + row.fault;
-        } else if (record.startUtc.empty()) {
-            record.startUtc = std::string(row.utc);
+        } else {
+            if (record.startUtc.empty())
+                record.startUtc = std::string(row.utc);
+            marks.add({row.pcSeconds, row.moduleSeconds, row.point.has_value(), row.note});
         }
         if (row.stopped && lastPointRunning && row.moduleSeconds == lastModuleSeconds) {
             fit.removeLast();
@@ -272,6 +278,7 @@ std::optional<RecordFile> readRecordFile(const std::string& path, std::string& e
         return std::nullopt;
     }
     record.rate = fit.rate();
+    record.marks = marks.marks();
     return record;
 }
 

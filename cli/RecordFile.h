@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/RecordMarks.h"
 #include "measure/ClockRateFit.h"
 
 struct RecordPoint {
@@ -21,6 +22,8 @@ struct RecordFile {
     std::vector<RecordPoint> points;
     // The fit of the rows' own numbers, segment by segment, as watch fitted them: the same figure.
     ClockRate rate;
+    // The module's Stops, Starts and Resets, in the record's order.
+    std::vector<RecordMark> marks;
     // The first row's time as written, "2026-12-16T00:00:00.000Z".
     std::string startUtc;
     // Rows that are no record rows, left out: how many, and "line 50: count is not a count: xx" for the first.
