@@ -1,7 +1,9 @@
 // RecordText: numbers through to_chars, which no locale reaches.
 #include "cli/RecordText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -138,6 +140,9 @@ std::string rateLine(const ClockRate& rate)
     if (!rate.valid)
         return "module clock: too few readings for a rate: " + std::to_string(rate.readings) +
                " with a count, 3 in a row needed";
-    return "module clock " + fixed(rate.ppm, 1, true) + " ppm \u00B1 " + fixed(rate.uncertaintyPpm, 1) + " over " +
+    // to the standard error's first digit, one to three decimals: a long record's "0.04" does not read as 0.0
+    const double error = rate.uncertaintyPpm;
+    const int places = error > 0 ? std::clamp(static_cast<int>(-std::floor(std::log10(error))), 1, 3) : 3;
+    return "module clock " + fixed(rate.ppm, places, true) + " ppm \u00B1 " + fixed(error, places) + " ppm over " +
            fixed(rate.spanSeconds, 0) + " s, " + counted(rate.readings, "reading");
 }

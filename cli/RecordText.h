@@ -27,5 +27,6 @@ std::string csvHeader();
 std::string csvRow(const RecordRow& row);
 // The terminal's line for one reading; `read` prints the same without the offset.
 std::string readingLine(const RecordRow& row, bool withOffset);
-// "module clock +48.7 ppm ± 0.9 over 600 s, 6000 readings".
+// "module clock +48.7 ppm ± 0.9 ppm over 600 s, 6000 readings", the rate to its standard error's first
+// digit: "+48.73 ppm ± 0.04 ppm".
 std::string rateLine(const ClockRate& rate);

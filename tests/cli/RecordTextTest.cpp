@@ -71,15 +71,29 @@ TEST(RecordText, NumbersIgnoreTheLocale)
     EXPECT_EQ(csvRow(row()), "2026-12-16T01:02:03.045Z,123,4295000000,42950.00000,12.500000,-0.250,module started\n");
     EXPECT_EQ(stepText(-2.1), "-2.100 s");
     EXPECT_EQ(rateLine(ClockRate{48.66, 0.94, 600.4, 6000, true}),
-              "module clock +48.7 ppm \u00B1 0.9 over 600 s, 6000 readings");
+              "module clock +48.7 ppm \u00B1 0.9 ppm over 600 s, 6000 readings");
 }
 
 TEST(RecordText, RateLineAndCounts)
 {
     ClockRate rate{48.66, 0.94, 600.4, 6000, true};
-    EXPECT_EQ(rateLine(rate), "module clock +48.7 ppm \u00B1 0.9 over 600 s, 6000 readings");
+    EXPECT_EQ(rateLine(rate), "module clock +48.7 ppm \u00B1 0.9 ppm over 600 s, 6000 readings");
     rate.readings = 1;
-    EXPECT_EQ(rateLine(rate), "module clock +48.7 ppm \u00B1 0.9 over 600 s, 1 reading");
+    EXPECT_EQ(rateLine(rate), "module clock +48.7 ppm \u00B1 0.9 ppm over 600 s, 1 reading");
+    // the rate as far as its error tells, the error to its first digit and never shown as nothing
+    const struct {
+        double ppm, error;
+        const char* text;
+    } precisions[] = {{48.73, 0.041, "+48.73 ppm \u00B1 0.04 ppm"},
+                      {-3.2104, 0.0072, "-3.210 ppm \u00B1 0.007 ppm"},
+                      {0.0, 0.0, "+0.000 ppm \u00B1 0.000 ppm"},
+                      {48.7, 0.00004, "+48.700 ppm \u00B1 0.000 ppm"},
+                      {120.0, 14.0, "+120.0 ppm \u00B1 14.0 ppm"}};
+    for (const auto& c : precisions) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NE(rateLine(ClockRate{c.ppm, c.error, 60, 600, true}).find(c.text), std::string::npos)
+            << rateLine(ClockRate{c.ppm, c.error, 60, 600, true});
+    }
     EXPECT_EQ(rateLine(ClockRate{}), "module clock: too few readings for a rate: 0 with a count, 3 in a row needed");
     EXPECT_EQ(counted(1, "PC clock jump"), "1 PC clock jump");
     EXPECT_EQ(counted(0, "module step"), "0 module steps");

@@ -108,7 +108,7 @@ TEST_F(Watch, CsvHeaderAndRowsAcrossTheCountsWrap)
     EXPECT_EQ(rows[17][1], "10000") << "wrapped";
     EXPECT_EQ(rows[17][3], "42949.77296");
     EXPECT_EQ(rows[31][4], "3.000000");
-    EXPECT_NE(err.str().find("module clock +0.0 ppm \u00B1 0.0 over 3 s, 31 readings"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("module clock +0.000 ppm \u00B1 0.000 ppm over 3 s, 31 readings"), std::string::npos) << err.str();
 }
 
 // The wall clock steps against the monotonic one: forward an hour, back 1.5 s, and forward 0.6 s, the
