@@ -2,7 +2,9 @@
 #include "cli/plot/AxisTicks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 TimeUnit timeUnitFor(double spanSeconds)
 {
@@ -17,7 +19,7 @@ TimeUnit timeUnitFor(double spanSeconds)
 
 Ticks roundTicks(double span, int wanted)
 {
-    const double rough = std::max(span, 1e-12) / std::max(wanted, 2);
+    const double rough = std::max(span, 1e-12) / std::max(wanted, 1);
     const double decade = std::pow(10.0, std::floor(std::log10(rough)));
     double step = decade;
     for (const double factor : {1.0, 2.0, 5.0, 10.0})
@@ -26,6 +28,40 @@ Ticks roundTicks(double span, int wanted)
             break;
         }
     return {step, std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)))};
+}
+
+std::vector<double> tickValues(double low, double high, const Ticks& ticks)
+{
+    std::vector<double> values;
+    // bounded, for an interval below what a double tells apart at these values
+    const double last = std::floor(high / ticks.interval);
+    for (double k = std::ceil(low / ticks.interval); k <= last && values.size() < 1000; ++k)
+        values.push_back(k * ticks.interval + 0.0); // never -0
+    return values;
+}
+
+std::string tickLabel(double value, const Ticks& ticks)
+{
+    // as the axis's own printf-like form writes it, without the locale
+    char text[400];
+    const auto end = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed, ticks.decimals).ptr;
+    return std::string(text, end);
+}
+
+Ticks spacedTicks(double low, double high, double pixels, const std::function<double(const std::string&)>& labelSize,
+                  double gap, int wanted)
+{
+    const double span = high - low;
+    for (int count = wanted; count >= 1; --count) {
+        const Ticks ticks = roundTicks(span, count);
+        double largest = 0;
+        const auto values = tickValues(low, high, ticks);
+        for (const double value : values)
+            largest = std::max(largest, labelSize(tickLabel(value, ticks)));
+        if (values.size() < 2 || ticks.interval / span * pixels >= largest + gap)
+            return ticks;
+    }
+    return roundTicks(2 * span, 1); // an interval beyond the span: one tick or none
 }
 
 std::string startText(const std::string& utc)
