@@ -1,4 +1,4 @@
-// qx580ctl-plot: the drawing half of "qx580ctl plot", which starts it with LOG OUT WIDTH HEIGHT NAME.
+// qx580ctl-plot: the drawing half of "qx580ctl plot", which starts it with LOG OUT WIDTH HEIGHT NAME [--residuals].
 #include <QApplication>
 #include <QtGlobal>
 #include <iostream>
@@ -31,14 +31,15 @@ int main(int argc, char* argv[])
     // Drawing needs no display: the offscreen platform serves with or without one.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const char* usage = "qx580ctl-plot: the drawing of qx580ctl plot, which starts it; run that instead:\n"
-                        "  qx580ctl plot LOG OUT [--size WIDTHxHEIGHT]\n"
+                        "  qx580ctl plot LOG OUT [--size WIDTHxHEIGHT] [--residuals]\n"
                         "The manual: man qx580ctl-plot\n";
     // Asked by hand what it is, as every program is: the answer, and no error.
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::cout << usage;
         return 0;
     }
-    if (argc != 6) {
+    const bool residuals = argc == 7 && std::string_view(argv[6]) == "--residuals";
+    if (argc != 6 && !residuals) {
         std::cerr << usage;
         return 2;
     }
@@ -61,7 +62,7 @@ int main(int argc, char* argv[])
                   << " left out, the first at " << record->firstMalformed << "\n";
     qtHandler = qInstallMessageHandler(withoutRuntimeFolderWarning);
     QApplication application(argc, argv);
-    error = drawOffsetPlot(*record, argv[2], width, height);
+    error = drawOffsetPlot(*record, argv[2], width, height, residuals ? PlotKind::Residuals : PlotKind::Offset);
     if (!error.empty()) {
         std::cerr << name << ": " << error << "\n";
         return 1;
