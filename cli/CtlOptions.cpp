@@ -119,7 +119,7 @@ struct RawOptions {
     int address = 0;
     double ppm = 0;
     std::int64_t intervalMs = 100, durationMs = 0, reportMs = 0;
-    bool keepGoing = false, force = false, append = false;
+    bool keepGoing = false, force = false, append = false, residuals = false;
     std::string plotInput, plotOutput;
 };
 
@@ -181,6 +181,8 @@ CommandOptions addCommand(CLI::App& app, const CommandEntry& entry, const std::s
         command.add_option("--size", raw.size, "the image's size in pixels (default 1000x600)")
             ->check(sizeText())
             ->type_name("WIDTHxHEIGHT");
+        command.add_flag("--residuals", raw.residuals,
+                         "draw the offset minus the fit, which shows how the module's crystal wanders");
     }
     return added;
 }
@@ -206,6 +208,7 @@ CtlOptions optionsOf(const CommandOptions& command, const RawOptions& raw)
     options.csvAppend = raw.append;
     options.plotInput = raw.plotInput;
     options.plotOutput = raw.plotOutput;
+    options.plotResiduals = raw.residuals;
     if (const auto x = raw.size.find('x'); x != std::string::npos) {
         options.plotWidth = *parseIntegerText(raw.size.substr(0, x));
         options.plotHeight = *parseIntegerText(raw.size.substr(x + 1));

@@ -31,6 +31,8 @@ struct CtlOptions {
     std::string plotOutput;
     int plotWidth = 1000;
     int plotHeight = 600;
+    // The offset minus the fit, rather than the offset.
+    bool plotResiduals = false;
 };
 
 // What the linked driver library offers beyond the four functions: the simulated bench's crystal and power.

@@ -23,8 +23,10 @@ int execPlot(const std::string& directory, const CtlOptions& options, RowStream&
     const std::string program = directory + "qx580ctl-plot";
     const std::string width = std::to_string(options.plotWidth);
     const std::string height = std::to_string(options.plotHeight);
-    const char* arguments[] = {program.c_str(), options.plotInput.c_str(), options.plotOutput.c_str(),
-                               width.c_str(),   height.c_str(),           name.c_str(), nullptr};
+    const char* arguments[] = {program.c_str(), options.plotInput.c_str(),
+                               options.plotOutput.c_str(), width.c_str(),
+                               height.c_str(), name.c_str(),
+                               options.plotResiduals ? "--residuals" : nullptr, nullptr};
     out.flush();
     ::execv(program.c_str(), const_cast<char* const*>(arguments));
     std::cerr << name << ": cannot run " << program << ": " << std::strerror(errno) << "\n";

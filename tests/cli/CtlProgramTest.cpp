@@ -282,7 +282,17 @@ TEST(Plot, DrawsAnSvgWithTheRateAndReportsMalformedRows)
                              ": 1 malformed row left out, the first at line 3: count is not a count: oops\n");
     const std::string svg = readFile(ctl.dir.file("drift.svg"));
     EXPECT_NE(svg.find("<svg"), std::string::npos);
-    EXPECT_NE(svg.find("+50.0 ppm"), std::string::npos) << "the figure in the title";
+    EXPECT_NE(svg.find("+50.00 ppm \u00B1 0.01 ppm"), std::string::npos) << "the figure with its error in the title";
+}
+
+TEST(Plot, ResidualsOnlyWhenAsked)
+{
+    const ProgramCopy ctl;
+    writeFile(ctl.dir.file("log.csv"), recordFixture());
+    EXPECT_EQ(ctl.run({"plot", ctl.dir.file("log.csv"), ctl.dir.file("residuals.svg"), "--residuals"}), 0) << ctl.err();
+    EXPECT_EQ(ctl.run({"plot", ctl.dir.file("log.csv"), ctl.dir.file("offset.svg")}), 0) << ctl.err();
+    EXPECT_NE(readFile(ctl.dir.file("residuals.svg")).find(">offset minus the fit (ms)<"), std::string::npos);
+    EXPECT_EQ(readFile(ctl.dir.file("offset.svg")).find("offset minus the fit"), std::string::npos);
 }
 
 // The drawing program lies on the PATH beside qx580ctl: asked by hand, it says what it is and where its
