@@ -241,8 +241,10 @@ std::string save(const std::string& path, const std::function<bool(QIODevice&)>&
 // The readings or their residuals cut to the image's pixel columns, and the reach of the axes.
 Drawn drawnOf(const RecordFile& record, PlotKind kind, int width)
 {
-    const std::vector<RecordPoint> shown =
-        kind == PlotKind::Residuals ? residuals(record.points, record.rate.ppm) : record.points;
+    // the record's own readings are not copied: a day's record holds 864 000
+    const std::vector<RecordPoint> left =
+        kind == PlotKind::Residuals ? residuals(record.points, record.rate.ppm) : std::vector<RecordPoint>();
+    const std::vector<RecordPoint>& shown = kind == PlotKind::Residuals ? left : record.points;
     double xLow = shown.front().pcSeconds, xHigh = xLow;
     for (const RecordPoint& point : shown) {
         xLow = std::min(xLow, point.pcSeconds);
