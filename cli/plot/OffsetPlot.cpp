@@ -277,7 +277,7 @@ std::string drawOffsetPlot(const RecordFile& record, const std::string& path, in
     if (record.points.empty())
         return "the record holds no reading with an offset";
     if (kind == PlotKind::Residuals && !record.rate.valid)
-        return "no fit to take from the offsets: " + rateLine(record.rate);
+        return "no residuals without a fit: " + rateLine(record.rate);
     const Drawn drawn = drawnOf(record, kind, width);
     QGraphicsScene scene;
     const Chart chart = buildChart(scene, record, kind, drawn.unit, width, height);

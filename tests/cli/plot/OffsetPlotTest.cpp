@@ -139,7 +139,7 @@ TEST(OffsetPlot, ResidualsNameWhatTheyShowAndNeedAFit)
     two.points = {{0, 0, true}, {1, 0, false}};
     TempDir dir;
     EXPECT_EQ(drawOffsetPlot(two, dir.file("r.png"), 800, 500, PlotKind::Residuals),
-              "no fit to take from the offsets: module clock: too few readings for a rate: 0 with a count, 3 in a row needed");
+              "no residuals without a fit: module clock: too few readings for a rate: 0 with a count, 3 in a row needed");
     EXPECT_FALSE(std::filesystem::exists(dir.file("r.png")));
 }
 
