@@ -314,6 +314,12 @@ TEST(Plot, ItsOwnHelpPointsToQx580ctlPlotAndItsManual)
     EXPECT_EQ(runPlot("log.csv"), 2);
     EXPECT_EQ(ctl.err(), help);
     EXPECT_EQ(ctl.out(), "");
+    // qx580ctl's arguments, but a last one that it never passes
+    EXPECT_EQ(ctl.run({}, [&] {
+        ::execl(plot.c_str(), plot.c_str(), "log.csv", "x.png", "640", "400", "qx580ctl", "--wander", nullptr);
+        ::_exit(127);
+    }), 2);
+    EXPECT_EQ(ctl.err(), help);
 }
 
 TEST(Plot, ErrorsEndInOneLineWithTheirCause)
