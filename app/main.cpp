@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/Form1.h"
 #include "app/InterruptClose.h"
+#include "port/VicPort.h"
 #include "settings/ProgramDirectory.h"
 #include "settings/StandardDescriptors.h"
 #include "measure/WallClock.h"

@@ -8,8 +8,6 @@ PrinterPortRegisters printerPortRegisters(std::string_view portName)
     return portName == "LPT2" ? Lpt2Registers : Lpt1Registers;
 }
 
-std::string_view printerPortOf(std::string_view portName) { return portName == "LPT2" ? "LPT2" : "LPT1"; }
-
 namespace {
 
 // The common start of both sequences: the register address stands on the data lines when nSelectIn falls.

@@ -11,6 +11,8 @@ class TVicPort;
 struct PrinterPortRegisters {
     std::uint16_t data;
     std::uint16_t control;
+    // "LPT1" or "LPT2", as the program's lines name the port.
+    std::string_view name;
 };
 
 // The control register values of the sequences, by the lines they set: nStrobe stays high throughout.
@@ -27,13 +29,11 @@ inline constexpr std::uint8_t ReadArm = QX580_CONTROL_REVERSE | QX580_CONTROL_SE
 inline constexpr std::uint8_t ReadStrobe = QX580_CONTROL_REVERSE | QX580_CONTROL_SELECT | QX580_CONTROL_AUTOFD;
 } // namespace ControlValue
 
-inline constexpr PrinterPortRegisters Lpt1Registers{QX580_LPT1_BASE, QX580_LPT1_BASE + QX580_CONTROL_OFFSET};
-inline constexpr PrinterPortRegisters Lpt2Registers{QX580_LPT2_BASE, QX580_LPT2_BASE + QX580_CONTROL_OFFSET};
+inline constexpr PrinterPortRegisters Lpt1Registers{QX580_LPT1_BASE, QX580_LPT1_BASE + QX580_CONTROL_OFFSET, "LPT1"};
+inline constexpr PrinterPortRegisters Lpt2Registers{QX580_LPT2_BASE, QX580_LPT2_BASE + QX580_CONTROL_OFFSET, "LPT2"};
 
 // Exactly "LPT2" (case and length matter) picks the second port; every other name, the empty one too, the first.
 PrinterPortRegisters printerPortRegisters(std::string_view portName);
-// "LPT1" or "LPT2": the port that the name picks, by the same rule.
-std::string_view printerPortOf(std::string_view portName);
 
 // Six accesses: the address is latched on the fall of nSelectIn, the value taken on the fall of nInit.
 void writeModuleRegister(TVicPort& driver, std::string_view portName, std::uint8_t registerAddress,

@@ -5,6 +5,8 @@
 
 #include "port/PortLib.h"
 
+bool simulatedDriverLibrary() { return SimBenchPowerCycle != nullptr; }
+
 TVicPort::~TVicPort() { CloseTVicPort(); }
 
 bool TVicPort::OpenDriver()

@@ -87,15 +87,10 @@ protected:
     {
         out.clear();
         err.str("");
-        const CtlContext context{"qx580ctl",
-                                 directory.directory(),
-                                 clock,
-                                 clock,
+        const CtlProcess process{directory.directory(), clock, clock,
                                  [this] { return std::make_unique<SteppedPace>(clock); },
-                                 [](const CtlOptions&) { return 0; },
-                                 out.stream,
-                                 err};
-        return runCtl(arguments, context);
+                                 [](const CtlOptions&) { return 0; }};
+        return runCtl(arguments, {"qx580ctl", out.stream, err}, process);
     }
 
     void stopModule()

@@ -41,6 +41,7 @@ TEST_F(PrinterPortTest, OnlyExactlyLpt2PicksTheSecondPort)
         const PrinterPortRegisters registers = printerPortRegisters(c.portName);
         EXPECT_EQ(registers.data, c.data) << '"' << c.portName << '"';
         EXPECT_EQ(registers.control, c.data + 2) << '"' << c.portName << '"';
+        EXPECT_EQ(registers.name, c.data == 0x278 ? "LPT2" : "LPT1") << '"' << c.portName << '"';
     }
 }
 
