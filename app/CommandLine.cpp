@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "Version.h"
-#include "port/PortLib.h"
+#include "port/SimBenchLib.h"
 
 namespace {
 

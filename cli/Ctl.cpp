@@ -19,6 +19,7 @@
 #include "measure/Stopwatch.h"
 #include "port/PortHold.h"
 #include "port/PortLib.h"
+#include "port/SimBenchLib.h"
 #include "port/PrinterPort.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
