@@ -74,14 +74,12 @@ void BenchPlacement::place(const std::string& lost)
     if (std::exchange(placed_, true))
         return;
     try {
-        if (std::unique_ptr<BenchFile> file = open(lost)) {
+        if (std::unique_ptr<BenchFile> file = open(lost))
             mapped_ = std::make_unique<MappedBench>(std::move(file));
-            bench_ = &mapped_->bench();
-        }
     } catch (const std::exception& error) {
         problem_ = error.what();
     }
-    if (!bench_)
+    if (!bench())
         sayOnStandardError("no bench: " + problem_ + "; the simulated ports are unreachable");
     rateUnchecked_ = mapped_ != nullptr;
 }
@@ -95,7 +93,6 @@ bool BenchPlacement::takeUpIfLost(std::int64_t now)
         return false;
     lostBench_ = where_ + " " + lost;
     mapped_.reset();
-    bench_ = nullptr;
     placed_ = false;
     place(lostBench_);
     return true;
@@ -105,7 +102,6 @@ void BenchPlacement::useOwn(std::unique_ptr<SimBench> bench)
 {
     mapped_.reset();
     own_ = std::move(bench);
-    bench_ = own_.get();
     placed_ = true;
     rateUnchecked_ = false;
     problem_.clear();

@@ -35,7 +35,7 @@ public:
     // A bench of the caller's in place of any other, for tests: no file, no lock.
     void useOwn(std::unique_ptr<SimBench> bench);
 
-    SimBench* bench() const { return bench_; }
+    SimBench* bench() const { return mapped_ ? &mapped_->bench() : own_.get(); }
     MappedBench* mapped() const { return mapped_.get(); }
     bool own() const { return own_ != nullptr; }
     // The bench for the lines on standard error: its path, or "of this program alone".
@@ -61,7 +61,6 @@ private:
     bool placed_ = false;
     std::unique_ptr<MappedBench> mapped_;
     std::unique_ptr<SimBench> own_;
-    SimBench* bench_ = nullptr; // the mapped one's or the own one
     std::string where_;
     std::string problem_;
     std::string lostBench_;
