@@ -13,6 +13,7 @@
 #include "cli/RowStream.h"
 #include "cli/Watch.h"
 #include "port/PortLib.h"
+#include "port/SimBenchLib.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
 

@@ -64,7 +64,7 @@ protected:
     // A bench of its own behind the fake kernel, its modules powered on now.
     void powerOnLinuxBench()
     {
-        linuxBench = SimDriver::demoBench(clock);
+        linuxBench = SimBench::demo(clock);
         kernel.devices["/dev/parport0"].port = &linuxBench->lpt1();
         kernel.devices["/dev/parport1"].port = &linuxBench->lpt2();
     }
@@ -92,7 +92,7 @@ protected:
     // every call must be the same on both.
     void expectSameBus(const std::vector<PortAccess>& accesses, bool second, bool bracketed = true)
     {
-        SimDriver::replaceBench(SimDriver::demoBench(clock));
+        SimDriver::replaceBench(SimBench::demo(clock));
         powerOnLinuxBench();
         OpenTVicPort();
         ASSERT_TRUE(ports().open());

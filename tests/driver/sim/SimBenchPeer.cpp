@@ -22,8 +22,8 @@
 #include "measure/ConsistentCount.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleSearch.h"
-#include "port/PortLib.h"
 #include "port/PrinterPortBus.h"
+#include "port/SimBenchLib.h"
 #include "port/VicPort.h"
 
 namespace {
