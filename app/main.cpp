@@ -7,7 +7,7 @@
 #include "app/Form1.h"
 #include "app/InterruptClose.h"
 #include "settings/ProgramDirectory.h"
-#include "settings/StandardDescriptors.h"
+#include "startup/StandardDescriptors.h"
 #include "measure/WallClock.h"
 
 int main(int argc, char* argv[])

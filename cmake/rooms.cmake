@@ -4,11 +4,12 @@
 #
 #  room            may include
 set(QX_ROOM_RULES
-  "app             measure settings port"
-  "cli             measure settings port"
-  "cli/plot        cli settings"
+  "app             measure settings startup port"
+  "cli             measure settings startup port"
+  "cli/plot        cli settings startup"
   "measure         port"
   "settings"
+  "startup"
   "port"
   "driver/linux    port"
   "driver/sim      sim port"
