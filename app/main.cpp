@@ -8,7 +8,7 @@
 #include "app/InterruptClose.h"
 #include "port/VicPort.h"
 #include "settings/ProgramDirectory.h"
-#include "settings/StandardDescriptors.h"
+#include "startup/StandardDescriptors.h"
 #include "measure/WallClock.h"
 
 int main(int argc, char* argv[])

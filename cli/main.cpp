@@ -13,7 +13,7 @@
 #include "measure/MonotonicClock.h"
 #include "measure/WallClock.h"
 #include "settings/ProgramDirectory.h"
-#include "settings/StandardDescriptors.h"
+#include "startup/StandardDescriptors.h"
 
 namespace {
 

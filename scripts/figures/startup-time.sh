@@ -6,18 +6,18 @@
 # QX_STARTUP_RUNS (15) changes the runs of each; QX_STARTUP_BUILD picks a build folder that is already
 # built (and skips the build).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 runs=${QX_STARTUP_RUNS:-15}
 build=${QX_STARTUP_BUILD:-build-release}
 
 if [ "${1:-}" != --in-x-server ]; then
   if [ -z "${QX_STARTUP_BUILD:-}" ]; then
-    scripts/install-deps.sh
+    scripts/setup/install-deps.sh
     cmake --preset release -DQX_TESTS=ON >/dev/null # the peer and first_frame are benchmarks
     cmake --build --preset release --target qx580-sim controls_peer first_frame >/dev/null
   fi
-  exec scripts/with-x-server.sh "$0" --in-x-server
+  exec scripts/setup/with-x-server.sh "$0" --in-x-server
 fi
 
 export QX580_SIM_BENCH=private   # the program on a simulated bench of its own, never the user's

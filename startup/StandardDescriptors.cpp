@@ -1,5 +1,5 @@
 // StandardDescriptors: each closed standard descriptor opened on /dev/null, lowest first.
-#include "settings/StandardDescriptors.h"
+#include "startup/StandardDescriptors.h"
 
 #include <cerrno>
 #include <fcntl.h>

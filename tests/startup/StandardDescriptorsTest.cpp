@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "settings/StandardDescriptors.h"
+#include "startup/StandardDescriptors.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 # Shoots one program's window as the window manager frames it, title bar included, in the X server of
 # DISPLAY: starts the program, waits for its window of that title to be framed and painted, grabs it,
 # ends the program. An OUTPUT ending in -screen.png is the whole screen with the window on it.
-# Usage: scripts/shoot-window.sh OUTPUT.png TITLE COMMAND [ARGS...]
+# Usage: scripts/look/shoot-window.sh OUTPUT.png TITLE COMMAND [ARGS...]
 set -euo pipefail
 output=$1 title=$2
 shift 2

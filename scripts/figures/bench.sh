@@ -3,9 +3,9 @@
 # time the same work takes on the bus of real hardware (about 1 microsecond per port access), then the
 # poll tick intervals and the demo program's memory over a long run.
 set -euo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "$0")/../.."
 
-scripts/install-deps.sh
+scripts/setup/install-deps.sh
 cmake --preset release -DQX_TESTS=ON >/dev/null # the benchmarks, which a release build for installing may leave out
 cmake --build --preset release --target port_bench linux_bench window_bench watch_bench tick_intervals sim_memory \
   settings_bench plot_bench >/dev/null

@@ -3,7 +3,7 @@
 # punctuation but "-" and "_" dropped, spaces made "-", a repeated heading's name followed by -1, -2).
 # Links inside code, fenced or inline, are text; links with a scheme (https:, mailto:) are not checked.
 # Fails with every link that does not resolve.
-# Usage: cmake -DSOURCE_DIR=DIR -P scripts/check-links.cmake
+# Usage: cmake -DSOURCE_DIR=DIR -P cmake/check-links.cmake
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 

@@ -1,6 +1,6 @@
 # Holds every "room/File.h" or <room/File.h> include of the sources to the table in rooms.cmake, and
 # fails with every file that reaches a room its own room may not use, or out of its folder with "../".
-# Usage: cmake -DSOURCE_DIR=DIR -P scripts/check-includes.cmake
+# Usage: cmake -DSOURCE_DIR=DIR -P cmake/check-includes.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/rooms.cmake)
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Times a newcomer's ./run.sh on a fresh Debian 12 root: from its start to the window on an X server,
 # and the packages it installed; then a second ./run.sh on the same root.
-# Usage (as root, with debootstrap, Xvfb and xdotool): scripts/time-to-window.sh WORKDIR [COMMIT]
+# Usage (as root, with debootstrap, Xvfb and xdotool): scripts/figures/time-to-window.sh WORKDIR [COMMIT]
 # WORKDIR keeps the pristine root (WORKDIR/base, made once) and the root of this run (WORKDIR/run).
 set -euo pipefail
 
 work=$(realpath -m "$1")
 commit=${2:-HEAD}
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 
 [ -d "$work/base" ] || { mkdir -p "$work" && debootstrap bookworm "$work/base" >"$work/debootstrap.log"; }
 root=$work/run

@@ -5,13 +5,13 @@
 # machine without printer ports, whose status bar must hold its long line on one line; and the whole
 # 1024x768 screen at scale 2 with the help window on it, which must fit.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 if [ -z "${QX_IN_X:-}" ]; then
-  scripts/install-deps.sh
+  scripts/setup/install-deps.sh
   cmake --preset dev -DQX_TESTS=ON >/dev/null # the window with large values is a test helper
   cmake --build --preset dev --target screenshot_form no_ports_screenshot_form qx_help
-  QX_IN_X=1 exec scripts/with-x-server.sh "$0"
+  QX_IN_X=1 exec scripts/setup/with-x-server.sh "$0"
 fi
 
 unset QT_QPA_PLATFORM
@@ -21,7 +21,7 @@ mkdir -p docs
 # shoot OUTPUT TITLE SCALE PROGRAM [ARGUMENT]: the framed window of that title, grabbed with its title bar;
 # an OUTPUT ending in -screen.png is the whole screen with the window on it.
 shoot() {
-  QT_SCALE_FACTOR=$3 scripts/shoot-window.sh "$1" "$2" "build/tests/$4" "${@:5}"
+  QT_SCALE_FACTOR=$3 scripts/look/shoot-window.sh "$1" "$2" "build/tests/$4" "${@:5}"
 }
 
 shoot docs/screenshot.png "Timer QX-580" 1 screenshot_form

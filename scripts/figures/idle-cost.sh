@@ -7,7 +7,7 @@
 # QX_IDLE_ROUNDS (3) and QX_IDLE_SECONDS (60) change the rounds; QX_IDLE_BUILD picks a build folder that
 # is already built (and skips the build).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 rounds=${QX_IDLE_ROUNDS:-3}
 seconds=${QX_IDLE_SECONDS:-60}
@@ -16,11 +16,11 @@ settle=5 # the first paints and the window manager's framing are no part of the 
 
 if [ "${1:-}" != --in-x-server ]; then
   if [ -z "${QX_IDLE_BUILD:-}" ]; then
-    scripts/install-deps.sh
+    scripts/setup/install-deps.sh
     cmake --preset release -DQX_TESTS=ON >/dev/null # the peers and flat_memory are benchmarks
     cmake --build --preset release --target qx580-sim controls_peer idle_peer flat_memory >/dev/null
   fi
-  exec scripts/with-x-server.sh "$0" --in-x-server
+  exec scripts/setup/with-x-server.sh "$0" --in-x-server
 fi
 
 hz=$(getconf CLK_TCK)

@@ -3,15 +3,15 @@
 # (the window on a stepped clock, so its values stay put) from both, shoots each framed window under Xvfb
 # with openbox at scale factors 1 and 2, running and paused, writes what a screen reader is told of it,
 # and compares every screenshot pixel for pixel and every element of the accessibility tree.
-# Usage: scripts/same-look.sh BASE (a commit, branch or tag). Exits 1 on any difference, and keeps both
+# Usage: scripts/look/same-look.sh BASE (a commit, branch or tag). Exits 1 on any difference, and keeps both
 # sides in build-same-look/; BASE is built there, in a worktree of its own.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 if [ "${1:-}" != --in-x-server ]; then
-  [ $# -eq 1 ] || { echo "usage: scripts/same-look.sh BASE"; exit 2; }
+  [ $# -eq 1 ] || { echo "usage: scripts/look/same-look.sh BASE"; exit 2; }
   base=$(git rev-parse --verify "$1^{commit}")
-  scripts/install-deps.sh
+  scripts/setup/install-deps.sh
   out=$PWD/build-same-look
   git worktree remove --force "$out/base-tree" 2>/dev/null || true # left by a run that was cut short
   rm -rf "$out"
@@ -24,7 +24,7 @@ if [ "${1:-}" != --in-x-server ]; then
     (cd "$tree" && cmake --preset release -DQX_TESTS=ON >/dev/null && cmake --build --preset release --target screenshot_form >/dev/null)
   done
   QX_SAME_LOOK_BASE=$out/base-tree/build-release/tests/screenshot_form QX_SAME_LOOK_OUT=$out \
-    scripts/with-x-server.sh "$0" --in-x-server
+    scripts/setup/with-x-server.sh "$0" --in-x-server
   exit
 fi
 
@@ -41,7 +41,7 @@ for scale in 1 2; do
     for side in base this; do
       program=build-release/tests/screenshot_form
       [ "$side" = base ] && program=$QX_SAME_LOOK_BASE
-      QT_SCALE_FACTOR=$scale scripts/shoot-window.sh "$out/$case-$side.png" "$title" \
+      QT_SCALE_FACTOR=$scale scripts/look/shoot-window.sh "$out/$case-$side.png" "$title" \
         "$program" "${arguments[@]}" "tree=$out/$case-$side.tree" >/dev/null
     done
     pixels=$(compare -metric AE "$out/$case-base.png" "$out/$case-this.png" null: 2>&1 || true)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command in an X server of its own (Xvfb) with a window manager, then stops both.
-# Usage: scripts/with-x-server.sh COMMAND [ARGS...]; the command finds the server in DISPLAY.
+# Usage: scripts/setup/with-x-server.sh COMMAND [ARGS...]; the command finds the server in DISPLAY.
 set -euo pipefail
 
 # Xvfb picks a free display itself and writes its number, so servers started side by side never clash.
