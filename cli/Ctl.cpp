@@ -16,11 +16,10 @@
 #include "measure/CounterPoll.h"
 #include "measure/ModuleCommands.h"
 #include "measure/ModuleSearch.h"
-#include "measure/Stopwatch.h"
 #include "port/PortHold.h"
 #include "port/PortLib.h"
-#include "port/PrinterPort.h"
 #include "port/PrinterPortBus.h"
+#include "port/PrinterPortRegisters.h"
 #include "port/VicPort.h"
 #include "settings/Settings.h"
 
@@ -37,7 +36,7 @@ struct Target {
 // The module on one port, as the window's bus reaches it.
 struct Module {
     const Target& target;
-    RegisterBus& bus;
+    PrinterPortBus& bus;
     bool simulated;
 };
 
@@ -98,9 +97,8 @@ int find(const Module& module, const CtlContext& context)
 // The window's button writes, then one reading: a command into the void is no success.
 int send(ModuleCommand command, const Module& module, const CtlContext& context)
 {
-    TStopwatch unused; // the window's stopwatch steps with its commands; here there is none to show
     const PortHold hold(module.bus, PortWait::Brief); // one claim for the command and its reading
-    sendModuleCommand(command, module.bus, module.target.address, unused, context.clock);
+    sendModuleCommand(command, module.bus, module.target.address);
     if (readCount(module.bus, module.target.address) != ModuleRegisters::UnansweredCount)
         return 0;
     context.err << noAnswerLine(module, context);

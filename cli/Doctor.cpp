@@ -13,7 +13,7 @@
 #include "measure/ConsistentCount.h"
 #include "measure/PortState.h"
 #include "port/ModuleRegisters.h"
-#include "port/PrinterPort.h"
+#include "port/PrinterPortRegisters.h"
 #include "port/SetupSteps.h"
 #include "port/VicPort.h"
 #include "port/qx580_bus.h"

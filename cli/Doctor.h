@@ -6,13 +6,13 @@
 
 #include "cli/Ctl.h"
 
-class RegisterBus;
+class PrinterPortBus;
 class TVicPort;
 
 // The module to look at and where its port and address came from.
 struct DoctorSubject {
     TVicPort& driver;
-    RegisterBus& bus;
+    PrinterPortBus& bus;
     std::string portName;
     std::uint8_t address = 0;
     // " (from PATH; choose another with --port and --address)", or empty where the command line gave both.

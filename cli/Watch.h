@@ -11,7 +11,7 @@
 #include "cli/RecordFormat.h"
 
 class Pace;
-class RegisterBus;
+class PrinterPortBus;
 class RowStream;
 class WallClock;
 
@@ -48,5 +48,5 @@ struct WatchStreams {
 
 // Returns the exit status: 0 at the end of the duration or on a stop request; 1 when no module answered
 // and `keepGoing` is off, or when a row could not be written: the watch ends at once then, with the cause.
-int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
+int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
              WatchStreams streams);

@@ -6,9 +6,9 @@
 #include "measure/WallClock.h"
 #include "port/ModuleRegisters.h"
 #include "port/PortHold.h"
-#include "port/RegisterBus.h"
+#include "port/PrinterPortBus.h"
 
-std::uint32_t readCount(RegisterBus& bus, std::uint8_t base)
+std::uint32_t readCount(PrinterPortBus& bus, std::uint8_t base)
 {
     const PortHold hold(bus, PortWait::Brief);
     std::uint32_t count = 0;
@@ -19,7 +19,7 @@ std::uint32_t readCount(RegisterBus& bus, std::uint8_t base)
     return count;
 }
 
-CounterReadout pollCounter(RegisterBus& bus, std::uint8_t moduleAddress, TStopwatch& stopwatch,
+CounterReadout pollCounter(PrinterPortBus& bus, std::uint8_t moduleAddress, TStopwatch& stopwatch,
                            const WallClock& clock)
 {
     const std::uint32_t count = readCount(bus, moduleAddress);
