@@ -14,7 +14,7 @@ std::uint32_t readCount(PrinterPortBus& bus, std::uint8_t base)
     std::uint32_t count = 0;
     for (int offset = 0; offset < ModuleRegisters::CountBytes; ++offset) {
         const auto address = ModuleRegisters::registerAddress(base, static_cast<std::uint8_t>(offset));
-        count |= static_cast<std::uint32_t>(bus.ReadPort(address)) << (8 * offset);
+        count |= static_cast<std::uint32_t>(bus.ReadRegister(address)) << (8 * offset);
     }
     return count;
 }

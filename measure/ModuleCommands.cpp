@@ -23,5 +23,5 @@ std::uint8_t offsetOf(ModuleCommand command)
 
 void sendModuleCommand(ModuleCommand command, PrinterPortBus& bus, std::uint8_t moduleAddress)
 {
-    bus.SetPort(ModuleRegisters::registerAddress(moduleAddress, offsetOf(command)), ModuleRegisters::CommandValue);
+    bus.WriteRegister(ModuleRegisters::registerAddress(moduleAddress, offsetOf(command)), ModuleRegisters::CommandValue);
 }

@@ -28,8 +28,8 @@ std::string firstCharacters(std::string text, std::size_t limit)
 
 bool answersAt(PrinterPortBus& bus, std::uint8_t base)
 {
-    bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::StopOffset), ModuleRegisters::CommandValue);
-    bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::ResetOffset), ModuleRegisters::CommandValue);
+    bus.WriteRegister(ModuleRegisters::registerAddress(base, ModuleRegisters::StopOffset), ModuleRegisters::CommandValue);
+    bus.WriteRegister(ModuleRegisters::registerAddress(base, ModuleRegisters::ResetOffset), ModuleRegisters::CommandValue);
     return readCount(bus, base) == 0;
 }
 
