@@ -26,6 +26,7 @@
 #include "settings/ProgramDirectory.h"
 #include "settings/Settings.h"
 #include "measure/CounterPoll.h"
+#include "measure/ModuleCommands.h"
 #include "measure/ModuleSearch.h"
 #include "measure/WallClock.h"
 #include "port/VicPort.h"
@@ -366,27 +367,24 @@ void TForm1::Pause1Click()
     showPortState();
 }
 
-void TForm1::sendCommand(ModuleCommand command)
-{
-    PrinterPortBus bus = moduleBus();
-    sendModuleCommand(command, bus, ModuleAddress);
-}
-
 void TForm1::Button1Click()
 {
-    sendCommand(ModuleCommand::Start);
-    Stopwatch.start(clockSeconds(clock_));
+    PrinterPortBus bus = moduleBus();
+    sendModuleCommand(ModuleCommand::Start, bus, ModuleAddress);
+    Stopwatch.start(clockSeconds(clock_)); // the clock once the write has completed
 }
 
 void TForm1::Button2Click()
 {
-    sendCommand(ModuleCommand::Stop);
+    PrinterPortBus bus = moduleBus();
+    sendModuleCommand(ModuleCommand::Stop, bus, ModuleAddress);
     Stopwatch.stop(clockSeconds(clock_));
 }
 
 void TForm1::Button3Click()
 {
-    sendCommand(ModuleCommand::Reset);
+    PrinterPortBus bus = moduleBus();
+    sendModuleCommand(ModuleCommand::Reset, bus, ModuleAddress);
     Stopwatch.reset(clockSeconds(clock_));
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/FormLayout.h"
-#include "measure/ModuleCommands.h"
 #include "measure/PortState.h"
 #include "measure/Stopwatch.h"
 #include "port/PrinterPortBus.h"
@@ -76,9 +75,6 @@ private:
     // The module bus on the port that PortName picks at each access, through PortDriver while it exists:
     // the same bus as every other program's.
     PrinterPortBus moduleBus();
-    // A button's command to the module at ModuleAddress; the button's handler then reads the clock, the
-    // write having completed, and steps the stopwatch.
-    void sendCommand(ModuleCommand command);
     // The status bar's line on the port that PortName picks now.
     void showPortState();
     // Scales the layout to the window's font; runs again whenever the font changes.
