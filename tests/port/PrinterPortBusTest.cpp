@@ -1,11 +1,20 @@
 // The register write and read sequences, compared whole against the simulated port's record.
 #include <gmock/gmock.h>
 
+#include <string>
+#include <type_traits>
+
 #include "SimFixture.h"
 #include "port/PrinterPortBus.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+
+// The bus keeps the port name by reference, to read it afresh at every sequence: a temporary name, gone
+// before the first access, is refused when the bus is made.
+static_assert(std::is_constructible_v<PrinterPortBus, TVicPort&, const std::string&>);
+static_assert(!std::is_constructible_v<PrinterPortBus, TVicPort&, std::string>);
+static_assert(!std::is_constructible_v<PrinterPortBus, const char*>);
 
 class PrinterPortBusTest : public SimFixture {
 protected:
