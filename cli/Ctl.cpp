@@ -53,7 +53,7 @@ int onModule(const CtlOptions& options, const ModuleTarget& target, RecordOutput
     case CtlCommand::Start:
     case CtlCommand::Stop:
     case CtlCommand::Reset:
-        return sendCommand(buttonOf(options.command), bus, target, process.clock, context);
+        return sendCommand(buttonOf(options.command), bus, target, context);
     case CtlCommand::Plot:
     case CtlCommand::PowerCycle:
         break; // run without a port

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "measure/PortState.h"
-#include "port/PrinterPort.h"
+#include "port/PrinterPortRegisters.h"
 #include "port/PrinterPortBus.h"
 #include "settings/Settings.h"
 

@@ -7,7 +7,7 @@
 #include "cli/WatchRecord.h"
 #include "measure/ConsistentCount.h"
 #include "measure/CounterPoll.h"
-#include "measure/Stopwatch.h"
+#include "measure/ModuleCommands.h"
 #include "port/PortHold.h"
 #include "port/PrinterPortBus.h"
 
@@ -29,12 +29,10 @@ int readOnce(PrinterPortBus& bus, const ModuleTarget& target, const WallClock& c
     return 0;
 }
 
-int sendCommand(ModuleCommand command, PrinterPortBus& bus, const ModuleTarget& target, const WallClock& clock,
-                const CtlContext& context)
+int sendCommand(ModuleCommand command, PrinterPortBus& bus, const ModuleTarget& target, const CtlContext& context)
 {
-    TStopwatch unused; // the window's stopwatch steps with its commands; here there is none to show
     const PortHold hold(bus, PortWait::Brief); // one claim for the command and its reading
-    sendModuleCommand(command, bus, target.address, unused, clock);
+    sendModuleCommand(command, bus, target.address);
     if (readCount(bus, target.address) != ModuleRegisters::UnansweredCount)
         return 0;
     context.err << target.noAnswerLine(context.program, bus);

@@ -13,5 +13,4 @@ struct ModuleTarget;
 int readOnce(PrinterPortBus& bus, const ModuleTarget& target, const WallClock& clock,
              const MonotonicClock& monotonic, const CtlContext& context);
 // The window's button writes, then one reading: a command into the void is no success.
-int sendCommand(ModuleCommand command, PrinterPortBus& bus, const ModuleTarget& target, const WallClock& clock,
-                const CtlContext& context);
+int sendCommand(ModuleCommand command, PrinterPortBus& bus, const ModuleTarget& target, const CtlContext& context);

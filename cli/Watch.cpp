@@ -33,7 +33,7 @@ std::string stepLine(const RecordRow& row)
 
 } // namespace
 
-int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
+int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
              WatchStreams streams)
 {
     using std::chrono::nanoseconds;

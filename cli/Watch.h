@@ -15,7 +15,6 @@
 class Pace;
 class PrinterPortBus;
 class RecordOutput;
-class RegisterBus;
 class RowStream;
 class WallClock;
 struct ModuleTarget;
@@ -53,7 +52,7 @@ struct WatchStreams {
 
 // Returns the exit status: 0 at the end of the duration or on a stop request; 1 when no module answered
 // and `keepGoing` is off, or when a row could not be written: the watch ends at once then, with the cause.
-int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
+int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
              WatchStreams streams);
 
 // qx580ctl watch at `target`: the rows into `record`, the FILE of --csv opened before the port was touched,

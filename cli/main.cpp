@@ -10,7 +10,7 @@
 #include "cli/Ctl.h"
 #include "cli/RowStream.h"
 #include "cli/SignalPace.h"
-#include "measure/MonotonicClock.h"
+#include "port/MonotonicClock.h"
 #include "measure/WallClock.h"
 #include "settings/ProgramDirectory.h"
 #include "startup/StandardDescriptors.h"

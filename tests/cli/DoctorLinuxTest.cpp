@@ -15,8 +15,7 @@
 #include "cli/Ctl.h"
 #include "driver/linux/LinuxPorts.h"
 #include "measure/ModuleCommands.h"
-#include "measure/Stopwatch.h"
-#include "port/PrinterPort.h"
+#include "port/PrinterPortRegisters.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
 #include "sim/SimBench.h"
@@ -99,8 +98,7 @@ protected:
         driver.OpenDriver();
         const std::string port = "LPT1";
         PrinterPortBus bus(driver, port);
-        TStopwatch stopwatch;
-        sendModuleCommand(ModuleCommand::Stop, bus, 132, stopwatch, clock);
+        sendModuleCommand(ModuleCommand::Stop, bus, 132);
     }
 
     Machine machine;

@@ -1,27 +1,42 @@
 // The register write and read sequences, compared whole against the simulated port's record.
 #include <gmock/gmock.h>
 
+#include <string>
+#include <type_traits>
+
 #include "SimFixture.h"
-#include "port/PrinterPort.h"
+#include "port/PrinterPortBus.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class PrinterPortTest : public SimFixture {};
+// The bus keeps the port name by reference, to read it afresh at every sequence: a temporary name, gone
+// before the first access, is refused when the bus is made.
+static_assert(std::is_constructible_v<PrinterPortBus, TVicPort&, const std::string&>);
+static_assert(!std::is_constructible_v<PrinterPortBus, TVicPort&, std::string>);
+static_assert(!std::is_constructible_v<PrinterPortBus, const char*>);
 
-TEST_F(PrinterPortTest, WriteOnLpt1IsSixAccessesInOrder)
+class PrinterPortBusTest : public SimFixture {
+protected:
+    std::string lpt1Name = "LPT1";
+    std::string lpt2Name = "LPT2";
+    PrinterPortBus onLpt1{driver, lpt1Name};
+    PrinterPortBus onLpt2{driver, lpt2Name};
+};
+
+TEST_F(PrinterPortBusTest, WriteOnLpt1IsSixAccessesInOrder)
 {
-    writeModuleRegister(driver, "LPT1", 5, 0);
+    onLpt1.WriteRegister(5, 0);
     EXPECT_THAT(lpt1().record(), ElementsAre(written(0x378, 5), written(0x37A, 0x04), written(0x37A, 0x0C),
                                              written(0x378, 0), written(0x37A, 0x08), written(0x37A, 0x0C)));
     EXPECT_THAT(lpt2().record(), IsEmpty());
 }
 
-TEST_F(PrinterPortTest, ReadOnLpt2IsSevenAccessesAndReturnsTheByteRead)
+TEST_F(PrinterPortBusTest, ReadOnLpt2IsSevenAccessesAndReturnsTheByteRead)
 {
     bench().addModule(lpt2(), 4);
     clock.advance(std::chrono::microseconds(10 * 0x1234)); // count 0x1234: register 5 holds 0x12
-    const std::uint8_t value = readModuleRegister(driver, "LPT2", 5);
+    const std::uint8_t value = onLpt2.ReadRegister(5);
     EXPECT_EQ(value, 0x12);
     EXPECT_THAT(lpt2().record(),
                 ElementsAre(written(0x278, 5), written(0x27A, 0x04), written(0x27A, 0x0C), written(0x27A, 0x2E),
@@ -30,7 +45,7 @@ TEST_F(PrinterPortTest, ReadOnLpt2IsSevenAccessesAndReturnsTheByteRead)
     EXPECT_EQ(lpt2().contentionFaults(), 0);
 }
 
-TEST_F(PrinterPortTest, OnlyExactlyLpt2PicksTheSecondPort)
+TEST_F(PrinterPortBusTest, OnlyExactlyLpt2PicksTheSecondPort)
 {
     struct Case {
         const char* portName;
@@ -45,14 +60,14 @@ TEST_F(PrinterPortTest, OnlyExactlyLpt2PicksTheSecondPort)
     }
 }
 
-TEST_F(PrinterPortTest, PortRestsWithSelectLowAndLastByteBetweenSequences)
+TEST_F(PrinterPortBusTest, PortRestsWithSelectLowAndLastByteBetweenSequences)
 {
-    writeModuleRegister(driver, "LPT1", 9, 0x5A);
+    onLpt1.WriteRegister(9, 0x5A);
     EXPECT_EQ(lpt1().dataLines(), 0x5A);
     EXPECT_FALSE(lpt1().lines().nSelectIn);
     EXPECT_TRUE(lpt1().lines().nInit);
     EXPECT_TRUE(lpt1().lines().pcDrivesData);
-    readModuleRegister(driver, "LPT1", 17);
+    onLpt1.ReadRegister(17);
     EXPECT_EQ(lpt1().dataLines(), 17);
     EXPECT_FALSE(lpt1().lines().nSelectIn);
     EXPECT_TRUE(lpt1().lines().pcDrivesData);

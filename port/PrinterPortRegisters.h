@@ -1,12 +1,11 @@
-// PrinterPort: the register write and read sequences of the module bus over one PC printer port.
+// PrinterPortRegisters: the registers of the two PC printer ports that carry the module bus, and the
+// control register values of its sequences.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "port/qx580_bus.h"
-
-class TVicPort;
 
 struct PrinterPortRegisters {
     std::uint16_t data;
@@ -33,11 +32,7 @@ inline constexpr PrinterPortRegisters Lpt1Registers{QX580_LPT1_BASE, QX580_LPT1_
 inline constexpr PrinterPortRegisters Lpt2Registers{QX580_LPT2_BASE, QX580_LPT2_BASE + QX580_CONTROL_OFFSET, "LPT2"};
 
 // Exactly "LPT2" (case and length matter) picks the second port; every other name, the empty one too, the first.
-PrinterPortRegisters printerPortRegisters(std::string_view portName);
-
-// Six accesses: the address is latched on the fall of nSelectIn, the value taken on the fall of nInit.
-void writeModuleRegister(TVicPort& driver, std::string_view portName, std::uint8_t registerAddress,
-                         std::uint8_t value);
-// Seven accesses: the data lines turn to input, the module drives them while nInit is low, and the
-// port is handed back with the data lines driven.
-std::uint8_t readModuleRegister(TVicPort& driver, std::string_view portName, std::uint8_t registerAddress);
+constexpr PrinterPortRegisters printerPortRegisters(std::string_view portName)
+{
+    return portName == "LPT2" ? Lpt2Registers : Lpt1Registers;
+}
