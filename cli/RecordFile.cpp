@@ -245,17 +245,19 @@ std::optional<RecordFile> readRecordFile(const std::string& path, std::string& e
         if (!row.fault.empty()) {
             if (record.malformedRows++ == 0)
                 record.firstMalformed = "line " + std::to_string(lines.number()) + ": " + row.fault;
-        } else {
-            if (record.startUtc.empty())
-                record.startUtc = std::string(row.utc);
-            marks.add({row.pcSeconds, row.moduleSeconds, row.point.has_value(), row.note});
+        } else if (record.startUtc.empty()) {
+            record.startUtc = std::string(row.utc);
         }
+        bool stood = false;
         if (row.stopped && row.moduleSeconds) {
-            if (fit.stood(*row.moduleSeconds))
+            stood = fit.stood(*row.moduleSeconds);
+            if (stood)
                 record.points.pop_back();
         } else if (!row.fault.empty() || (row.moduleSeconds && !row.point)) {
             fit.keepLast();
         }
+        if (row.fault.empty())
+            marks.add({row.pcSeconds, row.moduleSeconds, row.point.has_value(), stood, row.note});
         if (!row.fault.empty() || row.startsSegment)
             fit.breakSegment();
         if (row.point)

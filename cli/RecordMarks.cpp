@@ -24,12 +24,11 @@ void RecordMarks::mark(MarkKind kind, double estimate, double since, double pcSe
     marks_.push_back({since <= pcSeconds ? std::clamp(estimate, since, pcSeconds) : pcSeconds, kind});
 }
 
-std::optional<RecordMarks::Reading> RecordMarks::beforeStop(double stoppedAt) const
+std::optional<RecordMarks::Reading> RecordMarks::beforeStop(bool stood) const
 {
-    for (auto reading = running_.rbegin(); reading != running_.rend(); ++reading)
-        if (reading->moduleSeconds < stoppedAt)
-            return *reading;
-    if (running_.empty() || running_.back().first)
+    if (stood && running_.size() >= 2)
+        return running_[running_.size() - 2];
+    if (running_.empty() || (stood && running_.back().first))
         return std::nullopt;
     return running_.back();
 }
@@ -58,7 +57,7 @@ void RecordMarks::add(const Row& row)
     }
     if (has(RecordNote::ModuleStopped)) {
         if (!stopped_) {
-            if (const auto before = beforeStop(here.moduleSeconds))
+            if (const auto before = beforeStop(row.stood))
                 mark(MarkKind::Stop, before->pcSeconds + (here.moduleSeconds - before->moduleSeconds),
                      before->pcSeconds, here.pcSeconds);
             stopped_ = true;

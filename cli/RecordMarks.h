@@ -27,6 +27,9 @@ public:
         // Where the row has a count on the module's clock, running or not.
         std::optional<double> moduleSeconds;
         bool hasOffset = false;
+        // A stopped row that shows the reading before to have held the stopped count already
+        // (SegmentFit::stood): the Stop came before that reading.
+        bool stood = false;
         std::string_view note;
     };
 
@@ -41,9 +44,9 @@ private:
     };
 
     void mark(MarkKind kind, double estimate, double since, double pcSeconds);
-    // The reading that a Stop at `stoppedAt` module seconds followed: the last one that had not reached
-    // it, else the last one, which had, unless the record began there.
-    std::optional<Reading> beforeStop(double stoppedAt) const;
+    // The reading of the running module that a Stop followed: the last one, or where that one `stood`
+    // at the stopped count already, the one before it, else that one unless the record began there.
+    std::optional<Reading> beforeStop(bool stood) const;
 
     std::vector<RecordMark> marks_;
     // The last two readings of a running module, newest last: the newest may already hold the stopped count.

@@ -92,10 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecordMarks, AResetAfterAGapStaysWithinIt)
 {
     RecordMarks marks;
-    marks.add({0.0, 0.0, true, ""});
-    marks.add({1.0, 1.0, true, ""});
-    marks.add({2.0, std::nullopt, false, "no module answers"});
-    marks.add({3.0, 2.5, true, "module reset"}); // counted 2.5 s, but only 2 s have passed since the last count
+    marks.add({0.0, 0.0, true, false, ""});
+    marks.add({1.0, 1.0, true, false, ""});
+    marks.add({2.0, std::nullopt, false, false, "no module answers"});
+    marks.add({3.0, 2.5, true, false, "module reset"}); // counted 2.5 s, but only 2 s have passed since the last count
     ASSERT_EQ(marks.marks().size(), 1u);
     EXPECT_EQ(marks.marks()[0].pcSeconds, 1.0);
     EXPECT_STREQ(markName(marks.marks()[0].kind), "Reset");
