@@ -93,7 +93,7 @@ std::string noDisplayText(const ProgramIdentity& program, const DisplayEnvironme
 
 CommandLineOutcome exitWith(int code, std::string output, std::string error)
 {
-    return {false, code, std::move(output), std::move(error), {}};
+    return {false, code, std::move(output), std::move(error), {}, false};
 }
 
 } // namespace
@@ -109,6 +109,7 @@ CommandLineOutcome readCommandLine(const std::vector<std::string>& arguments, co
     const std::string seeHelp = " (see " + name + " --help)\n";
     std::optional<std::string> refused; // the first argument refused; --help and --version still win
     std::vector<std::string> qtArguments;
+    bool placedByQt = false;
     DisplayEnvironment display = environment; // as Qt will see it: its options outrank the variables
     std::string_view platformNamedBy = "QT_QPA_PLATFORM=";
     for (std::size_t i = 0; i < arguments.size();) {
@@ -131,6 +132,7 @@ CommandLineOutcome readCommandLine(const std::vector<std::string>& arguments, co
         } else if (option.name == "display") {
             display.xDisplay = arguments[i + 1].c_str();
         }
+        placedByQt = placedByQt || option.name == "geometry" || option.name == "qwindowgeometry";
         qtArguments.insert(qtArguments.end(), arguments.begin() + i, arguments.begin() + i + option.length);
         i += option.length;
     }
@@ -138,5 +140,5 @@ CommandLineOutcome readCommandLine(const std::vector<std::string>& arguments, co
         return exitWith(2, "", name + ": " + *refused + seeHelp);
     if (!displayFound(display))
         return exitWith(1, "", noDisplayText(program, display, platformNamedBy));
-    return {true, 0, "", "", std::move(qtArguments)};
+    return {true, 0, "", "", std::move(qtArguments), placedByQt};
 }

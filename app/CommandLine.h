@@ -11,6 +11,7 @@ struct CommandLineOutcome {
     std::string standardOutput;
     std::string standardError;
     std::vector<std::string> qtArguments; // Qt's own options with their values, in order, for QApplication
+    bool placedByQt = false;              // among them a place or size for the window (-geometry)
 };
 
 // The environment variables that tell where Qt will find its display; null when unset.

@@ -94,11 +94,11 @@ QAction* makeAction(const char* name, const char* caption, QMenu* menu)
 
 } // namespace
 
-TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* parent)
+TForm1::TForm1(std::string programDirectory, const WallClock& clock, bool placedByQt, QWidget* parent)
     : QMainWindow(parent), programDirectory_(std::move(programDirectory)), clock_(clock)
 {
     setObjectName("Form1");
-    fit_ = new WindowFit(this, [this](QSize frame) { return drawnSize(frame); });
+    fit_ = new WindowFit(this, [this](QSize frame) { return drawnSize(frame); }, placedByQt);
     setWindowTitle(Polling::RunningTitle);
     setWindowIcon(WindowIconEngine::icon());
     setFont(windowFont());

@@ -43,7 +43,8 @@ int main(int argc, char* argv[])
     QApplication application(qtArgc, qtArgv.data());
     const SystemWallClock clock;
     // Qt finds the executable from the command line where there is no /proc.
-    TForm1 form(programDirectory(QCoreApplication::applicationDirPath().toStdString() + "/"), clock);
+    TForm1 form(programDirectory(QCoreApplication::applicationDirPath().toStdString() + "/"), clock,
+                outcome.placedByQt);
     const InterruptClose interruptCloses(&form);
     form.show();
     return application.exec();

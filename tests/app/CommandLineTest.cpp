@@ -71,6 +71,7 @@ struct ArgumentsCase {
     const char* name;
     std::vector<std::string> arguments;
     const char* refusal; // the error line's text after "qx580: ", or null where the window opens
+    bool placedByQt = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const ArgumentsCase& c) { return out << c.name; }
@@ -90,6 +91,7 @@ TEST_P(CommandLineArguments, QtsOptionsGoToQtAndAnythingElseIsExitCodeTwo)
         EXPECT_TRUE(outcome.openWindow);
         EXPECT_EQ(outcome.standardError, "");
         EXPECT_EQ(outcome.qtArguments, c.arguments);
+        EXPECT_EQ(outcome.placedByQt, c.placedByQt);
         return;
     }
     EXPECT_FALSE(outcome.openWindow);
@@ -103,11 +105,11 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLineArguments, ::testing::Values(
     ArgumentsCase{"JoinedStyle", {"-style=Fusion", "-stylesheet=look.qss"}, nullptr},
     ArgumentsCase{"TwoDashes", {"--style", "Fusion", "--reverse"}, nullptr},
     ArgumentsCase{"WindowOptions", {"-qwindowgeometry", "400x300+10+20", "-qwindowtitle", "Bench 2",
-                                    "-qwindowicon", "timer.png", "-reverse", "-widgetcount"}, nullptr},
+                                    "-qwindowicon", "timer.png", "-reverse", "-widgetcount"}, nullptr, true},
     ArgumentsCase{"PlatformFolders", {"-platformpluginpath", "/opt/qt", "-platformtheme", "gtk3",
                                       "-plugin", "evdevkeyboard", "-session", "1a2b"}, nullptr},
     ArgumentsCase{"XOptions", {"-display", ":1", "-geometry", "+0+0", "-title", "T", "-name", "lab",
-                               "-nograb"}, nullptr},
+                               "-nograb"}, nullptr, true},
     // a value is the next argument whatever it looks like, as Qt takes it
     ArgumentsCase{"ValueLikeAnOption", {"-qwindowtitle", "--help"}, nullptr},
     ArgumentsCase{"Unknown", {"--verbose"}, "unknown argument '--verbose'"},
