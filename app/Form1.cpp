@@ -323,8 +323,11 @@ QSize TForm1::drawnSize(QSize frame) const
     // Larger where the menu bar, the status bar and a thick frame leave less than the controls need.
     const QSize drawn = FormLayout::scaled(OuterSize, layoutFactor_) - frame;
     const QSize client = FormLayout::scaled(ClientSize, layoutFactor_);
-    const int bars = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
-    return {std::max(drawn.width(), client.width()), std::max(drawn.height(), client.height() + bars)};
+    const int width = std::max(drawn.width(), client.width());
+    // the window's layout gives the menu bar its height at the window's width, which some styles (-style
+    // Windows) make more than its size hint
+    const int bars = menuBar()->heightForWidth(width) + statusBar()->sizeHint().height();
+    return {width, std::max(drawn.height(), client.height() + bars)};
 }
 
 void TForm1::Timer1Timer()
