@@ -22,6 +22,7 @@
 #include "port/PrinterPort.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
+#include "settings/ProgramDirectory.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -223,7 +224,8 @@ int runCommand(const CtlOptions& options, CtlDriver driver, const CtlContext& co
 int runCtl(const std::vector<std::string>& arguments, const CtlContext& context)
 {
     const CtlDriver driver{SimBenchCrystalPpm != nullptr, SimBenchPowerCycle != nullptr};
-    const CtlParse parse = parseCtlArguments(arguments, context.program, driver);
+    const CtlParse parse =
+        parseCtlArguments(arguments, context.program, driver, manualCommand(context.programDirectory, "qx580ctl"));
     int status = parse.status;
     if (parse.options)
         status = runCommand(*parse.options, driver, context);
