@@ -113,7 +113,6 @@ CLI::Validator sizeText()
     });
 }
 
-
 // The options that several commands take, given after the command or before it.
 struct SharedOptions {
     CLI::Option *port = nullptr, *address = nullptr, *ppm = nullptr;
@@ -237,9 +236,9 @@ CtlOptions optionsOf(const CommandOptions& command, const RawOptions& raw, const
         options.address = static_cast<std::uint8_t>(*address);
     options.simPpm = sharedValue(own.ppm, before.ppm, raw.shared.ppm, beforeValues.ppm);
     options.interval = std::chrono::milliseconds(raw.intervalMs);
-    if (command.duration && *command.duration)
+    if (given(command.duration))
         options.duration = std::chrono::milliseconds(raw.durationMs);
-    if (command.report && *command.report)
+    if (given(command.report))
         options.report = std::chrono::milliseconds(raw.reportMs);
     options.csvPath = raw.csv;
     options.keepGoing = raw.keepGoing;
