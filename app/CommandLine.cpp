@@ -7,7 +7,6 @@
 
 #include "Version.h"
 #include "app/QtOptions.h"
-#include "port/PortLib.h"
 
 namespace {
 
@@ -97,8 +96,6 @@ CommandLineOutcome exitWith(int code, std::string output, std::string error)
 }
 
 } // namespace
-
-bool simulatedDriverLibrary() { return SimBenchPowerCycle != nullptr; }
 
 std::string ctlName(const ProgramIdentity& program) { return program.simulated ? "qx580ctl-sim" : "qx580ctl"; }
 

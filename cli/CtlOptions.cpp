@@ -7,7 +7,7 @@
 
 #include "Version.h"
 #include "cli/DurationText.h"
-#include "port/PortLib.h"
+#include "port/SimBenchLib.h"
 #include "settings/IntegerText.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "cli/plot/OffsetPlot.h"
 #include "settings/IntegerText.h"
 #include "settings/ProgramDirectory.h"
-#include "settings/StandardDescriptors.h"
+#include "startup/StandardDescriptors.h"
 
 namespace {
 
