@@ -56,5 +56,7 @@ inline constexpr auto MaximumInterval = std::chrono::milliseconds(21'474'000);
 // Ten years, far beyond any run, and far below where the watch's nanoseconds would overflow.
 inline constexpr auto MaximumDuration = std::chrono::milliseconds(std::chrono::hours(24 * 3653));
 
-// `arguments` without the program name; `program` names it in help and errors.
-CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std::string& program, CtlDriver driver);
+// `arguments` without the program name; `program` names it in help and errors, which end with `manual`,
+// how this copy opens its manual page.
+CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std::string& program, CtlDriver driver,
+                           const std::string& manual = "man qx580ctl");
