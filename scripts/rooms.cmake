@@ -5,7 +5,9 @@
 #  room            may include
 set(QX_ROOM_RULES
   "app             measure settings port"
-  "cli             measure settings port"
+  "cli             cli/serve measure settings port"
+  "cli/serve       cli/scpi measure settings port"
+  "cli/scpi"
   "cli/plot        cli settings"
   "measure         port"
   "settings"
@@ -16,5 +18,5 @@ set(QX_ROOM_RULES
   "kernel          sim port"
   "tests           *"
   "bench           *"
-  "fuzz            settings"
+  "fuzz            settings cli/scpi"
 )
