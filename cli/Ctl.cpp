@@ -12,6 +12,7 @@
 #include "cli/RowStream.h"
 #include "cli/Watch.h"
 #include "cli/WatchRecord.h"
+#include "cli/serve/Serve.h"
 #include "measure/ConsistentCount.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleCommands.h"
@@ -23,6 +24,7 @@
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
 #include "settings/Settings.h"
+#include "Version.h"
 
 namespace {
 
@@ -135,6 +137,15 @@ int watch(const Module& module, const CtlOptions& options, RecordOutput* file, c
     return status;
 }
 
+int serve(TVicPort& driver, const CtlOptions& options, const Target& target, bool simulated, const CtlContext& context)
+{
+    const InstrumentSetup setup{driver,           context.clock,
+                                context.monotonic, target.portName,
+                                target.address,   std::string(Version) + (simulated ? " (simulated printer ports)" : "")};
+    return runServe(setup, {*parseListenAddress(options.listen), options.idle, context.program + " serve"}, context.out,
+                    context.err);
+}
+
 int runOnModule(const CtlOptions& options, const Target& target, bool simulated, RecordOutput* record,
                 const CtlContext& context)
 {
@@ -158,6 +169,8 @@ int runOnModule(const CtlOptions& options, const Target& target, bool simulated,
         return send(ModuleCommand::Stop, module, context);
     case CtlCommand::Reset:
         return send(ModuleCommand::Reset, module, context);
+    case CtlCommand::Serve:
+        return serve(driver, options, target, simulated, context);
     case CtlCommand::Plot:
     case CtlCommand::PowerCycle:
         break; // run without a port

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class CtlCommand { Read, Start, Stop, Reset, Find, Watch, Doctor, Plot, PowerCycle };
+enum class CtlCommand { Read, Start, Stop, Reset, Find, Watch, Doctor, Serve, Plot, PowerCycle };
 
 struct CtlOptions {
     CtlCommand command = CtlCommand::Read;
@@ -26,6 +26,10 @@ struct CtlOptions {
     bool csvForce = false;
     bool csvAppend = false;
     bool keepGoing = false;
+
+    // serve: where it listens, and how long a client may stay silent.
+    std::string listen;
+    std::chrono::milliseconds idle{std::chrono::minutes(10)};
 
     std::string plotInput;
     std::string plotOutput;

@@ -28,8 +28,9 @@ std::string secondsText(std::chrono::nanoseconds time)
 } // namespace
 
 ScpiServer::ScpiServer(int listener, const MonotonicClock& clock, ServerLimits limits, ClientFactory factory,
-                       std::ostream& log)
-    : listener_(listener), clock_(clock), limits_(limits), factory_(std::move(factory)), log_(log)
+                       std::ostream& log, std::string logName)
+    : listener_(listener), clock_(clock), limits_(limits), factory_(std::move(factory)), log_(log),
+      logName_(logName.empty() ? logName : logName + ": ")
 {
 }
 
@@ -121,7 +122,7 @@ void ScpiServer::acceptClients()
             continue;
         }
         connection->client = factory_();
-        log_ << connection->name << ": connected" << std::endl;
+        log_ << logName_ << connection->name << ": connected" << std::endl;
         connections_.push_back(std::move(connection));
     }
 }
@@ -210,5 +211,5 @@ void ScpiServer::close(Connection& connection, const std::string& reason, const 
     }
     ::close(connection.socket);
     connection.closed = true;
-    log_ << connection.name << ": " << reason << std::endl;
+    log_ << logName_ << connection.name << ": " << reason << std::endl;
 }

@@ -31,9 +31,10 @@ public:
     using ClientFactory = std::function<std::unique_ptr<ServerClient>()>;
 
     // `listener`: a non-blocking listening socket, which the server closes. `clock` times the idle limit
-    // and the clients' own work; `log` takes a line for each client that comes and goes, and why.
+    // and the clients' own work; `log` takes a line for each client that comes and goes, and why, each
+    // beginning with `logName`.
     ScpiServer(int listener, const MonotonicClock& clock, ServerLimits limits, ClientFactory factory,
-               std::ostream& log);
+               std::ostream& log, std::string logName = {});
     ~ScpiServer();
     ScpiServer(const ScpiServer&) = delete;
     ScpiServer& operator=(const ScpiServer&) = delete;
@@ -75,5 +76,6 @@ private:
     ServerLimits limits_;
     ClientFactory factory_;
     std::ostream& log_;
+    std::string logName_;
     std::vector<std::unique_ptr<Connection>> connections_;
 };

@@ -1,0 +1,190 @@
+// InstrumentClient: the QX-580's tree as a counter's: readings under READ? and MEASure, Start, Stop
+// and Reset as INITiate, ABORt and [SENSe:]TOTalize:CLEar, the route to a module under ROUTe.
+#include "cli/serve/InstrumentClient.h"
+
+#include <charconv>
+
+#include "cli/scpi/ScpiCall.h"
+#include "cli/scpi/ScpiError.h"
+#include "cli/scpi/ScpiResponse.h"
+#include "cli/scpi/ScpiSystem.h"
+#include "measure/ConsistentCount.h"
+#include "measure/CounterPoll.h"
+#include "measure/ModuleSearch.h"
+#include "port/ModuleRegisters.h"
+#include "port/PortHold.h"
+#include "port/PrinterPort.h"
+#include "port/qx580_bus.h"
+
+namespace {
+
+constexpr const char* Maker = "The Timer QX-580 developers";
+const std::initializer_list<std::string_view> PortNames{"LPT1", "LPT2"};
+
+// The module's seconds with a digit for each tick, and UTC seconds with milliseconds: NR2, which reads
+// back exactly.
+std::string fixed(double value, int places)
+{
+    char text[64];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places).ptr);
+}
+
+std::string moduleSeconds(std::uint32_t count)
+{
+    return fixed(static_cast<double>(count) / QX580_COUNTS_PER_SECOND, 5);
+}
+
+std::string utcSeconds(const TimedReading& reading)
+{
+    using namespace std::chrono;
+    return fixed(static_cast<double>(duration_cast<milliseconds>(reading.utc.time_since_epoch()).count()) / 1000.0, 3);
+}
+
+// A query's handler that takes no parameter.
+template <typename Answer>
+ScpiHandler query(Answer answer)
+{
+    return [answer](ScpiCall& call) {
+        if (call.expect(0, 0))
+            answer(call);
+    };
+}
+
+} // namespace
+
+InstrumentClient::InstrumentClient(const InstrumentSetup& setup)
+    : setup_(setup), portName_(setup.portName), address_(setup.address), bus_(setup.driver, portName_),
+      session_(root_, *this)
+{
+    buildTree();
+}
+
+void InstrumentClient::buildTree()
+{
+    addScpiSystemNodes(root_);
+
+    root_.add("READ").onQuery(query([this](ScpiCall& call) {
+        const auto got = reading(call);
+        call.respond(got ? std::to_string(got->count) + "," + moduleSeconds(got->count) + "," + utcSeconds(*got)
+                         : std::string(ScpiResponse::NotANumber) + "," + std::string(ScpiResponse::NotANumber) + "," +
+                               std::string(ScpiResponse::NotANumber));
+    }));
+    ScpiNode& measure = root_.add("MEASure");
+    measure.add("COUNt").onQuery(query([this](ScpiCall& call) {
+        const auto got = reading(call);
+        call.respond(got ? std::to_string(got->count) : std::string(ScpiResponse::NotANumber));
+    }));
+    measure.add("TIME").onQuery(query([this](ScpiCall& call) {
+        const auto got = reading(call);
+        call.respond(got ? moduleSeconds(got->count) : std::string(ScpiResponse::NotANumber));
+    }));
+
+    root_.add("INITiate").add("IMMediate", true).onCommand(query([this](ScpiCall& call) {
+        command(call, ModuleRegisters::StartOffset);
+    }));
+    root_.add("ABORt").onCommand(query([this](ScpiCall& call) { command(call, ModuleRegisters::StopOffset); }));
+    root_.add("SENSe", true).add("TOTalize").add("CLEar").onCommand(query([this](ScpiCall& call) {
+        command(call, ModuleRegisters::ResetOffset);
+    }));
+
+    ScpiNode& route = root_.add("ROUTe");
+    ScpiNode& port = route.add("PORT");
+    port.onCommand([this](ScpiCall& call) {
+            if (const auto chosen = call.expect(1, 1) ? call.choice(0, PortNames) : std::nullopt)
+                portName_ = std::string(PortNames.begin()[*chosen]);
+        })
+        .onQuery(query([this](ScpiCall& call) { call.respond(std::string(printerPortOf(portName_))); }));
+    port.add("STATus").onQuery(query([this](ScpiCall& call) { call.respond(ScpiResponse::quoted(bus_.PortLine())); }));
+    route.add("ADDRess")
+        .onCommand([this](ScpiCall& call) {
+            if (const auto value = call.expect(1, 1) ? call.integer(0, {0, 255, double(setup_.address)}) : std::nullopt)
+                address_ = static_cast<std::uint8_t>(*value);
+        })
+        .onQuery(query([this](ScpiCall& call) { call.respond(std::to_string(address_)); }));
+    route.add("FIND").onQuery(query([this](ScpiCall& call) { find(call); }));
+}
+
+std::optional<TimedReading> InstrumentClient::reading(ScpiCall& call)
+{
+    const PortHold hold(bus_, PortWait::Brief);
+    if (!hold.got()) {
+        portBusy(call);
+        return std::nullopt;
+    }
+    ConsistentCount reader(bus_, address_);
+    const TimedReading got = reader.readTimed(setup_.wall, setup_.monotonic);
+    if (got.count == ModuleRegisters::UnansweredCount) {
+        noAnswer(call);
+        return std::nullopt;
+    }
+    if (!got.consistent) {
+        call.fail(ScpiError::DataStale, "every reading at address " + std::to_string(address_) + " was torn");
+        return std::nullopt;
+    }
+    return got;
+}
+
+void InstrumentClient::command(ScpiCall& call, std::uint8_t offset)
+{
+    // one hold for the command and the reading that shows whether a module took it: a command into
+    // the void is no success
+    const PortHold hold(bus_, PortWait::Brief);
+    if (!hold.got()) {
+        portBusy(call);
+        return;
+    }
+    bus_.SetPort(ModuleRegisters::registerAddress(address_, offset), ModuleRegisters::CommandValue);
+    if (readCount(bus_, address_) == ModuleRegisters::UnansweredCount)
+        noAnswer(call);
+}
+
+void InstrumentClient::find(ScpiCall& call)
+{
+    const ModuleSearchResult result = findModuleAddresses(bus_);
+    if (!result.completed || !result.reached) {
+        call.fail(ScpiError::Hardware, "the search did not complete, the port could not be " +
+                                           std::string(result.completed ? "reached: " : "had: ") + bus_.PortLine());
+        call.respond(std::string(ScpiResponse::NotANumber));
+        return;
+    }
+    std::string answer = std::to_string(result.found.size());
+    for (const std::uint8_t base : result.found)
+        answer += "," + std::to_string(base);
+    call.respond(answer);
+}
+
+void InstrumentClient::portBusy(ScpiCall& call)
+{
+    call.fail(ScpiError::Hardware, "the port could not be had: " + bus_.PortLine());
+}
+
+void InstrumentClient::noAnswer(ScpiCall& call)
+{
+    if (bus_.PortReached())
+        call.fail(ScpiError::HardwareMissing, "no module answers at address " + std::to_string(address_) + " on " +
+                                                  std::string(printerPortOf(portName_)));
+    else
+        call.fail(ScpiError::Hardware, bus_.PortLine());
+}
+
+std::string InstrumentClient::identity()
+{
+    return std::string(Maker) + ",QX-580," + std::string(printerPortOf(portName_)) + " " + std::to_string(address_) +
+           "," + setup_.version;
+}
+
+void InstrumentClient::reset()
+{
+    portName_ = setup_.portName;
+    address_ = setup_.address;
+}
+
+int InstrumentClient::selfTest()
+{
+    // a reading, and no command: 0 a module answers, 1 the port answers and no module does, 2 the port
+    // cannot be had or reached
+    const PortHold hold(bus_, PortWait::Brief);
+    if (!hold.got() || !bus_.PortReached())
+        return 2;
+    return readCount(bus_, address_) == ModuleRegisters::UnansweredCount ? 1 : 0;
+}

@@ -1,0 +1,63 @@
+// InstrumentClient: one client's QX-580 instrument: its route to a module, its command tree and its session.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/scpi/ScpiNode.h"
+#include "cli/scpi/ScpiSession.h"
+#include "cli/serve/ServerClient.h"
+#include "port/PrinterPortBus.h"
+
+class MonotonicClock;
+class TVicPort;
+class WallClock;
+struct TimedReading;
+
+// What every client starts from, shared by all of them.
+struct InstrumentSetup {
+    TVicPort& driver;
+    const WallClock& wall;
+    const MonotonicClock& monotonic;
+    // From the command line, else from qx580.ini, as qx580ctl takes them.
+    std::string portName;
+    std::uint8_t address;
+    // The program's version as *IDN? gives it: "1.0.0", and so on.
+    std::string version;
+};
+
+// Each client has its own route (ROUTe:PORT, ROUTe:ADDRess), so that no client moves another's
+// readings; the modules themselves are shared, as they are with the window and qx580ctl. Every action
+// holds the port for itself, so that it never interleaves with another program's.
+class InstrumentClient final : public ServerClient, private ScpiDevice {
+public:
+    explicit InstrumentClient(const InstrumentSetup& setup);
+
+    std::string message(std::string_view line) override { return session_.execute(line); }
+
+    // The tree, the same for every client.
+    const ScpiNode& tree() const { return root_; }
+
+private:
+    std::string identity() override;
+    void reset() override;
+    int selfTest() override;
+
+    void buildTree();
+    // One untorn reading under the port's hold; nullopt after the error that says why there is none.
+    std::optional<TimedReading> reading(ScpiCall& call);
+    void command(ScpiCall& call, std::uint8_t offset);
+    void find(ScpiCall& call);
+    // -241 where the port answers and no module does, else -240 with the driver's line on the port.
+    void noAnswer(ScpiCall& call);
+    // -240 with the driver's line, which names the port's holder.
+    void portBusy(ScpiCall& call);
+
+    const InstrumentSetup& setup_;
+    std::string portName_;
+    std::uint8_t address_;
+    PrinterPortBus bus_;
+    ScpiNode root_;
+    ScpiSession session_;
+};

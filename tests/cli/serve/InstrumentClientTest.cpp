@@ -1,0 +1,115 @@
+// InstrumentClient on the simulated bench (a module at 132 on LPT1, at 0 and 4 on LPT2) and a stepped clock.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SimFixture.h"
+#include "cli/serve/InstrumentClient.h"
+#include "measure/CounterPoll.h"
+#include "port/PrinterPortBus.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class InstrumentClientTest : public SimFixture {
+protected:
+    InstrumentClientTest() { SimDriver::wireDemoBench(bench()); }
+
+    // What the module at `address` on `port` counts now, read beside the instrument as qx580ctl would.
+    std::uint32_t countAt(const std::string& port, std::uint8_t address)
+    {
+        PrinterPortBus bus(driver, port);
+        return readCount(bus, address);
+    }
+    std::string ask(InstrumentClient& client, const std::string& message) { return client.message(message); }
+
+    InstrumentSetup setup{driver, clock, clock, "LPT1", 132, "1.0.0"};
+    InstrumentClient client{setup};
+};
+
+TEST_F(InstrumentClientTest, IdentityNamesTheRouteAndTheVersion)
+{
+    EXPECT_EQ(ask(client, "*IDN?"), "The Timer QX-580 developers,QX-580,LPT1 132,1.0.0\n");
+    EXPECT_EQ(ask(client, "ROUT:PORT LPT2;ADDR 4;*IDN?"), "The Timer QX-580 developers,QX-580,LPT2 4,1.0.0\n");
+}
+
+TEST_F(InstrumentClientTest, ReadingIsTheModulesCountItsSecondsAndUtc)
+{
+    clock.advance(1234567us);
+    const std::uint32_t count = countAt("LPT1", 132);
+    ASSERT_GT(count, 0u);
+    const std::string utc =
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count()) + ".234";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%u.%05u", count / 100000, count % 100000);
+    EXPECT_EQ(ask(client, "READ?"), std::to_string(count) + "," + seconds + "," + utc + "\n");
+    EXPECT_EQ(ask(client, "MEAS:COUN?;TIME?"), std::to_string(count) + ";" + seconds + "\n");
+    EXPECT_EQ(ask(client, "SYST:ERR?"), "0,\"No error\"\n");
+}
+
+TEST_F(InstrumentClientTest, StartStopAndResetReachTheModule)
+{
+    clock.advance(1s);
+    ask(client, "ABOR");
+    const std::uint32_t held = countAt("LPT1", 132);
+    clock.advance(1s);
+    EXPECT_EQ(countAt("LPT1", 132), held);
+    ask(client, "INIT");
+    clock.advance(1s);
+    EXPECT_EQ(countAt("LPT1", 132), held + 100000);
+    ask(client, "TOT:CLE");
+    EXPECT_EQ(countAt("LPT1", 132), 0u);
+    ask(client, "SENSE:TOTALIZE:CLEAR;:INITIATE:IMMEDIATE;:ABORT");
+    EXPECT_EQ(ask(client, "SYST:ERR:COUN?"), "0\n");
+    // the other modules are left alone
+    EXPECT_GT(countAt("LPT2", 4), 0u);
+}
+
+TEST_F(InstrumentClientTest, NoModuleAnswersGivesNaNAndHardwareMissing)
+{
+    EXPECT_EQ(ask(client, "ROUT:ADDR 40;:READ?"), "9.91E37,9.91E37,9.91E37\n");
+    EXPECT_EQ(ask(client, "SYST:ERR?"), "-241,\"Hardware missing;no module answers at address 40 on LPT1\"\n");
+    ask(client, "INIT");
+    EXPECT_EQ(ask(client, "SYST:ERR?"), "-241,\"Hardware missing;no module answers at address 40 on LPT1\"\n");
+    EXPECT_EQ(ask(client, "*TST?"), "1\n");
+    EXPECT_EQ(ask(client, "*RST;*TST?"), "0\n");
+}
+
+TEST_F(InstrumentClientTest, SearchFindsTheModulesAndStopsAndResetsThem)
+{
+    clock.advance(2s);
+    EXPECT_EQ(ask(client, "ROUT:FIND?"), "1,132\n");
+    EXPECT_EQ(ask(client, "ROUT:PORT LPT2;FIND?"), "2,0,4\n");
+    clock.advance(1s);
+    EXPECT_EQ(countAt("LPT2", 0), 0u);
+    EXPECT_EQ(countAt("LPT2", 4), 0u);
+    EXPECT_EQ(countAt("LPT1", 132), 0u);
+}
+
+TEST_F(InstrumentClientTest, EachClientHasItsOwnRouteAndResetRestoresIt)
+{
+    InstrumentClient other(setup);
+    ask(client, "ROUT:PORT LPT2;ADDR #H04");
+    EXPECT_EQ(ask(client, "ROUT:PORT?;ADDR?"), "LPT2;4\n");
+    EXPECT_EQ(ask(other, "ROUT:PORT?;ADDR?"), "LPT1;132\n");
+    ask(client, "*RST");
+    EXPECT_EQ(ask(client, "ROUT:PORT?;ADDR?"), "LPT1;132\n");
+    EXPECT_EQ(ask(client, "ROUT:ADDR 4;ADDR DEF;ADDR?"), "132\n");
+}
+
+TEST_F(InstrumentClientTest, ResetLeavesTheModuleCounting)
+{
+    clock.advance(1s);
+    const std::uint32_t before = countAt("LPT1", 132);
+    ask(client, "*RST");
+    clock.advance(1s);
+    EXPECT_EQ(countAt("LPT1", 132), before + 100000);
+}
+
+TEST_F(InstrumentClientTest, PortStatusIsTheDriversLine)
+{
+    EXPECT_EQ(ask(client, "ROUT:PORT:STAT?"), "\"Simulated printer ports\"\n");
+}
+
+} // namespace
