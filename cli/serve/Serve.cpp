@@ -23,6 +23,10 @@ public:
     }
     ~StopSignals()
     {
+        // taken here, or the signal would end the process as it is unblocked below
+        signalfd_siginfo taken;
+        while (::read(fd_, &taken, sizeof taken) == static_cast<ssize_t>(sizeof taken)) {
+        }
         ::close(fd_);
         ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
     }
