@@ -74,7 +74,7 @@ if client == "pyvisa":
     check(identity.startswith(IDENTITY), f"*IDN? gave {identity!r}")
 
     # running: the server's readings bracket the one that read makes between them
-    instrument.write("INIT")
+    instrument.query("INIT;*OPC?")
     before = instrument.query_ascii_values("READ?")
     beside = ctl_read()
     after = instrument.query_ascii_values("READ?")
@@ -87,11 +87,12 @@ if client == "pyvisa":
     instrument.write("ABOR")
     held = int(instrument.query("MEAS:COUN?"))
     check(ctl_read() == held, f"after ABORt read moved from {held}")
-    # Start: read sees it move on
-    instrument.write("INIT")
+    # Start: read sees it move on; *OPC? answers once the commands before it are done, as a write alone
+    # does not wait for them
+    check(instrument.query("INIT;*OPC?") == "1", "INIT;*OPC? did not answer 1")
     check(ctl_read() > held, "after INITiate read did not move on")
     # Reset of a stopped module: read sees 0 and the server agrees
-    instrument.write("ABOR;:TOT:CLE")
+    instrument.query("ABOR;:TOT:CLE;*OPC?")
     check(ctl_read() == 0, "after the reset read is not 0")
     check(instrument.query("MEAS:COUN?") == "0", "after the reset MEAS:COUN? is not 0")
 
