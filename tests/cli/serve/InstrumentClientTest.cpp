@@ -1,6 +1,10 @@
 // InstrumentClient on the simulated bench (a module at 132 on LPT1, at 0 and 4 on LPT2) and a stepped clock.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "SimFixture.h"
@@ -110,6 +114,28 @@ TEST_F(InstrumentClientTest, ResetLeavesTheModuleCounting)
 TEST_F(InstrumentClientTest, PortStatusIsTheDriversLine)
 {
     EXPECT_EQ(ask(client, "ROUT:PORT:STAT?"), "\"Simulated printer ports\"\n");
+}
+
+} // namespace
+
+namespace {
+
+// Every header of the tree has its entry in qx580ctl(1): a line ".B HEADER", or ".BI "HEADER " ARG...".
+TEST_F(InstrumentClientTest, ManualNamesEveryHeader)
+{
+    std::ifstream file(QX_MANUAL_PAGE);
+    ASSERT_TRUE(file) << QX_MANUAL_PAGE;
+    std::set<std::string> entries;
+    for (std::string line; std::getline(file, line);) {
+        std::smatch entry;
+        if (std::regex_match(line, entry, std::regex(R"(\.BI? "?([^ "]+)( .*)?)")))
+            entries.insert(entry[1]);
+    }
+    std::istringstream listing(client.tree().listing());
+    int headers = 0;
+    for (std::string header; std::getline(listing, header); ++headers)
+        EXPECT_TRUE(entries.count(header)) << header << " has no entry in " << QX_MANUAL_PAGE;
+    EXPECT_GT(headers, 15);
 }
 
 } // namespace
