@@ -59,6 +59,23 @@ InstrumentClient::InstrumentClient(const InstrumentSetup& setup)
     buildTree();
 }
 
+std::string InstrumentClient::message(std::string_view line)
+{
+    spent_ = 0;
+    return session_.execute(line);
+}
+
+bool InstrumentClient::spend(ScpiCall& call, int cost)
+{
+    if (spent_ + cost > ActionsPerMessage) {
+        call.fail(ScpiError::TooMuchData, "more than one message's share of the bus: " +
+                                              std::to_string(ActionsPerMessage) + " readings or one search");
+        return false;
+    }
+    spent_ += cost;
+    return true;
+}
+
 void InstrumentClient::buildTree()
 {
     addScpiSystemNodes(root_);
@@ -106,6 +123,8 @@ void InstrumentClient::buildTree()
 
 std::optional<TimedReading> InstrumentClient::reading(ScpiCall& call)
 {
+    if (!spend(call, 1))
+        return std::nullopt;
     const PortHold hold(bus_, PortWait::Brief);
     if (!hold.got()) {
         portBusy(call);
@@ -128,6 +147,8 @@ void InstrumentClient::command(ScpiCall& call, std::uint8_t offset)
 {
     // one hold for the command and the reading that shows whether a module took it: a command into
     // the void is no success
+    if (!spend(call, 1))
+        return;
     const PortHold hold(bus_, PortWait::Brief);
     if (!hold.got()) {
         portBusy(call);
@@ -140,6 +161,10 @@ void InstrumentClient::command(ScpiCall& call, std::uint8_t offset)
 
 void InstrumentClient::find(ScpiCall& call)
 {
+    if (!spend(call, SearchCost)) {
+        call.respond(std::string(ScpiResponse::NotANumber));
+        return;
+    }
     const ModuleSearchResult result = findModuleAddresses(bus_);
     if (!result.completed || !result.reached) {
         call.fail(ScpiError::Hardware, "the search did not complete, the port could not be " +

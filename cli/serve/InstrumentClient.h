@@ -34,7 +34,12 @@ class InstrumentClient final : public ServerClient, private ScpiDevice {
 public:
     explicit InstrumentClient(const InstrumentSetup& setup);
 
-    std::string message(std::string_view line) override { return session_.execute(line); }
+    // A message's share of the bus: this many readings, or one search, so that a client that packs one
+    // line with actions holds the others up no longer than a few milliseconds.
+    static constexpr int ActionsPerMessage = 64;
+    static constexpr int SearchCost = ActionsPerMessage;
+
+    std::string message(std::string_view line) override;
 
     // The tree, the same for every client.
     const ScpiNode& tree() const { return root_; }
@@ -45,6 +50,8 @@ private:
     int selfTest() override;
 
     void buildTree();
+    // False, after -223, where the message has spent its share of the bus.
+    bool spend(ScpiCall& call, int cost);
     // One untorn reading under the port's hold; nullopt after the error that says why there is none.
     std::optional<TimedReading> reading(ScpiCall& call);
     void command(ScpiCall& call, std::uint8_t offset);
@@ -60,4 +67,5 @@ private:
     PrinterPortBus bus_;
     ScpiNode root_;
     ScpiSession session_;
+    int spent_ = 0;
 };

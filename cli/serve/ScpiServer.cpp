@@ -19,6 +19,8 @@ namespace {
 constexpr std::size_t ReadChunk = 4096;
 // New clients taken in one round, so that a flood of connections cannot stall the ones already there.
 constexpr int AcceptsPerRound = 16;
+// Without a descriptor to spare, how long the clients in the backlog wait before the next try.
+constexpr std::chrono::seconds AcceptPause{1};
 
 std::string secondsText(std::chrono::nanoseconds time)
 {
@@ -58,6 +60,8 @@ std::chrono::milliseconds ScpiServer::timeout(std::chrono::milliseconds most) co
     using std::chrono::milliseconds;
     const auto now = clock_.sinceOrigin();
     auto wait = std::chrono::nanoseconds(most);
+    if (acceptPausedUntil_ > now)
+        wait = std::min(wait, acceptPausedUntil_ - now);
     for (const auto& connection : connections_) {
         if (lineWaiting(*connection) && connection->output.size() < limits_.output)
             return milliseconds(0);
@@ -70,7 +74,8 @@ std::chrono::milliseconds ScpiServer::timeout(std::chrono::milliseconds most) co
 
 bool ScpiServer::step(std::chrono::milliseconds most, int stopFd)
 {
-    std::vector<pollfd> watched{{listener_, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    const bool accepting = clock_.sinceOrigin() >= acceptPausedUntil_;
+    std::vector<pollfd> watched{{listener_, static_cast<short>(accepting ? POLLIN : 0), 0}, {stopFd, POLLIN, 0}};
     for (const auto& connection : connections_) {
         short events = takesInput(*connection) ? POLLIN : 0;
         if (!connection->output.empty())
@@ -111,6 +116,12 @@ void ScpiServer::acceptClients()
 {
     for (int i = 0; i < AcceptsPerRound; ++i) {
         const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (socket < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+            // the client waits in the backlog; asking again at once would only spin
+            log_ << logName_ << "cannot take a client for now: " << std::strerror(errno) << std::endl;
+            acceptPausedUntil_ = clock_.sinceOrigin() + AcceptPause;
+            return;
+        }
         if (socket < 0)
             return; // none waiting, or a client that left before it was taken
         auto connection = std::make_unique<Connection>(

@@ -78,4 +78,5 @@ private:
     std::ostream& log_;
     std::string logName_;
     std::vector<std::unique_ptr<Connection>> connections_;
+    std::chrono::nanoseconds acceptPausedUntil_{0};
 };

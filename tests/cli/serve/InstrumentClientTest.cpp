@@ -111,6 +111,22 @@ TEST_F(InstrumentClientTest, ResetLeavesTheModuleCounting)
     EXPECT_EQ(countAt("LPT1", 132), before + 100000);
 }
 
+TEST_F(InstrumentClientTest, MessageSpendsAtMostItsShareOfTheBus)
+{
+    std::string readings = "MEAS:COUN?";
+    for (int i = 1; i < InstrumentClient::ActionsPerMessage + 2; ++i)
+        readings += ";COUN?";
+    const std::string answers = ask(client, readings);
+    EXPECT_EQ(answers.substr(answers.size() - 17), ";9.91E37;9.91E37\n"); // the two beyond the share
+    EXPECT_EQ(answers.find("9.91E37"), answers.size() - 16);
+    EXPECT_EQ(ask(client, "SYST:ERR:COUN?"), "2\n");
+    EXPECT_EQ(ask(client, "ROUT:FIND?;FIND?"), "1,132;9.91E37\n");
+    EXPECT_EQ(ask(client, "SYST:ERR?"), "-223,\"Too much data;more than one message's share of the bus: 64 readings or "
+                                        "one search\"\n");
+    // the next message has its own share
+    EXPECT_EQ(ask(client, "ROUT:FIND?"), "1,132\n");
+}
+
 TEST_F(InstrumentClientTest, PortStatusIsTheDriversLine)
 {
     EXPECT_EQ(ask(client, "ROUT:PORT:STAT?"), "\"Simulated printer ports\"\n");

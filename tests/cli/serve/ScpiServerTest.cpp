@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -286,6 +289,35 @@ TEST_F(ScpiServerTest, DueWorkRunsOnceItsTimeHasCome)
     clock.advance(1s);
     server->step(0ms);
     EXPECT_EQ(ranDue, 1);
+}
+
+TEST_F(ScpiServerTest, WithoutDescriptorsTheClientWaitsInTheBacklogAndTheLoopDoesNotSpin)
+{
+    start();
+    TestClient client(port);
+    // every descriptor taken, so that the server cannot take the client's
+    rlimit before{};
+    ::getrlimit(RLIMIT_NOFILE, &before);
+    const int next = ::open("/dev/null", O_RDONLY);
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(next + 8);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::vector<int> taken{next};
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+        taken.push_back(fd);
+    server->step(0ms);
+    EXPECT_EQ(server->clients(), 0u);
+    EXPECT_NE(log.str().find("cannot take a client for now: Too many open files"), std::string::npos) << log.str();
+    // paused: the waiting client does not make every round try, and fail, again
+    const std::string logged = log.str();
+    rounds(5);
+    EXPECT_EQ(log.str(), logged);
+    for (const int fd : taken)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    clock.advance(1s);
+    server->step(0ms);
+    EXPECT_EQ(server->clients(), 1u);
 }
 
 TEST(ListenAddressTest, Forms)
