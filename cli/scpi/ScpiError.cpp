@@ -6,9 +6,9 @@
 
 std::string_view ScpiError::text(int code)
 {
-    static constexpr std::array<std::pair<int, std::string_view>, 32> Texts{{
+    static constexpr std::array<std::pair<int, std::string_view>, 28> Texts{{
         {None, "No error"},
-        {Command, "Command error"},
+        {-100, "Command error"},
         {InvalidCharacter, "Invalid character"},
         {Syntax, "Syntax error"},
         {InvalidSeparator, "Invalid separator"},
@@ -17,18 +17,15 @@ std::string_view ScpiError::text(int code)
         {MissingParameter, "Missing parameter"},
         {MnemonicTooLong, "Program mnemonic too long"},
         {UndefinedHeader, "Undefined header"},
-        {NumericData, "Numeric data error"},
         {InvalidCharacterInNumber, "Invalid character in number"},
         {ExponentTooLarge, "Exponent too large"},
         {TooManyDigits, "Too many digits"},
         {InvalidSuffix, "Invalid suffix"},
         {SuffixNotAllowed, "Suffix not allowed"},
-        {InvalidCharacterData, "Invalid character data"},
         {CharacterDataTooLong, "Character data too long"},
         {InvalidStringData, "Invalid string data"},
         {BlockDataNotAllowed, "Block data not allowed"},
         {Execution, "Execution error"},
-        {SettingsConflict, "Settings conflict"},
         {DataOutOfRange, "Data out of range"},
         {TooMuchData, "Too much data"},
         {IllegalParameterValue, "Illegal parameter value"},
@@ -38,7 +35,6 @@ std::string_view ScpiError::text(int code)
         {-300, "Device-specific error"},
         {QueueOverflow, "Queue overflow"},
         {-400, "Query error"},
-        {QueryInterrupted, "Query INTERRUPTED"},
     }};
     for (const auto& [number, words] : Texts)
         if (number == code)
