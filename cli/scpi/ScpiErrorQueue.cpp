@@ -40,7 +40,11 @@ std::string ScpiErrorQueue::all()
     if (entries_.empty())
         return next();
     std::string text;
-    while (!entries_.empty())
-        text += (text.empty() ? "" : ",") + next();
+    // appended piece by piece, since g++ 12 warns falsely (-Wrestrict) about "," + a temporary string
+    while (!entries_.empty()) {
+        if (!text.empty())
+            text += ',';
+        text += next();
+    }
     return text;
 }

@@ -208,10 +208,11 @@ private:
         const std::string_view digits = text_.substr(start, at_ - start);
         std::uint64_t value = 0;
         const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), value, radix);
+        const std::string_view written = text_.substr(start - 2, at_ - start + 2); // "#H84"
         if (digits.empty() || end != digits.data() + digits.size())
-            return error(ScpiError::InvalidCharacterInNumber, "#" + std::string(1, base) + std::string(digits));
+            return error(ScpiError::InvalidCharacterInNumber, std::string(written));
         if (status != std::errc())
-            return error(ScpiError::DataOutOfRange, "#" + std::string(1, base) + std::string(digits));
+            return error(ScpiError::DataOutOfRange, std::string(written));
         out.number = static_cast<double>(value);
         return true;
     }
@@ -258,7 +259,8 @@ private:
             if (status != std::errc() || exponent > ScpiSyntax::ExponentLimit || exponent < -ScpiSyntax::ExponentLimit)
                 return error(ScpiError::ExponentTooLarge, std::string(exponentText));
             negativeExponent = exponent < 0;
-            number += "e" + std::to_string(exponent);
+            number += 'e';
+            number += std::to_string(exponent);
         } else {
             at_ = beforeExponent;
         }

@@ -173,8 +173,10 @@ void InstrumentClient::find(ScpiCall& call)
         return;
     }
     std::string answer = std::to_string(result.found.size());
-    for (const std::uint8_t base : result.found)
-        answer += "," + std::to_string(base);
+    for (const std::uint8_t base : result.found) {
+        answer += ',';
+        answer += std::to_string(base);
+    }
     call.respond(answer);
 }
 

@@ -23,7 +23,9 @@ std::string socketNameOf(const sockaddr* address)
     if (address->sa_family == AF_INET6) {
         const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
         ::inet_ntop(AF_INET6, &v6->sin6_addr, host, sizeof host);
-        return "[" + std::string(host) + "]:" + std::to_string(ntohs(v6->sin6_port));
+        std::string name = "[";
+        name += host;
+        return name + "]:" + std::to_string(ntohs(v6->sin6_port));
     }
     return host;
 }
