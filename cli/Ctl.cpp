@@ -10,6 +10,7 @@
 #include "cli/RecordOutput.h"
 #include "cli/RecordText.h"
 #include "cli/RowStream.h"
+#include "cli/ServerWatch.h"
 #include "cli/Watch.h"
 #include "cli/WatchRecord.h"
 #include "cli/serve/Serve.h"
@@ -139,9 +140,19 @@ int watch(const Module& module, const CtlOptions& options, RecordOutput* file, c
 
 int serve(TVicPort& driver, const CtlOptions& options, const Target& target, bool simulated, const CtlContext& context)
 {
-    const InstrumentSetup setup{driver,           context.clock,
-                                context.monotonic, target.portName,
-                                target.address,   std::string(Version) + (simulated ? " (simulated printer ports)" : "")};
+    const RateWatchMaker makeWatch = [&](const std::string& portName, std::uint8_t address,
+                                         std::chrono::nanoseconds interval) {
+        return std::make_unique<ServerWatch>(driver, portName, address, interval, context.clock, context.monotonic);
+    };
+    const InstrumentSetup setup{driver,
+                                context.clock,
+                                context.monotonic,
+                                target.portName,
+                                target.address,
+                                std::string(Version) + (simulated ? " (simulated printer ports)" : ""),
+                                makeWatch,
+                                MinimumInterval,
+                                MaximumInterval};
     return runServe(setup, {*parseListenAddress(options.listen), options.idle, context.program + " serve"}, context.out,
                     context.err);
 }

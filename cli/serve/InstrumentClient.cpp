@@ -3,6 +3,7 @@
 #include "cli/serve/InstrumentClient.h"
 
 #include <charconv>
+#include <limits>
 
 #include "cli/scpi/ScpiCall.h"
 #include "cli/scpi/ScpiError.h"
@@ -119,6 +120,42 @@ void InstrumentClient::buildTree()
         })
         .onQuery(query([this](ScpiCall& call) { call.respond(std::to_string(address_)); }));
     route.add("FIND").onQuery(query([this](ScpiCall& call) { find(call); }));
+    addRateNodes();
+}
+
+void InstrumentClient::addRateNodes()
+{
+    ScpiNode& rate = root_.add("CALCulate").add("RATE");
+    rate.add("STATe")
+        .onCommand([this](ScpiCall& call) {
+            const auto on = call.expect(1, 1) ? call.boolean(0) : std::nullopt;
+            if (on && *on)
+                watch_ = setup_.makeWatch(portName_, address_, interval_);
+            if (on)
+                watching_ = *on;
+        })
+        .onQuery(query([this](ScpiCall& call) { call.respond(watching_ ? "1" : "0"); }));
+    using Seconds = std::chrono::duration<double>;
+    const ScpiRange intervals{Seconds(setup_.shortestInterval).count(), Seconds(setup_.longestInterval).count(),
+                              Seconds(DefaultInterval).count()};
+    rate.add("INTerval")
+        .onCommand([this, intervals](ScpiCall& call) {
+            if (const auto value = call.expect(1, 1) ? call.number(0, intervals, {{"S", 1}, {"MS", 1e-3}}) : std::nullopt)
+                interval_ = std::chrono::round<std::chrono::nanoseconds>(Seconds(*value));
+        })
+        .onQuery(query([this](ScpiCall& call) { call.respond(ScpiResponse::real(Seconds(interval_).count())); }));
+    rate.add("DATA", true).onQuery(query([this](ScpiCall& call) {
+        const ClockRate rate = watch_ ? watch_->rate() : ClockRate{};
+        const double unknown = std::numeric_limits<double>::quiet_NaN();
+        call.respond(ScpiResponse::real(rate.valid ? rate.ppm : unknown) + "," +
+                     ScpiResponse::real(rate.valid ? rate.uncertaintyPpm : unknown) + "," +
+                     std::to_string(rate.readings) + "," + ScpiResponse::real(rate.spanSeconds));
+    }));
+}
+
+std::optional<std::chrono::nanoseconds> InstrumentClient::due() const
+{
+    return watching_ ? std::optional(watch_->due()) : std::nullopt;
 }
 
 std::optional<TimedReading> InstrumentClient::reading(ScpiCall& call)
@@ -204,6 +241,9 @@ void InstrumentClient::reset()
 {
     portName_ = setup_.portName;
     address_ = setup_.address;
+    watch_.reset();
+    watching_ = false;
+    interval_ = DefaultInterval;
 }
 
 int InstrumentClient::selfTest()

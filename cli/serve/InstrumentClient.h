@@ -1,13 +1,16 @@
 // InstrumentClient: one client's QX-580 instrument: its route to a module, its command tree and its session.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/scpi/ScpiNode.h"
 #include "cli/scpi/ScpiSession.h"
 #include "cli/serve/ServerClient.h"
+#include "cli/serve/RateWatch.h"
 #include "port/PrinterPortBus.h"
 
 class MonotonicClock;
@@ -25,6 +28,10 @@ struct InstrumentSetup {
     std::uint8_t address;
     // The program's version as *IDN? gives it: "1.0.0", and so on.
     std::string version;
+    // The clock-rate watches, and the intervals they take.
+    RateWatchMaker makeWatch;
+    std::chrono::milliseconds shortestInterval;
+    std::chrono::milliseconds longestInterval;
 };
 
 // Each client has its own route (ROUTe:PORT, ROUTe:ADDRess), so that no client moves another's
@@ -38,8 +45,13 @@ public:
     // line with actions holds the others up no longer than a few milliseconds.
     static constexpr int ActionsPerMessage = 64;
     static constexpr int SearchCost = ActionsPerMessage;
+    // The watch's interval until CALCulate:RATE:INTerval sets another, as qx580ctl watch's.
+    static constexpr std::chrono::milliseconds DefaultInterval{100};
 
     std::string message(std::string_view line) override;
+    // The next reading of its watch, while one runs.
+    std::optional<std::chrono::nanoseconds> due() const override;
+    void runDue() override { watch_->read(); }
 
     // The tree, the same for every client.
     const ScpiNode& tree() const { return root_; }
@@ -56,6 +68,7 @@ private:
     std::optional<TimedReading> reading(ScpiCall& call);
     void command(ScpiCall& call, std::uint8_t offset);
     void find(ScpiCall& call);
+    void addRateNodes();
     // -241 where the port answers and no module does, else -240 with the driver's line on the port.
     void noAnswer(ScpiCall& call);
     // -240 with the driver's line, which names the port's holder.
@@ -68,4 +81,8 @@ private:
     ScpiNode root_;
     ScpiSession session_;
     int spent_ = 0;
+    // The last watch, kept with its figures when it is stopped; `watching` while it runs.
+    std::unique_ptr<RateWatch> watch_;
+    bool watching_ = false;
+    std::chrono::nanoseconds interval_ = DefaultInterval;
 };

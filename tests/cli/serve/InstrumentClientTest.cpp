@@ -6,8 +6,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "SimFixture.h"
+#include "sim/CrystalClock.h"
+#include "cli/CtlOptions.h"
+#include "cli/ServerWatch.h"
 #include "cli/serve/InstrumentClient.h"
 #include "measure/CounterPoll.h"
 #include "port/PrinterPortBus.h"
@@ -15,6 +19,16 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The program's own watches, as qx580ctl serve makes them, on the test's clock.
+InstrumentSetup setupOn(TVicPort& driver, const SteppedClock& clock)
+{
+    const RateWatchMaker watches = [&driver, &clock](const std::string& port, std::uint8_t address,
+                                                     std::chrono::nanoseconds interval) {
+        return std::make_unique<ServerWatch>(driver, port, address, interval, clock, clock);
+    };
+    return {driver, clock, clock, "LPT1", 132, "1.0.0", watches, MinimumInterval, MaximumInterval};
+}
 
 class InstrumentClientTest : public SimFixture {
 protected:
@@ -28,7 +42,7 @@ protected:
     }
     std::string ask(InstrumentClient& client, const std::string& message) { return client.message(message); }
 
-    InstrumentSetup setup{driver, clock, clock, "LPT1", 132, "1.0.0"};
+    InstrumentSetup setup = setupOn(driver, clock);
     InstrumentClient client{setup};
 };
 
@@ -152,6 +166,97 @@ TEST_F(InstrumentClientTest, ManualNamesEveryHeader)
     for (std::string header; std::getline(listing, header); ++headers)
         EXPECT_TRUE(entries.count(header)) << header << " has no entry in " << QX_MANUAL_PAGE;
     EXPECT_GT(headers, 15);
+}
+
+} // namespace
+
+namespace {
+
+// A bench whose crystal runs 50 ppm fast against the PC's clocks, which are the stepped clock itself.
+class RateWatchTest : public ::testing::Test {
+protected:
+    RateWatchTest()
+    {
+        SimDriver::replaceBench(std::make_unique<SimBench>(crystal));
+        SimDriver::wireDemoBench(SimDriver::bench());
+        driver.OpenDriver();
+    }
+    std::string ask(const std::string& message) { return client.message(message); }
+    // Steps the clock to each reading that falls due and lets the server run it, for `span`.
+    void runFor(std::chrono::nanoseconds span)
+    {
+        const auto end = clock.sinceOrigin() + span;
+        while (client.due() && *client.due() <= end) {
+            clock.advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(*client.due() -
+                                                                                          clock.sinceOrigin()));
+            client.runDue();
+        }
+        clock.advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(end - clock.sinceOrigin()));
+    }
+    // CALC:RATE? as numbers: ppm, its uncertainty, readings, span.
+    std::vector<double> rate()
+    {
+        std::vector<double> fields;
+        std::istringstream answer(ask("CALC:RATE?"));
+        for (std::string field; std::getline(answer, field, ',');)
+            fields.push_back(std::stod(field));
+        return fields;
+    }
+
+    SteppedClock clock;
+    CrystalClock crystal{clock, 50};
+    TVicPort driver;
+    InstrumentSetup setup = setupOn(driver, clock);
+    InstrumentClient client{setup};
+};
+
+TEST_F(RateWatchTest, WatchGivesTheCrystalsRate)
+{
+    EXPECT_FALSE(client.due());
+    EXPECT_EQ(ask("CALC:RATE:STAT?;INT?"), "0;1.000000000E-01\n");
+    ask("CALC:RATE:STAT ON");
+    EXPECT_EQ(client.due(), clock.sinceOrigin()); // the first reading at once
+    runFor(60s);
+    const auto figures = rate();
+    ASSERT_EQ(figures.size(), 4u);
+    EXPECT_NEAR(figures[0], 50.0, 0.5);
+    EXPECT_LT(figures[1], 0.5);
+    EXPECT_EQ(figures[2], 601); // every 100 ms for 60 s, and the first
+    EXPECT_NEAR(figures[3], 60.0, 0.001);
+}
+
+TEST_F(RateWatchTest, ResetOfTheModuleBeginsASegmentAndLeavesTheRate)
+{
+    ask("CALC:RATE:INT 50 MS;STAT ON");
+    runFor(30s);
+    ask("TOT:CLE");
+    runFor(30s);
+    const auto figures = rate();
+    EXPECT_NEAR(figures[0], 50.0, 0.5);
+    EXPECT_NEAR(figures[3], 60.0, 0.1); // both segments, without the step between them
+}
+
+TEST_F(RateWatchTest, TooFewReadingsGiveNoRateAndStopKeepsTheFigures)
+{
+    EXPECT_EQ(ask("CALC:RATE?"), "9.91E37,9.91E37,0,0.000000000E+00\n");
+    ask("CALC:RATE:STAT ON");
+    runFor(150ms);
+    EXPECT_EQ(ask("CALC:RATE?").substr(0, 16), "9.91E37,9.91E37,"); // two readings
+    runFor(10s);
+    ask("CALC:RATE:STAT OFF");
+    EXPECT_FALSE(client.due());
+    const std::string stopped = ask("CALC:RATE?");
+    runFor(10s);
+    EXPECT_EQ(ask("CALC:RATE?"), stopped);
+    EXPECT_EQ(ask("*RST;:CALC:RATE?;RATE:STAT?"), "9.91E37,9.91E37,0,0.000000000E+00;0\n");
+}
+
+TEST_F(RateWatchTest, IntervalTakesTimesInRange)
+{
+    EXPECT_EQ(ask("CALC:RATE:INT 10 MS;INT?"), "1.000000000E-02\n");
+    EXPECT_EQ(ask("CALC:RATE:INT MAX;INT?"), "2.147400000E+04\n");
+    ask("CALC:RATE:INT 5 MS");
+    EXPECT_EQ(ask("SYST:ERR?"), "-222,\"Data out of range;CALC:RATE:INT\"\n");
 }
 
 } // namespace
