@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "SimFixture.h"
 #include "SteppedClock.h"
+#include "cli/serve/InstrumentClient.h"
 #include "cli/serve/ListenAddress.h"
 #include "cli/serve/ScpiServer.h"
 
@@ -117,67 +119,72 @@ protected:
     std::unique_ptr<ScpiServer> server;
 };
 
-// Each of `good` clients asks `requests` times, one question at a time as an instrument script does; with
-// `hostile`, beside them one sends an endless line and one asks without ever reading. Returns the rounds
-// of the server until every good client had all its answers, or -1.
-int roundsForAllAnswers(ScpiServer& server, std::uint16_t port, int good, int requests, bool hostile)
-{
-    std::vector<std::unique_ptr<TestClient>> clients;
-    for (int i = 0; i < good; ++i)
-        clients.push_back(std::make_unique<TestClient>(port));
-    std::unique_ptr<TestClient> endless, deaf;
-    if (hostile) {
-        endless = std::make_unique<TestClient>(port);
-        deaf = std::make_unique<TestClient>(port);
+// The server with the instrument on the demo bench, its clocks and the bench's the test's stepped one.
+class InstrumentServerTest : public SimFixture {
+protected:
+    InstrumentServerTest()
+    {
+        SimDriver::wireDemoBench(bench());
+        std::string error;
+        const int listener = openListener(*parseListenAddress("127.0.0.1:0"), error);
+        port = parseListenAddress(socketName(listener, false))->port;
+        server = std::make_unique<ScpiServer>(
+            listener, clock, ServerLimits{}, [this] { return std::make_unique<InstrumentClient>(setup); }, log);
     }
-    const std::size_t total = static_cast<std::size_t>(good + (hostile ? 2 : 0));
-    for (int round = 0; round < 1000 && server.clients() < total; ++round)
-        server.step(0ms);
-    if (server.clients() != total)
-        return -1;
 
-    std::vector<int> asked(good, 0), answered(good, 0);
+    const InstrumentSetup setup{driver, clock, clock, "LPT1", 132, "1.0.0", nullptr, {}, {}};
+    std::ostringstream log;
+    std::uint16_t port = 0;
+    std::unique_ptr<ScpiServer> server;
+};
+
+// 30 clients read the module as a script does, one READ? at a time, while beside them one sends an
+// endless line and one asks without ever reading its answers. Each round of the server is 100 ms of
+// the bench's clock, so a client that keeps its pace has one reading a round, each 10 000 counts on
+// from the one before; a client held up by a round would show 20 000.
+TEST_F(InstrumentServerTest, ReadersKeepTheirPaceBesideAnEndlessLineAndAClientThatNeverReads)
+{
+    constexpr int Readers = 30, Readings = 25;
+    std::vector<std::unique_ptr<TestClient>> readers;
+    for (int i = 0; i < Readers; ++i)
+        readers.push_back(std::make_unique<TestClient>(port));
+    TestClient endless(port), deaf(port);
+    for (int round = 0; round < 1000 && server->clients() < Readers + 2; ++round)
+        server->step(0ms);
+    ASSERT_EQ(server->clients(), std::size_t{Readers + 2});
+
+    std::vector<std::vector<std::uint32_t>> counts(Readers);
+    std::vector<int> asked(Readers, 0);
     const std::string endlessChunk(1000, 'A');
     std::string deafQueries;
     for (int i = 0; i < 200; ++i)
-        deafQueries += "MEAS:COUN?\n";
-    for (int round = 1; round <= requests * 20; ++round) {
-        bool done = true;
-        for (int i = 0; i < good; ++i) {
-            clients[i]->receive();
-            std::string& got = clients[i]->received();
+        deafQueries += "READ?\n";
+    int rounds = 0;
+    for (bool done = false; !done && rounds <= 2 * Readings; ++rounds) {
+        done = true;
+        for (int i = 0; i < Readers; ++i) {
+            readers[i]->receive();
+            std::string& got = readers[i]->received();
             for (std::size_t end; (end = got.find('\n')) != std::string::npos; got.erase(0, end + 1))
-                ++answered[i];
-            if (answered[i] == asked[i] && asked[i] < requests)
-                asked[i] += clients[i]->send("READ" + std::to_string(asked[i]) + "?\n") ? 1 : 0;
-            done = done && answered[i] == requests;
+                counts[i].push_back(static_cast<std::uint32_t>(std::stoul(got.substr(0, got.find(',')))));
+            if (counts[i].size() == static_cast<std::size_t>(asked[i]) && asked[i] < Readings)
+                asked[i] += readers[i]->send("READ?\n") ? 1 : 0;
+            done = done && counts[i].size() == std::size_t{Readings};
         }
-        if (done)
-            return round - 1;
-        if (hostile) {
-            endless->send(endlessChunk);
-            deaf->send(deafQueries);
-        }
-        server.step(0ms);
+        endless.send(endlessChunk);
+        deaf.send(deafQueries);
+        clock.advance(100ms);
+        server->step(0ms);
     }
-    return -1;
-}
-
-TEST_F(ScpiServerTest, EndlessLineAndDeafClientDoNotSlowTheOthers)
-{
-    constexpr int Requests = 25;
-    start();
-    const int alone = roundsForAllAnswers(*server, port, 30, Requests, false);
-    ASSERT_GT(alone, 0);
-    rounds(5); // the first 30 leave
-    ASSERT_TRUE(connected(0)) << log.str();
-
-    const int beside = roundsForAllAnswers(*server, port, 30, Requests, true);
-    ASSERT_GT(beside, 0) << log.str();
-    // one answer a round for each good client in both runs, the two hostile ones beside them or not
-    EXPECT_LE(alone, Requests + 2);
-    EXPECT_LE(beside, alone + 2);
+    EXPECT_LE(rounds, Readings + 2);
+    for (int i = 0; i < Readers; ++i) {
+        SCOPED_TRACE("reader " + std::to_string(i));
+        ASSERT_EQ(counts[i].size(), std::size_t{Readings});
+        for (std::size_t k = 1; k < counts[i].size(); ++k)
+            EXPECT_EQ(counts[i][k] - counts[i][k - 1], 10000u) << "reading " << k;
+    }
     EXPECT_NE(log.str().find("a message over 4096 bytes (-223 Too much data)"), std::string::npos) << log.str();
+    EXPECT_EQ(server->clients(), std::size_t{Readers + 1}); // the deaf one waits at its limit
 }
 
 TEST_F(ScpiServerTest, EndlessLineIsClosedWithTooMuchData)
