@@ -25,7 +25,6 @@
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
 #include "settings/Settings.h"
-#include "Version.h"
 
 namespace {
 
@@ -149,7 +148,7 @@ int serve(TVicPort& driver, const CtlOptions& options, const Target& target, boo
                                 context.monotonic,
                                 target.portName,
                                 target.address,
-                                std::string(Version) + (simulated ? " (simulated printer ports)" : ""),
+                                versionText(simulated),
                                 makeWatch,
                                 MinimumInterval,
                                 MaximumInterval};

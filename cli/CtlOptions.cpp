@@ -130,7 +130,8 @@ struct RawOptions {
     std::string port, csv, size;
     int address = 0;
     double ppm = 0;
-    std::int64_t intervalMs = 100, durationMs = 0, reportMs = 0, idleMs = 600'000;
+    std::int64_t intervalMs = 100, durationMs = 0, reportMs = 0;
+    std::int64_t idleMs = std::chrono::milliseconds(DefaultIdle).count();
     std::string listen = DefaultListen;
     bool keepGoing = false, force = false, append = false;
     std::string plotInput, plotOutput;
@@ -192,7 +193,9 @@ CommandOptions addCommand(CLI::App& app, const CommandEntry& entry, const std::s
                             ", loopback alone; 0.0.0.0:5025 opens it to every network of this PC)")
             ->check(listenText())
             ->type_name("ADDRESS:PORT");
-        command.add_option("--idle", raw.idleMs, "close a client that sends and takes nothing for TIME (default 10min)")
+        command
+            .add_option("--idle", raw.idleMs,
+                        "close a client that sends and takes nothing for TIME (default " + durationText(DefaultIdle) + ")")
             ->transform(timeText(std::chrono::seconds(1), MaximumDuration, "ten years"))
             ->type_name("TIME");
     }
@@ -277,11 +280,16 @@ std::string unexpected(const std::vector<std::string>& words)
 
 } // namespace
 
+std::string versionText(bool simulated)
+{
+    return std::string(Version) + (simulated ? " (simulated printer ports)" : "");
+}
+
 CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std::string& program, CtlDriver driver)
 {
     const std::string bench = driver.simulated() ? " on the simulated bench" : " on a PC printer port";
     CLI::App app{program + ": the QX-580 counter/timer module" + bench + ", from a shell", program};
-    app.set_version_flag("--version", program + " " + Version + (driver.simulated() ? " (simulated printer ports)" : ""));
+    app.set_version_flag("--version", program + " " + versionText(driver.simulated()));
     app.require_subcommand(1, 1);
     app.footer(topHelpFooter(program, driver));
     RawOptions raw;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/serve/ScpiServer.h"
+
 enum class CtlCommand { Read, Start, Stop, Reset, Find, Watch, Doctor, Serve, Plot, PowerCycle };
 
 struct CtlOptions {
@@ -29,7 +31,7 @@ struct CtlOptions {
 
     // serve: where it listens, and how long a client may stay silent.
     std::string listen;
-    std::chrono::milliseconds idle{std::chrono::minutes(10)};
+    std::chrono::milliseconds idle{DefaultIdle};
 
     std::string plotInput;
     std::string plotOutput;
@@ -57,6 +59,10 @@ inline constexpr auto MinimumInterval = std::chrono::milliseconds(10);
 inline constexpr auto MaximumInterval = std::chrono::milliseconds(21'474'000);
 // Ten years, far beyond any run, and far below where the watch's nanoseconds would overflow.
 inline constexpr auto MaximumDuration = std::chrono::milliseconds(std::chrono::hours(24 * 3653));
+
+// The version as --version gives it after the program's name: "1.0.0", or "1.0.0 (simulated printer
+// ports)" on the simulated driver library.
+std::string versionText(bool simulated);
 
 // `arguments` without the program name; `program` names it in help and errors.
 CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std::string& program, CtlDriver driver);

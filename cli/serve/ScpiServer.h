@@ -13,6 +13,9 @@
 
 class MonotonicClock;
 
+// How long a client that sends nothing and takes nothing stays, unless the server is told otherwise.
+inline constexpr std::chrono::minutes DefaultIdle{10};
+
 struct ServerLimits {
     std::size_t clients = 64;
     // One message's bytes, its line end included; a client that sends more without a line end is closed.
@@ -20,7 +23,7 @@ struct ServerLimits {
     // Answers waiting for a client that does not read them; beyond this its messages wait too.
     std::size_t output = 64 * 1024;
     // A client that sends nothing and takes nothing for this long is closed.
-    std::chrono::nanoseconds idle = std::chrono::minutes(10);
+    std::chrono::nanoseconds idle = DefaultIdle;
     // Messages of one client in one round of the loop, so that a client that sends many at once waits its
     // turn behind the others.
     std::size_t messagesPerRound = 4;
