@@ -11,16 +11,17 @@
 #include "cli/scpi/ScpiSystem.h"
 #include "measure/ConsistentCount.h"
 #include "measure/CounterPoll.h"
+#include "measure/ModuleCommands.h"
 #include "measure/ModuleSearch.h"
 #include "port/ModuleRegisters.h"
 #include "port/PortHold.h"
-#include "port/PrinterPort.h"
+#include "port/PrinterPortRegisters.h"
 #include "port/qx580_bus.h"
 
 namespace {
 
 constexpr const char* Maker = "The Timer QX-580 developers";
-const std::initializer_list<std::string_view> PortNames{"LPT1", "LPT2"};
+const std::initializer_list<std::string_view> PortNames{Lpt1Registers.name, Lpt2Registers.name};
 
 // The module's seconds with a digit for each tick, and UTC seconds with milliseconds: NR2, which reads
 // back exactly.
@@ -98,11 +99,11 @@ void InstrumentClient::buildTree()
     }));
 
     root_.add("INITiate").add("IMMediate", true).onCommand(query([this](ScpiCall& call) {
-        command(call, ModuleRegisters::StartOffset);
+        command(call, ModuleCommand::Start);
     }));
-    root_.add("ABORt").onCommand(query([this](ScpiCall& call) { command(call, ModuleRegisters::StopOffset); }));
+    root_.add("ABORt").onCommand(query([this](ScpiCall& call) { command(call, ModuleCommand::Stop); }));
     root_.add("SENSe", true).add("TOTalize").add("CLEar").onCommand(query([this](ScpiCall& call) {
-        command(call, ModuleRegisters::ResetOffset);
+        command(call, ModuleCommand::Reset);
     }));
 
     ScpiNode& route = root_.add("ROUTe");
@@ -111,7 +112,7 @@ void InstrumentClient::buildTree()
             if (const auto chosen = call.expect(1, 1) ? call.choice(0, PortNames) : std::nullopt)
                 portName_ = std::string(PortNames.begin()[*chosen]);
         })
-        .onQuery(query([this](ScpiCall& call) { call.respond(std::string(printerPortOf(portName_))); }));
+        .onQuery(query([this](ScpiCall& call) { call.respond(std::string(printerPortRegisters(portName_).name)); }));
     port.add("STATus").onQuery(query([this](ScpiCall& call) { call.respond(ScpiResponse::quoted(bus_.PortLine())); }));
     route.add("ADDRess")
         .onCommand([this](ScpiCall& call) {
@@ -180,7 +181,7 @@ std::optional<TimedReading> InstrumentClient::reading(ScpiCall& call)
     return got;
 }
 
-void InstrumentClient::command(ScpiCall& call, std::uint8_t offset)
+void InstrumentClient::command(ScpiCall& call, ModuleCommand command)
 {
     // one hold for the command and the reading that shows whether a module took it: a command into
     // the void is no success
@@ -191,7 +192,7 @@ void InstrumentClient::command(ScpiCall& call, std::uint8_t offset)
         portBusy(call);
         return;
     }
-    bus_.SetPort(ModuleRegisters::registerAddress(address_, offset), ModuleRegisters::CommandValue);
+    sendModuleCommand(command, bus_, address_);
     if (readCount(bus_, address_) == ModuleRegisters::UnansweredCount)
         noAnswer(call);
 }
@@ -226,14 +227,14 @@ void InstrumentClient::noAnswer(ScpiCall& call)
 {
     if (bus_.PortReached())
         call.fail(ScpiError::HardwareMissing, "no module answers at address " + std::to_string(address_) + " on " +
-                                                  std::string(printerPortOf(portName_)));
+                                                  std::string(printerPortRegisters(portName_).name));
     else
         call.fail(ScpiError::Hardware, bus_.PortLine());
 }
 
 std::string InstrumentClient::identity()
 {
-    return std::string(Maker) + ",QX-580," + std::string(printerPortOf(portName_)) + " " + std::to_string(address_) +
+    return std::string(Maker) + ",QX-580," + std::string(printerPortRegisters(portName_).name) + " " + std::to_string(address_) +
            "," + setup_.version;
 }
 
