@@ -83,19 +83,16 @@ void InstrumentClient::buildTree()
     addScpiSystemNodes(root_);
 
     root_.add("READ").onQuery(query([this](ScpiCall& call) {
-        const auto got = reading(call);
-        call.respond(got ? std::to_string(got->count) + "," + moduleSeconds(got->count) + "," + utcSeconds(*got)
-                         : std::string(ScpiResponse::NotANumber) + "," + std::string(ScpiResponse::NotANumber) + "," +
-                               std::string(ScpiResponse::NotANumber));
+        answerReading(call, 3, [](const TimedReading& got) {
+            return std::to_string(got.count) + "," + moduleSeconds(got.count) + "," + utcSeconds(got);
+        });
     }));
     ScpiNode& measure = root_.add("MEASure");
     measure.add("COUNt").onQuery(query([this](ScpiCall& call) {
-        const auto got = reading(call);
-        call.respond(got ? std::to_string(got->count) : std::string(ScpiResponse::NotANumber));
+        answerReading(call, 1, [](const TimedReading& got) { return std::to_string(got.count); });
     }));
     measure.add("TIME").onQuery(query([this](ScpiCall& call) {
-        const auto got = reading(call);
-        call.respond(got ? moduleSeconds(got->count) : std::string(ScpiResponse::NotANumber));
+        answerReading(call, 1, [](const TimedReading& got) { return moduleSeconds(got.count); });
     }));
 
     root_.add("INITiate").add("IMMediate", true).onCommand(query([this](ScpiCall& call) {
@@ -179,6 +176,21 @@ std::optional<TimedReading> InstrumentClient::reading(ScpiCall& call)
         return std::nullopt;
     }
     return got;
+}
+
+void InstrumentClient::answerReading(ScpiCall& call, std::size_t fields,
+                                     const std::function<std::string(const TimedReading&)>& answer)
+{
+    if (const auto got = reading(call)) {
+        call.respond(answer(*got));
+        return;
+    }
+    std::string unknown(ScpiResponse::NotANumber);
+    for (std::size_t i = 1; i < fields; ++i) {
+        unknown += ',';
+        unknown += ScpiResponse::NotANumber;
+    }
+    call.respond(unknown);
 }
 
 void InstrumentClient::command(ScpiCall& call, ModuleCommand command)

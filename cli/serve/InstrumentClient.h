@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,8 @@ private:
     bool spend(ScpiCall& call, int cost);
     // One untorn reading under the port's hold; nullopt after the error that says why there is none.
     std::optional<TimedReading> reading(ScpiCall& call);
+    // A query's answer from one reading, or 9.91E37 for each of its `fields` where there is none.
+    void answerReading(ScpiCall& call, std::size_t fields, const std::function<std::string(const TimedReading&)>& answer);
     void command(ScpiCall& call, ModuleCommand command);
     void find(ScpiCall& call);
     void addRateNodes();
