@@ -42,16 +42,6 @@ std::string utcSeconds(const TimedReading& reading)
     return fixed(static_cast<double>(duration_cast<milliseconds>(reading.utc.time_since_epoch()).count()) / 1000.0, 3);
 }
 
-// A query's handler that takes no parameter.
-template <typename Answer>
-ScpiHandler query(Answer answer)
-{
-    return [answer](ScpiCall& call) {
-        if (call.expect(0, 0))
-            answer(call);
-    };
-}
-
 } // namespace
 
 InstrumentClient::InstrumentClient(const InstrumentSetup& setup)
@@ -82,24 +72,24 @@ void InstrumentClient::buildTree()
 {
     addScpiSystemNodes(root_);
 
-    root_.add("READ").onQuery(query([this](ScpiCall& call) {
+    root_.add("READ").onQuery(withoutParameters([this](ScpiCall& call) {
         answerReading(call, 3, [](const TimedReading& got) {
             return std::to_string(got.count) + "," + moduleSeconds(got.count) + "," + utcSeconds(got);
         });
     }));
     ScpiNode& measure = root_.add("MEASure");
-    measure.add("COUNt").onQuery(query([this](ScpiCall& call) {
+    measure.add("COUNt").onQuery(withoutParameters([this](ScpiCall& call) {
         answerReading(call, 1, [](const TimedReading& got) { return std::to_string(got.count); });
     }));
-    measure.add("TIME").onQuery(query([this](ScpiCall& call) {
+    measure.add("TIME").onQuery(withoutParameters([this](ScpiCall& call) {
         answerReading(call, 1, [](const TimedReading& got) { return moduleSeconds(got.count); });
     }));
 
-    root_.add("INITiate").add("IMMediate", true).onCommand(query([this](ScpiCall& call) {
+    root_.add("INITiate").add("IMMediate", true).onCommand(withoutParameters([this](ScpiCall& call) {
         command(call, ModuleCommand::Start);
     }));
-    root_.add("ABORt").onCommand(query([this](ScpiCall& call) { command(call, ModuleCommand::Stop); }));
-    root_.add("SENSe", true).add("TOTalize").add("CLEar").onCommand(query([this](ScpiCall& call) {
+    root_.add("ABORt").onCommand(withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Stop); }));
+    root_.add("SENSe", true).add("TOTalize").add("CLEar").onCommand(withoutParameters([this](ScpiCall& call) {
         command(call, ModuleCommand::Reset);
     }));
 
@@ -109,15 +99,15 @@ void InstrumentClient::buildTree()
             if (const auto chosen = call.expect(1, 1) ? call.choice(0, PortNames) : std::nullopt)
                 portName_ = std::string(PortNames.begin()[*chosen]);
         })
-        .onQuery(query([this](ScpiCall& call) { call.respond(std::string(printerPortRegisters(portName_).name)); }));
-    port.add("STATus").onQuery(query([this](ScpiCall& call) { call.respond(ScpiResponse::quoted(bus_.PortLine())); }));
+        .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(std::string(printerPortRegisters(portName_).name)); }));
+    port.add("STATus").onQuery(withoutParameters([this](ScpiCall& call) { call.respond(ScpiResponse::quoted(bus_.PortLine())); }));
     route.add("ADDRess")
         .onCommand([this](ScpiCall& call) {
             if (const auto value = call.expect(1, 1) ? call.integer(0, {0, 255, double(setup_.address)}) : std::nullopt)
                 address_ = static_cast<std::uint8_t>(*value);
         })
-        .onQuery(query([this](ScpiCall& call) { call.respond(std::to_string(address_)); }));
-    route.add("FIND").onQuery(query([this](ScpiCall& call) { find(call); }));
+        .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(std::to_string(address_)); }));
+    route.add("FIND").onQuery(withoutParameters([this](ScpiCall& call) { find(call); }));
     addRateNodes();
 }
 
@@ -132,7 +122,7 @@ void InstrumentClient::addRateNodes()
             if (on)
                 watching_ = *on;
         })
-        .onQuery(query([this](ScpiCall& call) { call.respond(watching_ ? "1" : "0"); }));
+        .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(watching_ ? "1" : "0"); }));
     using Seconds = std::chrono::duration<double>;
     const ScpiRange intervals{Seconds(setup_.shortestInterval).count(), Seconds(setup_.longestInterval).count(),
                               Seconds(DefaultInterval).count()};
@@ -141,8 +131,8 @@ void InstrumentClient::addRateNodes()
             if (const auto value = call.expect(1, 1) ? call.number(0, intervals, {{"S", 1}, {"MS", 1e-3}}) : std::nullopt)
                 interval_ = std::chrono::round<std::chrono::nanoseconds>(Seconds(*value));
         })
-        .onQuery(query([this](ScpiCall& call) { call.respond(ScpiResponse::real(Seconds(interval_).count())); }));
-    rate.add("DATA", true).onQuery(query([this](ScpiCall& call) {
+        .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(ScpiResponse::real(Seconds(interval_).count())); }));
+    rate.add("DATA", true).onQuery(withoutParameters([this](ScpiCall& call) {
         const ClockRate rate = watch_ ? watch_->rate() : ClockRate{};
         const double unknown = std::numeric_limits<double>::quiet_NaN();
         call.respond(ScpiResponse::real(rate.valid ? rate.ppm : unknown) + "," +
