@@ -2,7 +2,6 @@
 // and Reset as INITiate, ABORt and [SENSe:]TOTalize:CLEar, the route to a module under ROUTe.
 #include "cli/serve/InstrumentClient.h"
 
-#include <charconv>
 #include <limits>
 
 #include "cli/scpi/ScpiCall.h"
@@ -23,23 +22,17 @@ namespace {
 constexpr const char* Maker = "The Timer QX-580 developers";
 const std::initializer_list<std::string_view> PortNames{Lpt1Registers.name, Lpt2Registers.name};
 
-// The module's seconds with a digit for each tick, and UTC seconds with milliseconds: NR2, which reads
-// back exactly.
-std::string fixed(double value, int places)
-{
-    char text[64];
-    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places).ptr);
-}
-
+// The module's seconds with a digit for each tick, and UTC seconds with milliseconds.
 std::string moduleSeconds(std::uint32_t count)
 {
-    return fixed(static_cast<double>(count) / QX580_COUNTS_PER_SECOND, 5);
+    return ScpiResponse::decimal(static_cast<double>(count) / QX580_COUNTS_PER_SECOND, 5);
 }
 
 std::string utcSeconds(const TimedReading& reading)
 {
     using namespace std::chrono;
-    return fixed(static_cast<double>(duration_cast<milliseconds>(reading.utc.time_since_epoch()).count()) / 1000.0, 3);
+    const auto ms = duration_cast<milliseconds>(reading.utc.time_since_epoch()).count();
+    return ScpiResponse::decimal(static_cast<double>(ms) / 1000.0, 3);
 }
 
 } // namespace
