@@ -301,6 +301,13 @@ TEST_F(ScpiServerTest, DueWorkRunsOnceItsTimeHasCome)
 TEST_F(ScpiServerTest, WithoutDescriptorsTheClientWaitsInTheBacklogAndTheLoopDoesNotSpin)
 {
     start();
+    // a client that comes and goes first, while there are descriptors for the sanitizers' runtime to
+    // look up the types that the server's rounds call
+    {
+        TestClient first(port);
+        ASSERT_TRUE(connected(1));
+    }
+    ASSERT_TRUE(connected(0));
     TestClient client(port);
     // every descriptor taken, so that the server cannot take the client's
     rlimit before{};
