@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package build-package/qx580_<version>_<arch>.deb with CPack, from a release build for
 # the prefix /usr with Debian's hardening flags. With --check it then runs lintian on the package, and
-# desktop-file-validate and appstreamcli validate on the files it holds, and checks that it holds the
-# documents of /usr/share/doc/qx580/.
+# desktop-file-validate and appstreamcli validate on the files it holds, checks that it holds the
+# documents of /usr/share/doc/qx580/, and lists the helpers in /usr/libexec/qx580/, none of them on the PATH.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +31,14 @@ $check || exit 0
 listing=$(dpkg-deb -c "$deb")
 for document in README.md hardware.md troubleshooting.md; do
   grep -q " \./usr/share/doc/qx580/$document\$" <<<"$listing" || { echo "$deb lacks /usr/share/doc/qx580/$document"; exit 1; }
+done
+
+# The programs' helpers, which nobody runs by hand.
+helpers=$(sed -n 's|.* \./usr/libexec/qx580/\([^/][^/]*\)$|\1|p' <<<"$listing")
+grep -qx qx580ctl-plot <<<"$helpers" || { echo "$deb lacks /usr/libexec/qx580/qx580ctl-plot"; exit 1; }
+for helper in $helpers; do
+  ! grep -q " \./usr/bin/$helper\$" <<<"$listing" || { echo "$deb has the helper $helper in /usr/bin"; exit 1; }
+  echo "helper: /usr/libexec/qx580/$helper"
 done
 
 contents=$(mktemp -d)
