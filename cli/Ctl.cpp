@@ -11,7 +11,9 @@
 #include "cli/Pace.h"
 #include "cli/RecordOutput.h"
 #include "cli/RowStream.h"
+#include "cli/ServerWatch.h"
 #include "cli/Watch.h"
+#include "cli/serve/Serve.h"
 #include "port/PortLib.h"
 #include "port/SimBenchLib.h"
 #include "port/PrinterPortBus.h"
@@ -36,6 +38,27 @@ ModuleCommand buttonOf(CtlCommand command)
     return command == CtlCommand::Stop ? ModuleCommand::Stop : ModuleCommand::Reset;
 }
 
+// The instrument on the target's port and address, each client's watch one of watch's own records.
+int serve(TVicPort& driver, const CtlOptions& options, const ModuleTarget& target, const CtlProcess& process,
+          const CtlContext& context)
+{
+    const RateWatchMaker makeWatch = [&](const std::string& portName, std::uint8_t address,
+                                         std::chrono::nanoseconds interval) {
+        return std::make_unique<ServerWatch>(driver, portName, address, interval, process.clock, process.monotonic);
+    };
+    const InstrumentSetup setup{driver,
+                                process.clock,
+                                process.monotonic,
+                                target.portName,
+                                target.address,
+                                versionText(target.simulated),
+                                makeWatch,
+                                MinimumInterval,
+                                MaximumInterval};
+    return runServe(setup, {*parseListenAddress(options.listen), options.idle, context.program + " serve"}, context.out,
+                    context.err);
+}
+
 int onModule(const CtlOptions& options, const ModuleTarget& target, RecordOutput* record, const CtlProcess& process,
              const CtlContext& context)
 {
@@ -55,6 +78,8 @@ int onModule(const CtlOptions& options, const ModuleTarget& target, RecordOutput
     case CtlCommand::Stop:
     case CtlCommand::Reset:
         return sendCommand(buttonOf(options.command), bus, target, context);
+    case CtlCommand::Serve:
+        return serve(driver, options, target, process, context);
     case CtlCommand::Plot:
     case CtlCommand::PowerCycle:
         break; // run without a port

@@ -7,13 +7,14 @@
 
 #include "Version.h"
 #include "cli/DurationText.h"
+#include "cli/serve/ListenAddress.h"
 #include "port/SimBenchLib.h"
 #include "settings/IntegerText.h"
 
 namespace {
 
 // The options that a command takes, as bits.
-enum Takes : unsigned { Port = 1, Address = 2, Crystal = 4, Timing = 8, Image = 16 };
+enum Takes : unsigned { Port = 1, Address = 2, Crystal = 4, Timing = 8, Image = 16, Listen = 32 };
 
 struct CommandEntry {
     const char* name;
@@ -40,6 +41,10 @@ const CommandEntry Commands[] = {
     {"doctor", CtlCommand::Doctor,
      "check the setup step by step, from the kernel's drivers to a module that counts; sends no command",
      "doctor --port LPT2 --address 4", Port | Address | Crystal},
+    {"serve", CtlCommand::Serve,
+     "the module as a SCPI instrument on a TCP socket, one message a line, until Ctrl+C; anyone who reaches the "
+     "socket can Start, Stop and Reset the module",
+     "serve --listen 127.0.0.1:5025", Port | Address | Crystal | Listen},
     {"plot", CtlCommand::Plot, "draw a record's offset against PC time into a PNG or SVG image",
      "plot run.csv drift.png --size 1200x700", Image},
     {"power-cycle", CtlCommand::PowerCycle, "power the simulated bench off and on: every module counts from 0",
@@ -94,6 +99,13 @@ CLI::Validator timeText(std::chrono::milliseconds minimum, std::chrono::millisec
     });
 }
 
+CLI::Validator listenText()
+{
+    return canonical([](std::string& text) {
+        return parseListenAddress(text) ? "" : "not ADDRESS:PORT, such as 127.0.0.1:5025 or [::1]:5025: " + text;
+    });
+}
+
 CLI::Validator imageText()
 {
     return canonical([](std::string& text) {
@@ -129,6 +141,8 @@ struct RawOptions {
     SharedValues shared;
     std::string csv, size;
     std::int64_t intervalMs = 100, durationMs = 0, reportMs = 0;
+    std::int64_t idleMs = std::chrono::milliseconds(DefaultIdle).count();
+    std::string listen = DefaultListen;
     bool keepGoing = false, force = false, append = false, residuals = false;
     std::string plotInput, plotOutput;
 };
@@ -189,6 +203,19 @@ CommandOptions addCommand(CLI::App& app, const CommandEntry& entry, const std::s
         command.add_flag("--append", raw.append, "continue the record in FILE")->needs(csv)->excludes(force);
         command.add_flag("--keep-going", raw.keepGoing, "go on when no module answers");
     }
+    if (entry.takes & Listen) {
+        command
+            .add_option("--listen", raw.listen,
+                        std::string("where to listen (default ") + DefaultListen +
+                            ", loopback alone; 0.0.0.0:5025 opens it to every network of this PC)")
+            ->check(listenText())
+            ->type_name("ADDRESS:PORT");
+        command
+            .add_option("--idle", raw.idleMs,
+                        "close a client that sends and takes nothing for TIME (default " + durationText(DefaultIdle) + ")")
+            ->transform(timeText(std::chrono::seconds(1), MaximumDuration, "ten years"))
+            ->type_name("TIME");
+    }
     if (entry.takes & Image) {
         command.add_option("LOG", raw.plotInput, "a record that watch --csv wrote")->required()->option_text("(required)");
         command.add_option("OUT", raw.plotOutput, "the image: a .png or .svg file")
@@ -246,6 +273,8 @@ CtlOptions optionsOf(const CommandOptions& command, const RawOptions& raw, const
     options.keepGoing = raw.keepGoing;
     options.csvForce = raw.force;
     options.csvAppend = raw.append;
+    options.listen = raw.listen;
+    options.idle = std::chrono::milliseconds(raw.idleMs);
     options.plotInput = raw.plotInput;
     options.plotOutput = raw.plotOutput;
     options.plotResiduals = raw.residuals;
@@ -302,12 +331,17 @@ std::string unexpected(const std::vector<std::string>& words)
 
 } // namespace
 
+std::string versionText(bool simulated)
+{
+    return std::string(Version) + (simulated ? " (simulated printer ports)" : "");
+}
+
 CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std::string& program, CtlDriver driver,
                            const std::string& manual)
 {
     const std::string bench = driver.simulated() ? " on the simulated bench" : " on a PC printer port";
     CLI::App app{program + ": the QX-580 counter/timer module" + bench + ", from a shell", program};
-    app.set_version_flag("-V,--version", program + " " + Version + (driver.simulated() ? " (simulated printer ports)" : ""));
+    app.set_version_flag("-V,--version", program + " " + versionText(driver.simulated()));
     app.require_subcommand(1, 1);
     app.footer(topHelpFooter(program, driver, manual));
     SharedValues beforeValues;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-enum class CtlCommand { Read, Start, Stop, Reset, Find, Watch, Doctor, Plot, PowerCycle };
+#include "cli/serve/ScpiServer.h"
+
+enum class CtlCommand { Read, Start, Stop, Reset, Find, Watch, Doctor, Serve, Plot, PowerCycle };
 
 struct CtlOptions {
     CtlCommand command = CtlCommand::Read;
@@ -26,6 +28,10 @@ struct CtlOptions {
     bool csvForce = false;
     bool csvAppend = false;
     bool keepGoing = false;
+
+    // serve: where it listens, and how long a client may stay silent.
+    std::string listen;
+    std::chrono::milliseconds idle{DefaultIdle};
 
     std::string plotInput;
     std::string plotOutput;
@@ -55,6 +61,10 @@ inline constexpr auto MinimumInterval = std::chrono::milliseconds(10);
 inline constexpr auto MaximumInterval = std::chrono::milliseconds(21'474'000);
 // Ten years, far beyond any run, and far below where the watch's nanoseconds would overflow.
 inline constexpr auto MaximumDuration = std::chrono::milliseconds(std::chrono::hours(24 * 3653));
+
+// The version as --version gives it after the program's name: "1.0.0", or "1.0.0 (simulated printer
+// ports)" on the simulated driver library.
+std::string versionText(bool simulated);
 
 // `arguments` without the program name; `program` names it in help and errors, which end with `manual`,
 // how this copy opens its manual page.

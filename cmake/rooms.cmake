@@ -5,7 +5,9 @@
 #  room            may include
 set(QX_ROOM_RULES
   "app             measure settings startup port"
-  "cli             measure settings startup port"
+  "cli             cli/serve measure settings startup port"
+  "cli/serve       cli/scpi measure settings port"
+  "cli/scpi"
   "cli/plot        cli settings startup"
   "measure         port"
   "settings"
@@ -17,5 +19,5 @@ set(QX_ROOM_RULES
   "kernel          sim port"
   "tests           *"
   "bench           *"
-  "fuzz            settings"
+  "fuzz            settings cli/scpi"
 )

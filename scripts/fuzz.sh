@@ -15,7 +15,7 @@ cmake --build --preset fuzz
 findings=build-fuzz/findings
 mkdir -p "$findings"
 failed=0
-for target in integer_text_fuzz profile_read_fuzz; do
+for target in integer_text_fuzz profile_read_fuzz scpi_message_fuzz; do
   corpus=$(mktemp -d)
   log=$(mktemp)
   seeds=fuzz/seeds/${target%_*_fuzz}

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 scripts/setup/install-deps.sh
 cmake --preset release -DQX_TESTS=ON >/dev/null # the benchmarks, which a release build for installing may leave out
 cmake --build --preset release --target port_bench linux_bench window_bench watch_bench tick_intervals sim_memory \
-  settings_bench plot_bench >/dev/null
+  settings_bench plot_bench serve_bench >/dev/null
 
 export QX580_SIM_BENCH=private   # never the simulated bench that the user's programs share
 results=$(mktemp)
@@ -73,6 +73,11 @@ echo
 tests/kernel/run.sh build-release |
   sed -n -e 's/^FIGURE \(claim-cost\|port-held\|probe-cost\|access-cost\): /in the kernel VM, release build: /p' \
     -e 's/^CHECK claims-per-poll: [a-zA-Z]* - /in the kernel VM, release build: /p'
+
+echo
+# The instrument server: one compound message through the SCPI layer, and one READ? over loopback,
+# answered by the server's round with its untorn reading on the demo bench.
+build-release/bench/serve_bench 2>/dev/null
 
 echo
 # Loading and saving settings files of 1 and 100 MB of blank lines: time, and peak heap per file byte.

@@ -18,6 +18,7 @@ rest=(
   qemu-system-x86 busybox-static cpio make xz-utils kmod passwd login
   librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db
   python3 python3-pandas
+  python3-pyvisa python3-pyvisa-py lxi-tools
 )
 
 case "${1:-all}" in

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CtlHabits, ::testing::Values(
     HabitCase{"help_of_a_command", {"help", "watch"}, 0,
               "a reading every --interval into a record, and the module clock's rate in ppm"},
     HabitCase{"help_of_no_such_command", {"help", "bogus"}, 2,
-              "qx580ctl: COMMAND: bogus not in {read,start,stop,reset,find,watch,doctor,plot,power-cycle}; "
+              "qx580ctl: COMMAND: bogus not in {read,start,stop,reset,find,watch,doctor,serve,plot,power-cycle}; "
               "see qx580ctl help --help"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,127 @@
+// ScpiSession: SCPI's tree rules for compound messages, and the common commands on the status registers.
+#include "cli/scpi/ScpiSession.h"
+
+#include "cli/scpi/ScpiCall.h"
+#include "cli/scpi/ScpiError.h"
+#include "cli/scpi/ScpiMessage.h"
+#include "cli/scpi/ScpiNode.h"
+
+void ScpiSession::error(int code, std::string_view detail)
+{
+    errors_.push(code, detail);
+    if (code <= -100 && code > -200)
+        eventStatus_ |= CommandError;
+    else if (code <= -200 && code > -300)
+        eventStatus_ |= ExecutionError;
+    else if (code <= -300 && code > -400)
+        eventStatus_ |= DeviceError;
+    else if (code <= -400 && code > -500)
+        eventStatus_ |= QueryError;
+}
+
+std::string ScpiSession::execute(std::string_view message)
+{
+    const ScpiMessage parsed = parseScpiMessage(message);
+    responses_.clear();
+    // every message starts at the root; each header after a ";" starts where the one before it ended,
+    // unless it begins with ":"; common commands leave the path alone
+    const ScpiNode* path = &root_;
+    bool abandoned = false;
+    for (const ScpiUnit& unit : parsed.units) {
+        if (unit.header.common) {
+            if (!runCommon(unit)) {
+                error(ScpiError::UndefinedHeader, unit.header.text());
+                abandoned = true;
+                break;
+            }
+            continue;
+        }
+        const auto found = (unit.header.rooted ? root_ : *path).find(unit.header.mnemonics, unit.header.query);
+        if (!found) {
+            error(ScpiError::UndefinedHeader, unit.header.text());
+            abandoned = true;
+            break;
+        }
+        ScpiCall call(*this, unit);
+        (*found->handler)(call);
+        path = found->path;
+    }
+    if (parsed.error && !abandoned)
+        error(parsed.error->code, parsed.error->detail);
+    if (responses_.empty())
+        return {};
+    std::string response;
+    for (const std::string& unit : responses_)
+        response += (response.empty() ? "" : ";") + unit;
+    responses_.clear();
+    return response + "\n";
+}
+
+std::uint8_t ScpiSession::statusByte() const
+{
+    std::uint8_t status = 0;
+    if (errors_.count())
+        status |= ErrorAvailable;
+    if (eventStatus_ & eventEnable_)
+        status |= EventSummary;
+    if (status & serviceEnable_ & ~ServiceRequest)
+        status |= ServiceRequest;
+    return status;
+}
+
+bool ScpiSession::runCommon(const ScpiUnit& unit)
+{
+    const std::string& name = unit.header.mnemonics.front();
+    const auto is = [&](std::string_view common, bool query) {
+        return unit.header.query == query && scpiMnemonicMatches(common, name);
+    };
+    ScpiCall call(*this, unit);
+    const ScpiRange byte{0, 255, 0};
+    if (is("CLS", false)) {
+        if (call.expect(0, 0)) {
+            errors_.clear();
+            eventStatus_ = 0;
+        }
+    } else if (is("ESE", false)) {
+        if (const auto value = call.expect(1, 1) ? call.integer(0, byte) : std::nullopt)
+            eventEnable_ = static_cast<std::uint8_t>(*value);
+    } else if (is("ESE", true)) {
+        if (call.expect(0, 0))
+            respond(std::to_string(eventEnable_));
+    } else if (is("ESR", true)) {
+        if (call.expect(0, 0)) {
+            respond(std::to_string(eventStatus_));
+            eventStatus_ = 0;
+        }
+    } else if (is("IDN", true)) {
+        if (call.expect(0, 0))
+            respond(device_.identity());
+    } else if (is("OPC", false)) {
+        // every operation here is complete when its command returns
+        if (call.expect(0, 0))
+            eventStatus_ |= OperationComplete;
+    } else if (is("OPC", true)) {
+        if (call.expect(0, 0))
+            respond("1");
+    } else if (is("RST", false)) {
+        if (call.expect(0, 0))
+            device_.reset();
+    } else if (is("SRE", false)) {
+        if (const auto value = call.expect(1, 1) ? call.integer(0, byte) : std::nullopt)
+            serviceEnable_ = static_cast<std::uint8_t>(*value & ~ServiceRequest);
+    } else if (is("SRE", true)) {
+        if (call.expect(0, 0))
+            respond(std::to_string(serviceEnable_));
+    } else if (is("STB", true)) {
+        if (call.expect(0, 0))
+            respond(std::to_string(statusByte()));
+    } else if (is("TST", true)) {
+        if (call.expect(0, 0))
+            respond(std::to_string(device_.selfTest()));
+    } else if (is("WAI", false)) {
+        call.expect(0, 0); // nothing is ever pending
+    } else {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+// Serve: qx580ctl serve, from its listening socket to the stop request.
+#pragma once
+
+#include <chrono>
+#include <ostream>
+#include <string>
+
+#include "cli/serve/InstrumentClient.h"
+#include "cli/serve/ListenAddress.h"
+
+struct ServeSettings {
+    ListenAddress listen;
+    std::chrono::nanoseconds idle;
+    // The program's name, first on each of its log lines.
+    std::string program;
+};
+
+// Serves until SIGINT or SIGTERM. Its first line on `out` names the address it listens on (the port
+// that the system chose, for port 0); then a line on `log` for each client that comes and goes.
+// Returns 0 after a stop request, 1 where it cannot listen.
+int runServe(const InstrumentSetup& setup, const ServeSettings& settings, std::ostream& out, std::ostream& log);

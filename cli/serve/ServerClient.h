@@ -1,0 +1,19 @@
+// ServerClient: what the server asks of one connected client's session: an answer to each line, and its own timed work.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class ServerClient {
+public:
+    virtual ~ServerClient() = default;
+    // One message, the line without its end; the response with its line end, or nothing.
+    virtual std::string message(std::string_view line) = 0;
+    // When the client's own work falls due next on the server's monotonic clock (its watch's next
+    // reading); nullopt while it has none.
+    virtual std::optional<std::chrono::nanoseconds> due() const { return std::nullopt; }
+    // The work that due() named, done.
+    virtual void runDue() {}
+};

@@ -1,0 +1,74 @@
+// Any bytes as one program message, split at line ends as the server splits them, run against a tree
+// with every kind of parameter: no crash, one line per answered message, a queue that stays bounded.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "cli/scpi/ScpiCall.h"
+#include "cli/scpi/ScpiErrorQueue.h"
+#include "cli/scpi/ScpiNode.h"
+#include "cli/scpi/ScpiResponse.h"
+#include "cli/scpi/ScpiSession.h"
+#include "cli/scpi/ScpiSystem.h"
+
+namespace {
+
+class FuzzDevice : public ScpiDevice {
+public:
+    std::string identity() override { return "Fuzz,QX-580,0,0"; }
+    void reset() override {}
+    int selfTest() override { return 0; }
+};
+
+const ScpiNode& tree()
+{
+    static ScpiNode root = [] {
+        ScpiNode top;
+        addScpiSystemNodes(top);
+        ScpiNode& route = top.add("ROUTe");
+        route.add("ADDRess").onCommand([](ScpiCall& call) {
+            if (call.expect(1, 1))
+                call.integer(0, {0, 255, 132});
+        });
+        route.add("PORT").onCommand([](ScpiCall& call) {
+            if (call.expect(1, 1))
+                call.choice(0, {"LPT1", "LPT2"});
+        });
+        top.add("SENSe", true).add("RATE").add("INTerval", true).onCommand([](ScpiCall& call) {
+            if (const auto value = call.expect(1, 2) ? call.number(0, {0.01, 100, 0.1}, {{"S", 1}, {"MS", 1e-3}})
+                                                     : std::nullopt)
+                call.respond(ScpiResponse::real(*value));
+        });
+        top.add("STATe").onCommand([](ScpiCall& call) {
+            if (call.expect(1, 1))
+                call.boolean(0);
+        });
+        return top;
+    }();
+    return root;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzDevice device;
+    ScpiSession session(tree(), device);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::size_t start = 0;
+    while (start <= input.size()) {
+        const std::size_t end = std::min(input.find('\n', start), input.size());
+        const std::string response = session.execute(input.substr(start, end - start));
+        if (!response.empty() && (response.back() != '\n' || response.find('\n') != response.size() - 1))
+            std::abort();
+        start = end + 1;
+    }
+    if (session.errors().count() > ScpiErrorQueue::Capacity)
+        std::abort();
+    while (session.errors().count())
+        if (session.errors().next().size() > 255)
+            std::abort();
+    return 0;
+}

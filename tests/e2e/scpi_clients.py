@@ -1,0 +1,124 @@
+#!/usr/bin/python3
+"""Real SCPI clients that nobody here wrote, against qx580ctl-sim serve on a bench of the test's own.
+
+Usage: scpi_clients.py QX580CTL-SIM pyvisa|lxi. PyVISA with its pure-Python backend asks *IDN?, takes a
+reading that agrees with `qx580ctl-sim read` beside it, sends Stop, Start and Reset that `read` sees,
+and a bad command that SYSTem:ERRor? then names; lxi-tools' raw-socket mode asks *IDN? and a reading.
+Exits 77 where the client is not installed.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+program, client = sys.argv[1], sys.argv[2]
+if client == "pyvisa":
+    try:
+        import pyvisa
+        import pyvisa_py  # noqa: F401  the backend that "@py" names
+    except ImportError:
+        print("PyVISA with pyvisa-py is not installed")
+        sys.exit(77)
+elif shutil.which("lxi") is None:
+    print("lxi-tools is not installed")
+    sys.exit(77)
+
+IDENTITY = "The Timer QX-580 developers,QX-580,LPT1 132,"
+place = tempfile.mkdtemp()
+ctl = os.path.join(place, os.path.basename(program))
+shutil.copy(program, ctl)  # a folder of its own, with a settings file of its own beside it
+with open(os.path.join(place, "qx580.ini"), "w") as ini:
+    ini.write("[Setup]\nPort=LPT1\nAddress=132\n")
+# one bench file for the server and the reads beside it, and nobody else
+environment = dict(os.environ, QX580_SIM_BENCH=os.path.join(place, "bench"))
+server = subprocess.Popen([ctl, "serve", "--listen", "127.0.0.1:0"], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, env=environment)
+
+
+def fail(message):
+    print("FAIL:", message)
+    server.terminate()
+    print("server's log:", server.communicate(timeout=10)[1])
+    sys.exit(1)
+
+
+def ctl_read():
+    """The count that `qx580ctl-sim read` gives beside the server."""
+    done = subprocess.run([ctl, "read"], capture_output=True, text=True, env=environment, timeout=20)
+    found = re.search(r"  count (\d+)  ", done.stdout)
+    if done.returncode != 0 or not found:
+        fail(f"read: status {done.returncode}, out {done.stdout!r}, err {done.stderr!r}")
+    return int(found.group(1))
+
+
+line = server.stdout.readline()
+listening = re.match(r".* serve: listening on 127\.0\.0\.1:(\d+)$", line.strip())
+if not listening:
+    fail(f"no listening line: {line!r}")
+port = listening.group(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+
+
+if client == "pyvisa":
+    resources = pyvisa.ResourceManager("@py")
+    instrument = resources.open_resource(f"TCPIP::127.0.0.1::{port}::SOCKET", read_termination="\n",
+                                         write_termination="\n", timeout=5000)
+    identity = instrument.query("*IDN?")
+    check(identity.startswith(IDENTITY), f"*IDN? gave {identity!r}")
+
+    # running: the server's readings bracket the one that read makes between them
+    instrument.query("INIT;*OPC?")
+    before = instrument.query_ascii_values("READ?")
+    beside = ctl_read()
+    after = instrument.query_ascii_values("READ?")
+    check(before[0] <= beside <= after[0], f"read gave {beside}, between the server's {before} and {after}")
+    check(abs(before[1] - before[0] / 100000) < 1e-9, f"READ? seconds are not count / 100 000: {before}")
+    check(abs(before[2] - time.time()) < 60, f"READ? UTC is not now: {before}")
+
+    # Stop: read sees the count stand, at the server's own value. Starting read takes milliseconds, in
+    # which a running module counts hundreds, so no wait is needed for a move to show.
+    instrument.write("ABOR")
+    held = int(instrument.query("MEAS:COUN?"))
+    check(ctl_read() == held, f"after ABORt read moved from {held}")
+    # Start: read sees it move on; *OPC? answers once the commands before it are done, as a write alone
+    # does not wait for them
+    check(instrument.query("INIT;*OPC?") == "1", "INIT;*OPC? did not answer 1")
+    check(ctl_read() > held, "after INITiate read did not move on")
+    # Reset of a stopped module: read sees 0 and the server agrees
+    instrument.query("ABOR;:TOT:CLE;*OPC?")
+    check(ctl_read() == 0, "after the reset read is not 0")
+    check(instrument.query("MEAS:COUN?") == "0", "after the reset MEAS:COUN? is not 0")
+
+    instrument.write("MEASure:FREQuency?")
+    error = instrument.query("SYST:ERR?")
+    check(error == '-113,"Undefined header;MEASure:FREQuency?"', f"SYST:ERR? gave {error!r}")
+    check(instrument.query("SYST:ERR?") == '0,"No error"', "the queue holds more than the one error")
+    instrument.close()
+else:
+    def lxi(command):
+        done = subprocess.run(["lxi", "scpi", "--raw", "--address", "127.0.0.1", "--port", port, command],
+                              capture_output=True, text=True, timeout=20)
+        check(done.returncode == 0, f"lxi {command}: status {done.returncode}, err {done.stderr!r}")
+        return done.stdout.strip()
+
+    identity = lxi("*IDN?")
+    check(identity.startswith(IDENTITY), f"lxi *IDN? gave {identity!r}")
+    before = ctl_read()
+    reading = lxi("READ?")
+    after = ctl_read()
+    fields = reading.split(",")
+    check(len(fields) == 3 and before <= int(fields[0]) <= after,
+          f"lxi READ? gave {reading!r}, not a count between read's {before} and {after}")
+
+server.terminate()
+log = server.communicate(timeout=10)[1]
+check(server.returncode == 0 and log.rstrip().endswith("serve: stopped"), f"server ended {server.returncode}: {log}")
+shutil.rmtree(place)
+print(f"{client} talked to the instrument as expected")
