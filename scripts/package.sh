@@ -2,7 +2,7 @@
 # Makes the Debian package build-package/qx580_<version>_<arch>.deb with CPack, from a release build for
 # the prefix /usr with Debian's hardening flags. With --check it then runs lintian on the package, and
 # desktop-file-validate and appstreamcli validate on the files it holds, and checks that it holds the
-# documents of /usr/share/doc/qx580/.
+# documents of /usr/share/doc/qx580/ and the server's systemd unit, which it leaves disabled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +32,14 @@ listing=$(dpkg-deb -c "$deb")
 for document in README.md hardware.md troubleshooting.md; do
   grep -q " \./usr/share/doc/qx580/$document\$" <<<"$listing" || { echo "$deb lacks /usr/share/doc/qx580/$document"; exit 1; }
 done
+
+# The server's unit, left disabled: no maintainer script of the package enables or starts it.
+unit=./usr/lib/systemd/system/qx580ctl-serve.service
+grep -q " $unit\$" <<<"$listing" || { echo "$deb lacks ${unit#.}"; exit 1; }
+if dpkg-deb --ctrl-tarfile "$deb" | tar -xO --wildcards './*inst' './*rm' 2>/dev/null | grep -q -e systemctl -e deb-systemd; then
+  echo "$deb enables or starts a service on install"
+  exit 1
+fi
 
 contents=$(mktemp -d)
 trap 'rm -rf "$contents"' EXIT
