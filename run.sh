@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/install-deps.sh programs
+scripts/setup/install-deps.sh programs
 options=()
 [ -f build/CMakeCache.txt ] || options=(-DQX_TESTS=OFF -DQX_PACKAGING=OFF)
 cmake --preset dev "${options[@]}" >/dev/null

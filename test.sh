@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/install-deps.sh
+scripts/setup/install-deps.sh
 
 # Explicitly on: a build folder that ./run.sh configured first has them off, and the cache keeps that.
 everything=(-DQX_TESTS=ON -DQX_PACKAGING=ON)

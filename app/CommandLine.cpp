@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "Version.h"
-#include "port/PortLib.h"
 
 namespace {
 
@@ -88,8 +87,6 @@ CommandLineOutcome exitWith(int code, std::string output, std::string error)
 }
 
 } // namespace
-
-bool simulatedDriverLibrary() { return SimBenchPowerCycle != nullptr; }
 
 std::string ctlName(const ProgramIdentity& program) { return program.simulated ? "qx580ctl-sim" : "qx580ctl"; }
 

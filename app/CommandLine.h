@@ -26,10 +26,6 @@ struct ProgramIdentity {
     bool simulated = false;
 };
 
-// True where the driver library the program is linked with is the simulated one: it alone has the
-// bench's power switch. The two programs differ only in that library.
-bool simulatedDriverLibrary();
-
 // The command line on the same driver library: qx580ctl-sim beside the simulated one, else qx580ctl.
 std::string ctlName(const ProgramIdentity& program);
 

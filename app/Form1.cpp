@@ -28,11 +28,15 @@
 #include "measure/CounterPoll.h"
 #include "measure/ModuleCommands.h"
 #include "measure/ModuleSearch.h"
-#include "app/Polling.h"
 #include "measure/WallClock.h"
 #include "port/VicPort.h"
 
 namespace {
+
+// The window's titles while it polls and while it is paused, and the poll's period.
+constexpr const char* RunningTitle = "Timer QX-580";
+constexpr const char* PausedTitle = "Timer QX-580 (Pause)";
+constexpr int PollIntervalMs = 100;
 
 constexpr QPoint WindowPosition(319, 133);
 constexpr QSize OuterSize(217, 219);
@@ -99,7 +103,7 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
 {
     setObjectName("Form1");
     fit_ = new WindowFit(this, [this](QSize frame) { return drawnSize(frame); });
-    setWindowTitle(Polling::RunningTitle);
+    setWindowTitle(RunningTitle);
     setWindowIcon(WindowIconEngine::icon());
     setFont(windowFont());
     createControls();
@@ -108,7 +112,7 @@ TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* pa
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(Polling::IntervalMs);
+    Timer1->setInterval(PollIntervalMs);
     Timer1->start();
     connectHandlers();
     move(WindowPosition);
@@ -230,17 +234,10 @@ void TForm1::handle(void (TForm1::*handler)())
     }
 }
 
-void TForm1::SetPort(std::uint8_t registerAddress, std::uint8_t value) { Bus.SetPort(registerAddress, value); }
-
-std::uint8_t TForm1::ReadPort(std::uint8_t registerAddress) { return Bus.ReadPort(registerAddress); }
-
-bool TForm1::BeginAction(PortWait wait) { return Bus.BeginAction(wait); }
-
-void TForm1::EndAction() { Bus.EndAction(); }
-
-std::string TForm1::PortLine() { return PortDriver ? Bus.PortLine() : std::string(); }
-
-bool TForm1::PortReached() { return PortDriver && Bus.PortReached(); }
+PrinterPortBus TForm1::moduleBus()
+{
+    return PortDriver ? PrinterPortBus(*PortDriver, PortName) : PrinterPortBus(PortName);
+}
 
 void TForm1::LoadSettings()
 {
@@ -256,7 +253,6 @@ void TForm1::FormCreate()
 {
     LoadSettings();
     PortDriver = std::make_unique<TVicPort>();
-    Bus.useDriver(PortDriver.get());
     PortDriver->OpenDriver(); // a failed open is carried on with; reads then give what the driver gives
     ComboBox1->setCurrentIndex(0);
     if (PortName == "LPT2")
@@ -278,7 +274,6 @@ void TForm1::shutDown()
     Timer1->stop();
     if (PortDriver)
         PortDriver->CloseDriver();
-    Bus.useDriver(nullptr);
     PortDriver.reset();
     shutDown_ = true;
 }
@@ -329,7 +324,8 @@ QSize TForm1::drawnSize(QSize frame) const
 
 void TForm1::Timer1Timer()
 {
-    const CounterReadout readout = pollCounter(*this, ModuleAddress, Stopwatch, clock_);
+    PrinterPortBus bus = moduleBus();
+    const CounterReadout readout = pollCounter(bus, ModuleAddress, Stopwatch, clock_);
     Label3->setCaption(QString::fromStdString(readout.countText));
     Label7->setCaption(QString::fromStdString(readout.moduleTimeText));
     Label9->setCaption(QString::fromStdString(readout.internalTimeText));
@@ -339,7 +335,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::showPortState()
 {
-    StatusText->setLine(QString::fromStdString(portState_.text(PortLine())));
+    StatusText->setLine(QString::fromStdString(portState_.text(moduleBus().PortLine())));
 }
 
 void TForm1::enableTimer1()
@@ -356,7 +352,7 @@ void TForm1::Run1Click()
     Pause1->setChecked(false);
     Run1->setChecked(true);
     enableTimer1();
-    setWindowTitle(Polling::RunningTitle);
+    setWindowTitle(RunningTitle);
 }
 
 void TForm1::Pause1Click()
@@ -366,16 +362,31 @@ void TForm1::Pause1Click()
     Timer1->stop();
     Label3->setCaption({});
     Label7->setCaption({});
-    setWindowTitle(Polling::PausedTitle);
+    setWindowTitle(PausedTitle);
     portState_.forget();
     showPortState();
 }
 
-void TForm1::Button1Click() { sendModuleCommand(ModuleCommand::Start, *this, ModuleAddress, Stopwatch, clock_); }
+void TForm1::Button1Click()
+{
+    PrinterPortBus bus = moduleBus();
+    sendModuleCommand(ModuleCommand::Start, bus, ModuleAddress);
+    Stopwatch.start(clockSeconds(clock_)); // the clock once the write has completed
+}
 
-void TForm1::Button2Click() { sendModuleCommand(ModuleCommand::Stop, *this, ModuleAddress, Stopwatch, clock_); }
+void TForm1::Button2Click()
+{
+    PrinterPortBus bus = moduleBus();
+    sendModuleCommand(ModuleCommand::Stop, bus, ModuleAddress);
+    Stopwatch.stop(clockSeconds(clock_));
+}
 
-void TForm1::Button3Click() { sendModuleCommand(ModuleCommand::Reset, *this, ModuleAddress, Stopwatch, clock_); }
+void TForm1::Button3Click()
+{
+    PrinterPortBus bus = moduleBus();
+    sendModuleCommand(ModuleCommand::Reset, bus, ModuleAddress);
+    Stopwatch.reset(clockSeconds(clock_));
+}
 
 void TForm1::ComboBox1Change()
 {
@@ -403,7 +414,8 @@ void TForm1::Helpindex1Click()
 
 void TForm1::Findaddress1Click()
 {
-    const std::string message = searchModules(*this, PortName);
+    PrinterPortBus bus = moduleBus();
+    const std::string message = searchModules(bus, PortName);
     QMessageBox box(QMessageBox::Information, "Information", QString::fromStdString(message), QMessageBox::Ok, this);
     box.setObjectName("FindAddressBox");
     box.setTextFormat(Qt::PlainText); // the port name comes from the settings file as it was written

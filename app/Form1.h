@@ -26,7 +26,7 @@ class TVicPort;
 class WallClock;
 class WindowFit;
 
-class TForm1 final : public QMainWindow, public RegisterBus {
+class TForm1 final : public QMainWindow {
     Q_OBJECT
 public:
     // `programDirectory` (with its separator) is the executable's, which places the settings and help files;
@@ -39,15 +39,6 @@ public:
     std::string PortName;
     std::uint8_t ModuleAddress = 0;
     TStopwatch Stopwatch;
-
-    // The module bus on the port that PortName picks at this call, through PortDriver while it exists; the
-    // same bus as every other program's.
-    void SetPort(std::uint8_t registerAddress, std::uint8_t value) override;
-    std::uint8_t ReadPort(std::uint8_t registerAddress) override;
-    bool BeginAction(PortWait wait) override;
-    void EndAction() override;
-    std::string PortLine() override;
-    bool PortReached() override;
 
     void LoadSettings();
     void SaveSettings();
@@ -81,6 +72,9 @@ private:
     void enableTimer1();
     // Shut-down after the save: the poll stops, then the driver is closed and destroyed.
     void shutDown();
+    // The module bus on the port that PortName picks at each access, through PortDriver while it exists:
+    // the same bus as every other program's.
+    PrinterPortBus moduleBus();
     // The status bar's line on the port that PortName picks now.
     void showPortState();
     // Scales the layout to the window's font; runs again whenever the font changes.
@@ -88,7 +82,6 @@ private:
     // The drawn outer size, scaled, less the window manager's frame.
     QSize drawnSize(QSize frame) const;
 
-    PrinterPortBus Bus{PortName}; // over PortDriver from FormCreate to shut-down
     const std::string programDirectory_;
     const WallClock& clock_;
     FormLayout layout_;

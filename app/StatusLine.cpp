@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "app/CommandLine.h"
+#include "port/VicPort.h"
 
 namespace {
 constexpr std::string_view Separator = "; ";

@@ -1,11 +1,34 @@
-// WindowFit: the window's geometry from ScreenFit, on the room of the screen the window is on.
+// WindowFit: each axis fitted on its own, the length shrunk to the room and then the start moved into it,
+// on the room of the screen the window is on.
 #include "app/WindowFit.h"
 
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
-#include "app/ScreenFit.h"
+namespace {
+
+struct Span {
+    int start;
+    int length; // of the inner part
+};
+
+Span fitSpan(int start, int inner, int frame, int roomStart, int roomLength)
+{
+    const int length = std::max(1, std::min(inner, roomLength - frame));
+    const int end = roomStart + roomLength - (length + frame);
+    return {std::max(roomStart, std::min(start, end)), length};
+}
+
+} // namespace
+
+ScreenFit fitOnScreen(ScreenPoint place, ScreenSize inner, ScreenSize frame, ScreenRect room)
+{
+    const Span x = fitSpan(place.x, inner.width, frame.width, room.topLeft.x, room.size.width);
+    const Span y = fitSpan(place.y, inner.height, frame.height, room.topLeft.y, room.size.height);
+    return {{x.start, y.start}, {x.length, y.length}};
+}
 
 WindowFit::WindowFit(QWidget* window, std::function<QSize(QSize frame)> wanted)
     : QObject(window), window_(window), wanted_(std::move(wanted))

@@ -6,8 +6,9 @@
 #include "app/CommandLine.h"
 #include "app/Form1.h"
 #include "app/InterruptClose.h"
+#include "port/VicPort.h"
 #include "settings/ProgramDirectory.h"
-#include "settings/StandardDescriptors.h"
+#include "startup/StandardDescriptors.h"
 #include "measure/WallClock.h"
 
 int main(int argc, char* argv[])

@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
     using namespace std::chrono_literals;
     QApplication application(argc, argv);
     SteppedClock clock;
-    SimDriver::replaceBench(SimDriver::demoBench(clock)); // the program's own bench, on the stepped clock
+    SimDriver::replaceBench(SimBench::demo(clock)); // the program's own bench, on the stepped clock
     TempDir programDirectory;
     TForm1 form(programDirectory.directory(), clock);
     form.show();

@@ -11,7 +11,6 @@
 #include "measure/WallClock.h"
 #include "port/ModuleRegisters.h"
 #include "port/PortHold.h"
-#include "port/PrinterPort.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
 
@@ -67,7 +66,7 @@ void PollTickClaimedPerSequence(benchmark::State& state)
     FakeKernelBus fake;
     claimsCounted(state, fake, [&] {
         for (std::uint8_t offset = 0; offset < ModuleRegisters::CountBytes; ++offset)
-            benchmark::DoNotOptimize(readModuleRegister(fake.driver, fake.portName, static_cast<std::uint8_t>(132 + offset)));
+            benchmark::DoNotOptimize(fake.bus.ReadRegister(static_cast<std::uint8_t>(132 + offset)));
     });
 }
 

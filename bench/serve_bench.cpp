@@ -16,7 +16,7 @@
 #include "cli/serve/InstrumentClient.h"
 #include "cli/serve/ListenAddress.h"
 #include "cli/serve/ScpiServer.h"
-#include "measure/MonotonicClock.h"
+#include "port/MonotonicClock.h"
 #include "measure/WallClock.h"
 #include "port/VicPort.h"
 

@@ -11,8 +11,8 @@
 #include "cli/SignalPace.h"
 #include "cli/Watch.h"
 #include "driver/sim/SimDriver.h"
-#include "measure/MonotonicClock.h"
 #include "measure/WallClock.h"
+#include "port/MonotonicClock.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
 

@@ -8,7 +8,7 @@
 #include "Version.h"
 #include "cli/DurationText.h"
 #include "cli/serve/ListenAddress.h"
-#include "port/PortLib.h"
+#include "port/SimBenchLib.h"
 #include "settings/IntegerText.h"
 
 namespace {

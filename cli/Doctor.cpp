@@ -4,16 +4,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <vector>
 
+#include "cli/ModuleTarget.h"
 #include "cli/Pace.h"
 #include "cli/RowStream.h"
 #include "measure/ConsistentCount.h"
 #include "measure/PortState.h"
 #include "port/ModuleRegisters.h"
-#include "port/PrinterPort.h"
+#include "port/PrinterPortBus.h"
+#include "port/PrinterPortRegisters.h"
 #include "port/SetupSteps.h"
 #include "port/VicPort.h"
 #include "port/qx580_bus.h"
@@ -44,28 +45,28 @@ struct ModuleSteps {
 };
 
 // `setupOk` where every step of the port's setup was ok: only then is a silent bus the module's fault.
-ModuleSteps moduleSteps(const DoctorSubject& subject, const CtlContext& context, bool setupOk)
+ModuleSteps moduleSteps(PrinterPortBus& bus, const ModuleTarget& target, const WallClock& clock, Pace& pace,
+                        const std::string& program, bool setupOk)
 {
-    const std::string lpt(printerPortOf(subject.portName));
-    const std::string at = "address " + std::to_string(subject.address) + " on " + lpt;
-    const std::string command = " --port " + lpt + " --address " + std::to_string(subject.address);
-    ConsistentCount reader(subject.bus, subject.address);
-    const std::unique_ptr<Pace> pace = context.makePace();
-    const TimedReading first = reader.readTimed(context.clock, *pace);
+    const std::string lpt(target.lpt());
+    const std::string at = "address " + std::to_string(target.address) + " on " + lpt;
+    const std::string command = " --port " + lpt + " --address " + std::to_string(target.address);
+    ConsistentCount reader(bus, target.address);
+    const TimedReading first = reader.readTimed(clock, pace);
     if (first.count == ModuleRegisters::UnansweredCount && first.consistent && !setupOk)
         return {{false, std::string("module: ") + NoModuleAnswers + " at " + at +
-                            ", as a step above fails: mend that first, then run " + context.program + " doctor again"},
+                            ", as a step above fails: mend that first, then run " + program + " doctor again"},
                 std::nullopt};
     if (first.count == ModuleRegisters::UnansweredCount && first.consistent)
         return {{false, std::string("module: ") + NoModuleAnswers + " at " + at +
-                            ": check the module's power, its cable and its address switches; " + context.program +
+                            ": check the module's power, its cable and its address switches; " + program +
                             " find --port " + lpt + " searches the port (it stops and resets every module on it)"},
                 std::nullopt};
     if (!first.consistent)
         return {{false, "module: every reading at " + at + " was torn; check the cable"}, std::nullopt};
     const SetupStep answers{true, "module: answers at " + at + ", count " + std::to_string(first.count)};
-    pace->waitUntil(pace->sinceOrigin() + Moment);
-    const TimedReading second = reader.readTimed(context.clock, *pace);
+    pace.waitUntil(pace.sinceOrigin() + Moment);
+    const TimedReading second = reader.readTimed(clock, pace);
     if (!second.consistent || second.count == ModuleRegisters::UnansweredCount)
         return {answers, SetupStep{false, "counting: the second reading at " + at +
                                               (second.consistent ? " got no answer" : " was torn") +
@@ -77,7 +78,7 @@ ModuleSteps moduleSteps(const DoctorSubject& subject, const CtlContext& context,
                               " in " + std::to_string(std::lround(seconds * 1000)) + " ms";
     if (ticks == 0)
         return {answers, SetupStep{false, "counting: the module is stopped (" + moved + "); start it: " +
-                                              context.program + " start" + command}};
+                                              program + " start" + command}};
     if (std::abs(rate / double(QX580_COUNTS_PER_SECOND) - 1) > RateTolerance)
         return {answers, SetupStep{false, "counting: " + grouped(rate) + " a second (" + moved + "), not about " +
                                               grouped(QX580_COUNTS_PER_SECOND) +
@@ -87,14 +88,15 @@ ModuleSteps moduleSteps(const DoctorSubject& subject, const CtlContext& context,
 
 } // namespace
 
-int runDoctor(const DoctorSubject& subject, const CtlContext& context)
+int runDoctor(TVicPort& driver, PrinterPortBus& bus, const ModuleTarget& target, const WallClock& clock, Pace& pace,
+              const CtlContext& context)
 {
-    context.out << context.program << " doctor: " << printerPortOf(subject.portName) << ", address " << int(subject.address)
-                << (subject.origin.empty() ? " (from --port and --address)" : subject.origin) << "\n";
+    context.out << context.program << " doctor: " << target.lpt() << ", address " << int(target.address)
+                << (target.origin.empty() ? " (from --port and --address)" : target.origin) << "\n";
     std::vector<SetupStep> steps =
-        SetupStepLines::parse(subject.driver.SetupStepsText(printerPortRegisters(subject.portName).data));
+        SetupStepLines::parse(driver.SetupStepsText(printerPortRegisters(target.portName).data));
     const bool setupOk = std::ranges::all_of(steps, &SetupStep::ok);
-    const ModuleSteps module = moduleSteps(subject, context, setupOk);
+    const ModuleSteps module = moduleSteps(bus, target, clock, pace, context.program, setupOk);
     steps.push_back(module.answers);
     if (module.counts)
         steps.push_back(*module.counts);

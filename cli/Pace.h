@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "measure/MonotonicClock.h"
+#include "port/MonotonicClock.h"
 
 // Its sinceOrigin() is the time since the watch began.
 class Pace : public MonotonicClock {

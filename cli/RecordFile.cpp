@@ -11,6 +11,7 @@
 
 #include "cli/RecordFormat.h"
 #include "cli/RecordText.h"
+#include "measure/SegmentFit.h"
 
 namespace {
 
@@ -231,12 +232,7 @@ std::optional<RecordFile> readRecordFile(const std::string& path, std::string& e
     }
 
     RecordFile record;
-    ClockRateFit fit;
-    bool segmentStart = true;
-    // Whether the last row with a count was a point, which may yet be shown to be a stopped module's by a
-    // stopped row at its count: watch takes such a point back out of its fit, and so does this reader.
-    bool lastPointRunning = false;
-    double lastModuleSeconds = 0;
+    SegmentFit fit;
     std::string unquoted;
     for (LineReader::Got got; (got = lines.next(line)) != LineReader::Got::End;) {
         if (got == LineReader::Got::TooLong)
@@ -248,24 +244,17 @@ std::optional<RecordFile> readRecordFile(const std::string& path, std::string& e
         } else if (record.startUtc.empty()) {
             record.startUtc = std::string(row.utc);
         }
-        if (row.stopped && lastPointRunning && row.moduleSeconds == lastModuleSeconds) {
-            fit.removeLast();
-            segmentStart = segmentStart || record.points.back().segmentStart;
-            record.points.pop_back();
+        if (row.stopped && row.moduleSeconds) {
+            if (fit.stood(*row.moduleSeconds))
+                record.points.pop_back();
+        } else if (!row.fault.empty() || (row.moduleSeconds && !row.point)) {
+            fit.keepLast();
         }
-        if (!row.fault.empty() || row.startsSegment) {
+        if (!row.fault.empty() || row.startsSegment)
             fit.breakSegment();
-            segmentStart = true;
-        }
-        if (!row.fault.empty() || (row.moduleSeconds && !row.point))
-            lastPointRunning = false;
-        if (!row.point)
-            continue;
-        fit.add(row.point->pcSeconds, *row.moduleSeconds);
-        record.points.push_back({row.point->pcSeconds, row.point->offsetMs, segmentStart});
-        segmentStart = false;
-        lastPointRunning = true;
-        lastModuleSeconds = *row.moduleSeconds;
+        if (row.point)
+            record.points.push_back(
+                {row.point->pcSeconds, row.point->offsetMs, fit.add(row.point->pcSeconds, *row.moduleSeconds)});
     }
     if (in.bad()) {
         error = "cannot read " + path + ": " + std::strerror(errno);

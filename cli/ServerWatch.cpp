@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "measure/ConsistentCount.h"
-#include "measure/MonotonicClock.h"
+#include "port/MonotonicClock.h"
 
 ServerWatch::ServerWatch(TVicPort& driver, const std::string& portName, std::uint8_t address,
                          std::chrono::nanoseconds interval, const WallClock& wall, const MonotonicClock& monotonic)

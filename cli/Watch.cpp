@@ -4,12 +4,15 @@
 #include <cstring>
 #include <utility>
 
+#include "cli/ModuleTarget.h"
 #include "cli/Pace.h"
+#include "cli/RecordOutput.h"
 #include "cli/RecordText.h"
 #include "cli/RowStream.h"
 #include "cli/WatchRecord.h"
 #include "measure/ConsistentCount.h"
 #include "measure/WallClock.h"
+#include "port/PrinterPortBus.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ std::string stepLine(const RecordRow& row)
 
 } // namespace
 
-int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
+int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
              WatchStreams streams)
 {
     using std::chrono::nanoseconds;
@@ -90,5 +93,33 @@ int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSe
             break;
     }
     writeSummary(record, reader, streams.reports);
+    return status;
+}
+
+int watchCommand(PrinterPortBus& bus, const ModuleTarget& target, const CtlOptions& options, RecordOutput* record,
+                 const WallClock& clock, Pace& pace, const CtlContext& context)
+{
+    RowStream& rows = record ? record->rows() : context.out;
+    // with the CSV on standard output, everything else goes beside it
+    std::ostream& reports = options.csvPath == "-" ? context.err : context.out;
+    const WatchSettings settings{target.address,    options.interval,
+                                 options.duration,  options.report,
+                                 options.keepGoing, context.program,
+                                 [&] { return target.noAnswerLine(context.program, bus); }};
+    WatchStreams streams{rows, record ? options.csvPath : "standard output", !options.csvPath.empty(), reports,
+                         context.err};
+    if (record) {
+        streams.continues = record->continues();
+        streams.header = record->header();
+        streams.firstAnswer = [record] { return record->takePlace(); };
+    }
+    int status = runWatch(bus, clock, pace, settings, streams);
+    if (record && record->waiting())
+        context.err << context.program << ": " << options.csvPath
+                    << " is left as it was: no answered reading replaced it\n";
+    if (std::string error; record && !record->close(error) && status == 0) {
+        context.err << context.program << ": " << error << "\n";
+        status = 1;
+    }
     return status;
 }

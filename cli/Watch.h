@@ -8,12 +8,16 @@
 #include <ostream>
 #include <string>
 
+#include "cli/CtlContext.h"
+#include "cli/CtlOptions.h"
 #include "cli/RecordFormat.h"
 
 class Pace;
-class RegisterBus;
+class PrinterPortBus;
+class RecordOutput;
 class RowStream;
 class WallClock;
+struct ModuleTarget;
 
 struct WatchSettings {
     std::uint8_t address = 0;
@@ -48,5 +52,10 @@ struct WatchStreams {
 
 // Returns the exit status: 0 at the end of the duration or on a stop request; 1 when no module answered
 // and `keepGoing` is off, or when a row could not be written: the watch ends at once then, with the cause.
-int runWatch(RegisterBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
+int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
              WatchStreams streams);
+
+// qx580ctl watch at `target`: the rows into `record`, the FILE of --csv opened before the port was touched,
+// else onto standard output, with the reports beside them.
+int watchCommand(PrinterPortBus& bus, const ModuleTarget& target, const CtlOptions& options, RecordOutput* record,
+                 const WallClock& clock, Pace& pace, const CtlContext& context);

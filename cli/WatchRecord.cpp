@@ -75,12 +75,8 @@ std::optional<std::uint64_t> WatchRecord::followCount(const TimedReading& readin
     const double limit =
         seconds(ModuleStepLimit + reading.uncertainty + placed_->uncertainty) + ModuleRateLimit * elapsed;
     if (reading.count == placed_->count && elapsed > limit) {
-        if (!placed_->stopped) {
-            // the last reading already held the stopped count: it stood for a part of the time before
-            // it, too little to show as a step, and leaves the fit, as the record's reader leaves it
-            fit_.removeLast();
-            stepped(row);
-        }
+        if (!placed_->stopped)
+            stepped(row); // the last reading already held the stopped count: the fit takes it back
         return standing(reading, row, placed_->ticks, RecordNote::ModuleStopped);
     }
     std::uint64_t ticks = unwrapCount(reading.count, static_cast<double>(placed_->ticks) + elapsed * TicksPerSecond);
@@ -124,6 +120,7 @@ std::optional<std::uint64_t> WatchRecord::standing(const TimedReading& reading, 
 {
     note(row, std::string(why));
     row.ticks = ticks;
+    fit_.stood(static_cast<double>(ticks) / TicksPerSecond);
     placed_ = Placed{reading.count, ticks, reading.monotonic, reading.uncertainty, true};
     return std::nullopt;
 }

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "cli/RecordFormat.h"
-#include "measure/ClockRateFit.h"
 #include "measure/ConsistentCount.h"
+#include "measure/SegmentFit.h"
 
 // Each reading is held against the one before on the PC's monotonic clock, which never steps:
 // - the wall clock minus the monotonic clock moves only when the PC's clock is set (by hand, by ntpd for
@@ -64,7 +64,7 @@ private:
                                           std::string_view why);
     void note(RecordRow& row, const std::string& text);
 
-    ClockRateFit fit_;
+    SegmentFit fit_;
     // Where pc_s counts from: the first reading's time, or that of the record it goes on in.
     std::optional<std::chrono::system_clock::time_point> origin_;
     bool continues_ = false;

@@ -10,10 +10,10 @@
 #include "cli/Ctl.h"
 #include "cli/RowStream.h"
 #include "cli/SignalPace.h"
-#include "measure/MonotonicClock.h"
+#include "port/MonotonicClock.h"
 #include "measure/WallClock.h"
 #include "settings/ProgramDirectory.h"
-#include "settings/StandardDescriptors.h"
+#include "startup/StandardDescriptors.h"
 
 namespace {
 
@@ -51,13 +51,8 @@ int main(int argc, char* argv[])
     const std::filesystem::path absolute = std::filesystem::absolute(path, noCurrentFolder);
     const std::string directory =
         programDirectory((noCurrentFolder ? std::filesystem::path(path) : absolute).parent_path().string() + "/");
-    const CtlContext context{name,
-                             directory,
-                             clock,
-                             monotonic,
+    const CtlProcess process{directory, clock, monotonic,
                              [&monotonic] { return std::make_unique<SignalPace>(monotonic); },
-                             [&](const CtlOptions& options) { return execPlot(directory, options, out, name); },
-                             out,
-                             std::cerr};
-    return runCtl(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), context);
+                             [&](const CtlOptions& options) { return execPlot(directory, options, out, name); }};
+    return runCtl(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), {name, out, std::cerr}, process);
 }

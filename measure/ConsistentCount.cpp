@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "measure/CounterPoll.h"
-#include "measure/MonotonicClock.h"
+#include "port/MonotonicClock.h"
 #include "measure/WallClock.h"
 #include "port/PortHold.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class MonotonicClock;
-class RegisterBus;
+class PrinterPortBus;
 class WallClock;
 
 struct CountReading {
@@ -39,7 +39,7 @@ public:
     static constexpr std::chrono::milliseconds SlowReading{1};
     static constexpr int MaxRetakes = 3;
 
-    ConsistentCount(RegisterBus& bus, std::uint8_t base) : bus_(bus), base_(base) {}
+    ConsistentCount(PrinterPortBus& bus, std::uint8_t base) : bus_(bus), base_(base) {}
 
     CountReading read();
     // Both PC clocks read before and after, the reading's times their middles. The monotonic clock is
@@ -49,7 +49,7 @@ public:
     std::int64_t retakes() const { return retakes_; }
 
 private:
-    RegisterBus& bus_;
+    PrinterPortBus& bus_;
     std::uint8_t base_;
     std::int64_t rereads_ = 0;
     std::int64_t retakes_ = 0;

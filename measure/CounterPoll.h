@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-class RegisterBus;
+class PrinterPortBus;
 class WallClock;
 struct TStopwatch;
 
@@ -17,7 +17,7 @@ struct CounterReadout {
 
 // The four count bytes, the register at `base` lowest; each read once, taken as it comes, the port held
 // for the four.
-std::uint32_t readCount(RegisterBus& bus, std::uint8_t base);
+std::uint32_t readCount(PrinterPortBus& bus, std::uint8_t base);
 // Reads the count, then the clock (only while the stopwatch counts), and makes the texts.
-CounterReadout pollCounter(RegisterBus& bus, std::uint8_t moduleAddress, TStopwatch& stopwatch,
+CounterReadout pollCounter(PrinterPortBus& bus, std::uint8_t moduleAddress, TStopwatch& stopwatch,
                            const WallClock& clock);

@@ -1,37 +1,27 @@
-// ModuleCommands: register of each command and the stopwatch step that follows it.
+// ModuleCommands: the register of each command.
 #include "measure/ModuleCommands.h"
 
-#include "measure/Stopwatch.h"
-#include "measure/WallClock.h"
 #include "port/ModuleRegisters.h"
-#include "port/RegisterBus.h"
+#include "port/PrinterPortBus.h"
 
 namespace {
 
-struct CommandSteps {
-    std::uint8_t offset;
-    void (TStopwatch::*stopwatchStep)(double now);
-};
-
-CommandSteps stepsOf(ModuleCommand command)
+std::uint8_t offsetOf(ModuleCommand command)
 {
     switch (command) {
     case ModuleCommand::Start:
-        return {ModuleRegisters::StartOffset, &TStopwatch::start};
+        return ModuleRegisters::StartOffset;
     case ModuleCommand::Stop:
-        return {ModuleRegisters::StopOffset, &TStopwatch::stop};
+        return ModuleRegisters::StopOffset;
     case ModuleCommand::Reset:
         break;
     }
-    return {ModuleRegisters::ResetOffset, &TStopwatch::reset};
+    return ModuleRegisters::ResetOffset;
 }
 
 } // namespace
 
-void sendModuleCommand(ModuleCommand command, RegisterBus& bus, std::uint8_t moduleAddress,
-                       TStopwatch& stopwatch, const WallClock& clock)
+void sendModuleCommand(ModuleCommand command, PrinterPortBus& bus, std::uint8_t moduleAddress)
 {
-    const CommandSteps steps = stepsOf(command);
-    bus.SetPort(ModuleRegisters::registerAddress(moduleAddress, steps.offset), ModuleRegisters::CommandValue);
-    (stopwatch.*steps.stopwatchStep)(clockSeconds(clock));
+    bus.WriteRegister(ModuleRegisters::registerAddress(moduleAddress, offsetOf(command)), ModuleRegisters::CommandValue);
 }

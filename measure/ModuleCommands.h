@@ -1,15 +1,12 @@
-// ModuleCommands: Start, Stop and Reset, each one register write followed by the stopwatch's step.
+// ModuleCommands: Start, Stop and Reset, each one register write on the module bus.
 #pragma once
 
 #include <cstdint>
 
-class RegisterBus;
-class WallClock;
-struct TStopwatch;
+class PrinterPortBus;
 
 enum class ModuleCommand { Start, Stop, Reset };
 
-// Writes the command's register of the module at `moduleAddress`, then reads the clock once the
-// write has completed and moves the stopwatch.
-void sendModuleCommand(ModuleCommand command, RegisterBus& bus, std::uint8_t moduleAddress,
-                       TStopwatch& stopwatch, const WallClock& clock);
+// Writes the command's register of the module at `moduleAddress`: the value 0, the address alone saying
+// which command it is.
+void sendModuleCommand(ModuleCommand command, PrinterPortBus& bus, std::uint8_t moduleAddress);

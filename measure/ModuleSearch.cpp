@@ -4,7 +4,7 @@
 #include "measure/CounterPoll.h"
 #include "port/ModuleRegisters.h"
 #include "port/PortHold.h"
-#include "port/RegisterBus.h"
+#include "port/PrinterPortBus.h"
 
 namespace {
 constexpr int CandidateStep = 4;
@@ -26,14 +26,14 @@ std::string firstCharacters(std::string text, std::size_t limit)
 }
 } // namespace
 
-bool answersAt(RegisterBus& bus, std::uint8_t base)
+bool answersAt(PrinterPortBus& bus, std::uint8_t base)
 {
-    bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::StopOffset), ModuleRegisters::CommandValue);
-    bus.SetPort(ModuleRegisters::registerAddress(base, ModuleRegisters::ResetOffset), ModuleRegisters::CommandValue);
+    bus.WriteRegister(ModuleRegisters::registerAddress(base, ModuleRegisters::StopOffset), ModuleRegisters::CommandValue);
+    bus.WriteRegister(ModuleRegisters::registerAddress(base, ModuleRegisters::ResetOffset), ModuleRegisters::CommandValue);
     return readCount(bus, base) == 0;
 }
 
-ModuleSearchResult findModuleAddresses(RegisterBus& bus)
+ModuleSearchResult findModuleAddresses(PrinterPortBus& bus)
 {
     // One claim for all the candidates: a print job then waits once, for the whole search, rather than
     // between every two candidates, and the search either runs whole or not at all.
@@ -50,7 +50,7 @@ ModuleSearchResult findModuleAddresses(RegisterBus& bus)
     return {found, true, !found.empty() || bus.PortReached()};
 }
 
-std::string searchModules(RegisterBus& bus, const std::string& portName)
+std::string searchModules(PrinterPortBus& bus, const std::string& portName)
 {
     const ModuleSearchResult result = findModuleAddresses(bus);
     if (!result.completed || !result.reached) {

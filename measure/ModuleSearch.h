@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class RegisterBus;
+class PrinterPortBus;
 
 namespace ModuleSearch {
 // The report passes through a buffer with room for this many characters.
@@ -24,11 +24,11 @@ struct ModuleSearchResult {
 };
 
 // The probe of one candidate: stopped and reset, a module there reads four zero count bytes.
-bool answersAt(RegisterBus& bus, std::uint8_t base);
+bool answersAt(PrinterPortBus& bus, std::uint8_t base);
 // Probes each candidate (0, 4, ... 248), the port held for the whole search, which waits for it longer
 // than a tick.
-ModuleSearchResult findModuleAddresses(RegisterBus& bus);
+ModuleSearchResult findModuleAddresses(PrinterPortBus& bus);
 // The same probes; returns the report of where modules answered, cut to its first MessageLimit
 // characters, or, when the port could not be had or reached, that the search did not complete and the
 // driver's line on why.
-std::string searchModules(RegisterBus& bus, const std::string& portName);
+std::string searchModules(PrinterPortBus& bus, const std::string& portName);

@@ -17,7 +17,12 @@ public:
 
     // The driver's line on the port ("LPT1: /dev/parport0"), and "no module answers" while the last
     // poll read nothing but 0xFF.
-    std::string text(const std::string& driverLine) const;
+    std::string text(const std::string& driverLine) const
+    {
+        if (!silent_)
+            return driverLine;
+        return driverLine.empty() ? NoModuleAnswers : driverLine + "; " + NoModuleAnswers;
+    }
 
 private:
     bool silent_ = false;

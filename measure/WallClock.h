@@ -16,4 +16,10 @@ public:
 
 // Seconds of UTC wall-clock time with millisecond resolution. UTC neither falls back at local midnight
 // nor jumps at daylight-saving changes, yet a deliberate change of the system clock still shows.
-double clockSeconds(const WallClock& clock);
+inline double clockSeconds(const WallClock& clock)
+{
+    using namespace std::chrono;
+    // floor, so that times before 1970 still truncate towards the earlier millisecond
+    const auto ms = floor<milliseconds>(clock.now().time_since_epoch());
+    return static_cast<double>(ms.count()) / 1000.0;
+}

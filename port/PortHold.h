@@ -1,11 +1,11 @@
 // PortHold: the port held on a register bus for the life of one user action.
 #pragma once
 
-#include "port/RegisterBus.h"
+#include "port/PrinterPortBus.h"
 
 class PortHold {
 public:
-    PortHold(RegisterBus& bus, PortWait wait) : bus_(bus), got_(bus.BeginAction(wait)) {}
+    PortHold(PrinterPortBus& bus, PortWait wait) : bus_(bus), got_(bus.BeginAction(wait)) {}
     ~PortHold() { bus_.EndAction(); }
     PortHold(const PortHold&) = delete;
     PortHold& operator=(const PortHold&) = delete;
@@ -14,6 +14,6 @@ public:
     bool got() const { return got_; }
 
 private:
-    RegisterBus& bus_;
+    PrinterPortBus& bus_;
     const bool got_;
 };

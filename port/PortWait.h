@@ -8,6 +8,10 @@
 // which the user started and waits for, waits longer before it says that it could not run.
 enum class PortWait { Brief, Patient };
 
+// The wait that PortSequenceBegin's `patient` flag asks for, and the flag for a wait.
+constexpr PortWait portWaitOf(int patient) { return patient != 0 ? PortWait::Patient : PortWait::Brief; }
+constexpr int patientFlagOf(PortWait wait) { return wait == PortWait::Patient ? 1 : 0; }
+
 struct PortPatience {
     // For another program of ours, which holds the port for one action of its own: a busy machine
     // may hold such a program up in the middle of one for a few scheduler slices.

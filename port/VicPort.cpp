@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "port/PortLib.h"
+#include "port/SimBenchLib.h"
+
+bool simulatedDriverLibrary() { return SimBenchPowerCycle != nullptr; }
 
 TVicPort::~TVicPort() { CloseTVicPort(); }
 
@@ -31,7 +34,7 @@ void TVicPort::WriteByte(std::uint16_t portAddress, std::uint8_t value) { WriteP
 
 bool TVicPort::BeginSequence(std::uint16_t portAddress, PortWait wait)
 {
-    return !PortSequenceBegin || PortSequenceBegin(portAddress, wait == PortWait::Patient ? 1 : 0) != 0;
+    return !PortSequenceBegin || PortSequenceBegin(portAddress, patientFlagOf(wait)) != 0;
 }
 
 void TVicPort::EndSequence(std::uint16_t portAddress)

@@ -13,7 +13,7 @@ case "${1:-}" in
   *) echo "usage: scripts/package.sh [--check]" >&2; exit 2 ;;
 esac
 
-scripts/install-deps.sh
+scripts/setup/install-deps.sh
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake --preset package >/dev/null \

@@ -10,9 +10,9 @@ public:
     // makes or power-cycles.
     static constexpr const char* PpmVariable = "QX580_SIM_PPM";
 
-    CrystalClock(const SimClock& source, double ppm) : source_(source), ppm_(ppm), origin_(source.elapsed()) {}
+    CrystalClock(const SimClock& source, double ppm) : source_(source), ppm_(ppm), origin_(source.sinceOrigin()) {}
 
-    Duration elapsed() const override { return origin_ + through(source_.elapsed() - origin_, ppm_); }
+    Duration sinceOrigin() const override { return origin_ + through(source_.sinceOrigin() - origin_, ppm_); }
 
     // A span of true time as a crystal with the rate error `ppm` counts it. A double keeps the extra
     // time of a month at 1000 ppm within a nanosecond, and turns into an integer far faster than a long

@@ -27,7 +27,7 @@ public:
     static qx580_clock modelClock(const SimClock& clock)
     {
         return {[](const void* context) {
-                    return static_cast<std::uint64_t>(static_cast<const SimClock*>(context)->elapsed().count());
+                    return static_cast<std::uint64_t>(static_cast<const SimClock*>(context)->sinceOrigin().count());
                 },
                 &clock};
     }

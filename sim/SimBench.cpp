@@ -41,3 +41,19 @@ void SimBench::makeEmpty(SimBenchState& state)
     qx580_bus_init(&state.lpt1);
     qx580_bus_init(&state.lpt2);
 }
+
+void SimBench::wireDemo()
+{
+    addModule(lpt1_, 132);
+    addModule(lpt2_, 0);
+    addModule(lpt2_, 4);
+}
+
+std::unique_ptr<SimBench> SimBench::demo(const SimClock& clock)
+{
+    auto bench = std::make_unique<SimBench>(clock);
+    bench->wireDemo();
+    bench->lpt1_.setRecording(false);
+    bench->lpt2_.setRecording(false);
+    return bench;
+}

@@ -35,6 +35,13 @@ public:
     // Both ports of `state` powered on with no module wired.
     static void makeEmpty(SimBenchState& state);
 
+    // The demo bench's modules, which a new bench of the simulated driver library has: DemoWiring.
+    void wireDemo();
+    static constexpr const char* DemoWiring = "a module at 132 on LPT1 and modules at 0 and 4 on LPT2";
+    // The demo bench of a bench of its own on `clock`, every module counting from 0, keeping no record
+    // of the accesses: a program polls for as long as it runs, and the record would grow without end.
+    static std::unique_ptr<SimBench> demo(const SimClock& clock);
+
 private:
     SimBench(std::unique_ptr<SimBenchState> own, const SimClock& clock);
 

@@ -8,7 +8,7 @@
 #include "cli/RecordText.h"
 #include "cli/plot/OffsetPlot.h"
 #include "settings/IntegerText.h"
-#include "settings/StandardDescriptors.h"
+#include "startup/StandardDescriptors.h"
 
 namespace {
 

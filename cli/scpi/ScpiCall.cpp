@@ -126,3 +126,11 @@ std::optional<std::size_t> ScpiCall::choice(std::size_t index, std::initializer_
 void ScpiCall::respond(std::string text) { session_.respond(std::move(text)); }
 
 void ScpiCall::fail(int code, std::string_view detail) { session_.error(code, detail); }
+
+ScpiHandler withoutParameters(ScpiHandler handler)
+{
+    return [handler = std::move(handler)](ScpiCall& call) {
+        if (call.expect(0, 0))
+            handler(call);
+    };
+}

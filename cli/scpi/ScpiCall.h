@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/scpi/ScpiMessage.h"
+#include "cli/scpi/ScpiNode.h"
 
 class ScpiSession;
 
@@ -59,3 +60,6 @@ private:
     ScpiSession& session_;
     const ScpiUnit& unit_;
 };
+
+// `handler` for a header that takes no parameter: it runs only where none came, else -108.
+ScpiHandler withoutParameters(ScpiHandler handler);

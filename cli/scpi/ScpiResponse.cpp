@@ -18,6 +18,12 @@ std::string ScpiResponse::real(double value)
     return result;
 }
 
+std::string ScpiResponse::decimal(double value, int places)
+{
+    char text[400];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places).ptr);
+}
+
 std::string ScpiResponse::quoted(std::string_view text)
 {
     std::string result = "\"";

@@ -9,6 +9,8 @@
 namespace ScpiResponse {
 inline constexpr std::string_view NotANumber = "9.91E37";
 std::string real(double value);
+// NR2 with `places` decimals ("12.34567"), which reads back exactly where the value has no more.
+std::string decimal(double value, int places);
 // A string in double quotes, each quote in it doubled.
 std::string quoted(std::string_view text);
 } // namespace ScpiResponse

@@ -7,22 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/scpi/ScpiDevice.h"
 #include "cli/scpi/ScpiErrorQueue.h"
 
 class ScpiNode;
 struct ScpiUnit;
-
-// What the common commands ask of the instrument behind the tree.
-class ScpiDevice {
-public:
-    virtual ~ScpiDevice() = default;
-    // *IDN?: maker, model, serial number and version, comma-separated.
-    virtual std::string identity() = 0;
-    // *RST: the instrument's settings for this client back to where they started.
-    virtual void reset() = 0;
-    // *TST?: 0 when the instrument passes its self-test, else a number that says why not.
-    virtual int selfTest() = 0;
-};
 
 class ScpiSession {
 public:

@@ -2,7 +2,6 @@
 // and Reset as INITiate, ABORt and [SENSe:]TOTalize:CLEar, the route to a module under ROUTe.
 #include "cli/serve/InstrumentClient.h"
 
-#include <charconv>
 #include <limits>
 
 #include "cli/scpi/ScpiCall.h"
@@ -11,44 +10,29 @@
 #include "cli/scpi/ScpiSystem.h"
 #include "measure/ConsistentCount.h"
 #include "measure/CounterPoll.h"
+#include "measure/ModuleCommands.h"
 #include "measure/ModuleSearch.h"
 #include "port/ModuleRegisters.h"
 #include "port/PortHold.h"
-#include "port/PrinterPort.h"
+#include "port/PrinterPortRegisters.h"
 #include "port/qx580_bus.h"
 
 namespace {
 
 constexpr const char* Maker = "The Timer QX-580 developers";
-const std::initializer_list<std::string_view> PortNames{"LPT1", "LPT2"};
+const std::initializer_list<std::string_view> PortNames{Lpt1Registers.name, Lpt2Registers.name};
 
-// The module's seconds with a digit for each tick, and UTC seconds with milliseconds: NR2, which reads
-// back exactly.
-std::string fixed(double value, int places)
-{
-    char text[64];
-    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places).ptr);
-}
-
+// The module's seconds with a digit for each tick, and UTC seconds with milliseconds.
 std::string moduleSeconds(std::uint32_t count)
 {
-    return fixed(static_cast<double>(count) / QX580_COUNTS_PER_SECOND, 5);
+    return ScpiResponse::decimal(static_cast<double>(count) / QX580_COUNTS_PER_SECOND, 5);
 }
 
 std::string utcSeconds(const TimedReading& reading)
 {
     using namespace std::chrono;
-    return fixed(static_cast<double>(duration_cast<milliseconds>(reading.utc.time_since_epoch()).count()) / 1000.0, 3);
-}
-
-// A query's handler that takes no parameter.
-template <typename Answer>
-ScpiHandler query(Answer answer)
-{
-    return [answer](ScpiCall& call) {
-        if (call.expect(0, 0))
-            answer(call);
-    };
+    const auto ms = duration_cast<milliseconds>(reading.utc.time_since_epoch()).count();
+    return ScpiResponse::decimal(static_cast<double>(ms) / 1000.0, 3);
 }
 
 } // namespace
@@ -81,28 +65,25 @@ void InstrumentClient::buildTree()
 {
     addScpiSystemNodes(root_);
 
-    root_.add("READ").onQuery(query([this](ScpiCall& call) {
-        const auto got = reading(call);
-        call.respond(got ? std::to_string(got->count) + "," + moduleSeconds(got->count) + "," + utcSeconds(*got)
-                         : std::string(ScpiResponse::NotANumber) + "," + std::string(ScpiResponse::NotANumber) + "," +
-                               std::string(ScpiResponse::NotANumber));
+    root_.add("READ").onQuery(withoutParameters([this](ScpiCall& call) {
+        answerReading(call, 3, [](const TimedReading& got) {
+            return std::to_string(got.count) + "," + moduleSeconds(got.count) + "," + utcSeconds(got);
+        });
     }));
     ScpiNode& measure = root_.add("MEASure");
-    measure.add("COUNt").onQuery(query([this](ScpiCall& call) {
-        const auto got = reading(call);
-        call.respond(got ? std::to_string(got->count) : std::string(ScpiResponse::NotANumber));
+    measure.add("COUNt").onQuery(withoutParameters([this](ScpiCall& call) {
+        answerReading(call, 1, [](const TimedReading& got) { return std::to_string(got.count); });
     }));
-    measure.add("TIME").onQuery(query([this](ScpiCall& call) {
-        const auto got = reading(call);
-        call.respond(got ? moduleSeconds(got->count) : std::string(ScpiResponse::NotANumber));
+    measure.add("TIME").onQuery(withoutParameters([this](ScpiCall& call) {
+        answerReading(call, 1, [](const TimedReading& got) { return moduleSeconds(got.count); });
     }));
 
-    root_.add("INITiate").add("IMMediate", true).onCommand(query([this](ScpiCall& call) {
-        command(call, ModuleRegisters::StartOffset);
+    root_.add("INITiate").add("IMMediate", true).onCommand(withoutParameters([this](ScpiCall& call) {
+        command(call, ModuleCommand::Start);
     }));
-    root_.add("ABORt").onCommand(query([this](ScpiCall& call) { command(call, ModuleRegisters::StopOffset); }));
-    root_.add("SENSe", true).add("TOTalize").add("CLEar").onCommand(query([this](ScpiCall& call) {
-        command(call, ModuleRegisters::ResetOffset);
+    root_.add("ABORt").onCommand(withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Stop); }));
+    root_.add("SENSe", true).add("TOTalize").add("CLEar").onCommand(withoutParameters([this](ScpiCall& call) {
+        command(call, ModuleCommand::Reset);
     }));
 
     ScpiNode& route = root_.add("ROUTe");
@@ -111,15 +92,15 @@ void InstrumentClient::buildTree()
             if (const auto chosen = call.expect(1, 1) ? call.choice(0, PortNames) : std::nullopt)
                 portName_ = std::string(PortNames.begin()[*chosen]);
         })
-        .onQuery(query([this](ScpiCall& call) { call.respond(std::string(printerPortOf(portName_))); }));
-    port.add("STATus").onQuery(query([this](ScpiCall& call) { call.respond(ScpiResponse::quoted(bus_.PortLine())); }));
+        .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(std::string(printerPortRegisters(portName_).name)); }));
+    port.add("STATus").onQuery(withoutParameters([this](ScpiCall& call) { call.respond(ScpiResponse::quoted(bus_.PortLine())); }));
     route.add("ADDRess")
         .onCommand([this](ScpiCall& call) {
             if (const auto value = call.expect(1, 1) ? call.integer(0, {0, 255, double(setup_.address)}) : std::nullopt)
                 address_ = static_cast<std::uint8_t>(*value);
         })
-        .onQuery(query([this](ScpiCall& call) { call.respond(std::to_string(address_)); }));
-    route.add("FIND").onQuery(query([this](ScpiCall& call) { find(call); }));
+        .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(std::to_string(address_)); }));
+    route.add("FIND").onQuery(withoutParameters([this](ScpiCall& call) { find(call); }));
     addRateNodes();
 }
 
@@ -134,7 +115,7 @@ void InstrumentClient::addRateNodes()
             if (on)
                 watching_ = *on;
         })
-        .onQuery(query([this](ScpiCall& call) { call.respond(watching_ ? "1" : "0"); }));
+        .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(watching_ ? "1" : "0"); }));
     using Seconds = std::chrono::duration<double>;
     const ScpiRange intervals{Seconds(setup_.shortestInterval).count(), Seconds(setup_.longestInterval).count(),
                               Seconds(DefaultInterval).count()};
@@ -143,8 +124,8 @@ void InstrumentClient::addRateNodes()
             if (const auto value = call.expect(1, 1) ? call.number(0, intervals, {{"S", 1}, {"MS", 1e-3}}) : std::nullopt)
                 interval_ = std::chrono::round<std::chrono::nanoseconds>(Seconds(*value));
         })
-        .onQuery(query([this](ScpiCall& call) { call.respond(ScpiResponse::real(Seconds(interval_).count())); }));
-    rate.add("DATA", true).onQuery(query([this](ScpiCall& call) {
+        .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(ScpiResponse::real(Seconds(interval_).count())); }));
+    rate.add("DATA", true).onQuery(withoutParameters([this](ScpiCall& call) {
         const ClockRate rate = watch_ ? watch_->rate() : ClockRate{};
         const double unknown = std::numeric_limits<double>::quiet_NaN();
         call.respond(ScpiResponse::real(rate.valid ? rate.ppm : unknown) + "," +
@@ -180,7 +161,22 @@ std::optional<TimedReading> InstrumentClient::reading(ScpiCall& call)
     return got;
 }
 
-void InstrumentClient::command(ScpiCall& call, std::uint8_t offset)
+void InstrumentClient::answerReading(ScpiCall& call, std::size_t fields,
+                                     const std::function<std::string(const TimedReading&)>& answer)
+{
+    if (const auto got = reading(call)) {
+        call.respond(answer(*got));
+        return;
+    }
+    std::string unknown(ScpiResponse::NotANumber);
+    for (std::size_t i = 1; i < fields; ++i) {
+        unknown += ',';
+        unknown += ScpiResponse::NotANumber;
+    }
+    call.respond(unknown);
+}
+
+void InstrumentClient::command(ScpiCall& call, ModuleCommand command)
 {
     // one hold for the command and the reading that shows whether a module took it: a command into
     // the void is no success
@@ -191,7 +187,7 @@ void InstrumentClient::command(ScpiCall& call, std::uint8_t offset)
         portBusy(call);
         return;
     }
-    bus_.SetPort(ModuleRegisters::registerAddress(address_, offset), ModuleRegisters::CommandValue);
+    sendModuleCommand(command, bus_, address_);
     if (readCount(bus_, address_) == ModuleRegisters::UnansweredCount)
         noAnswer(call);
 }
@@ -226,14 +222,14 @@ void InstrumentClient::noAnswer(ScpiCall& call)
 {
     if (bus_.PortReached())
         call.fail(ScpiError::HardwareMissing, "no module answers at address " + std::to_string(address_) + " on " +
-                                                  std::string(printerPortOf(portName_)));
+                                                  std::string(printerPortRegisters(portName_).name));
     else
         call.fail(ScpiError::Hardware, bus_.PortLine());
 }
 
 std::string InstrumentClient::identity()
 {
-    return std::string(Maker) + ",QX-580," + std::string(printerPortOf(portName_)) + " " + std::to_string(address_) +
+    return std::string(Maker) + ",QX-580," + std::string(printerPortRegisters(portName_).name) + " " + std::to_string(address_) +
            "," + setup_.version;
 }
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "cli/scpi/ScpiSession.h"
 #include "cli/serve/ServerClient.h"
 #include "cli/serve/RateWatch.h"
+#include "measure/ModuleCommands.h"
 #include "port/PrinterPortBus.h"
 
 class MonotonicClock;
@@ -66,7 +68,9 @@ private:
     bool spend(ScpiCall& call, int cost);
     // One untorn reading under the port's hold; nullopt after the error that says why there is none.
     std::optional<TimedReading> reading(ScpiCall& call);
-    void command(ScpiCall& call, std::uint8_t offset);
+    // A query's answer from one reading, or 9.91E37 for each of its `fields` where there is none.
+    void answerReading(ScpiCall& call, std::size_t fields, const std::function<std::string(const TimedReading&)>& answer);
+    void command(ScpiCall& call, ModuleCommand command);
     void find(ScpiCall& call);
     void addRateNodes();
     // -241 where the port answers and no module does, else -240 with the driver's line on the port.

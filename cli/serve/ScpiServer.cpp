@@ -12,7 +12,7 @@
 #include "cli/scpi/ScpiError.h"
 #include "cli/scpi/ScpiResponse.h"
 #include "cli/serve/ListenAddress.h"
-#include "measure/MonotonicClock.h"
+#include "port/MonotonicClock.h"
 
 namespace {
 

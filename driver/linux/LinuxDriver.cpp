@@ -57,7 +57,7 @@ std::int32_t PortSequenceBegin(std::uint16_t portAddress, std::int32_t patient)
 {
     std::int32_t got = 1;
     guarded([&](LinuxPorts& ports) {
-        got = ports.beginSequence(portAddress, patient != 0 ? PortWait::Patient : PortWait::Brief) ? 1 : 0;
+        got = ports.beginSequence(portAddress, portWaitOf(patient)) ? 1 : 0;
     });
     return got;
 }

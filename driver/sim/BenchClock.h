@@ -10,7 +10,7 @@ class BenchClock final : public SimClock {
 public:
     explicit BenchClock(const BenchLayout& layout) : layout_(layout) {}
 
-    Duration elapsed() const override
+    Duration sinceOrigin() const override
     {
         return CrystalClock::through(Duration(monotonicNs() - layout_.powerOnNs), layout_.ppm);
     }

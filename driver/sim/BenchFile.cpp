@@ -17,7 +17,7 @@
 
 #include "driver/sim/BenchClock.h"
 #include "driver/sim/BusErrorGuard.h"
-#include "port/PortLib.h"
+#include "port/SimBenchLib.h"
 
 namespace {
 

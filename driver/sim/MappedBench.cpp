@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <limits>
 
-#include "driver/sim/SimDriver.h"
-
 namespace {
 constexpr std::int64_t CheckPeriodNs = std::chrono::nanoseconds(std::chrono::seconds(1)).count();
 }
@@ -28,7 +26,7 @@ void MappedBench::powerOn(BenchLayout& layout, double ppm)
     const BenchClock clock(layout);
     SimBench::makeEmpty(layout.bench);
     SimBench bench(layout.bench, clock);
-    SimDriver::wireDemoBench(bench);
+    bench.wireDemo();
 }
 
 int MappedBench::lockWithin(std::chrono::milliseconds wait)

@@ -8,10 +8,6 @@
 
 namespace SimDriver {
 
-// The demo bench's wiring: a module at 132 on LPT1 and modules at 0 and 4 on LPT2.
-void wireDemoBench(SimBench& bench);
-// The demo bench on `clock`, all counting from 0, with no record of the accesses.
-std::unique_ptr<SimBench> demoBench(const SimClock& clock);
 // The bench the four functions reach. At first use it is the bench that BenchPlace names: the user's,
 // which every simulated program shares, or the one of BenchPlace::Variable. The demo bench is made
 // there when there is none, at the crystal error of SimBenchCrystalPpm or CrystalClock::PpmVariable

@@ -4,6 +4,7 @@
 
 #include "Version.h"
 #include "app/CommandLine.h"
+#include "port/VicPort.h"
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;

@@ -605,20 +605,29 @@ TEST_F(Form1Test, MissingHelpFileGetsTheViewersNotice)
     EXPECT_THAT(browser->toPlainText().toStdString(), ::testing::HasSubstr("cannot be found"));
 }
 
-TEST_F(Form1Test, ButtonsSendTheirCommands)
+// Each button writes its register, then steps the stopwatch on the clock at the click: Start a second after
+// start-up keeps that second, Stop a second later holds two, Reset a second later holds 0.
+TEST_F(Form1Test, ButtonsSendTheirCommandsAndStepTheStopwatch)
 {
     start("[Setup]\nAddress=255\n");
     struct Case {
         const char* button;
         int reg;
+        double held;
+        bool counting;
     };
-    for (const Case& c : {Case{"Button1", 0}, Case{"Button2", 255}, Case{"Button3", 1}}) {
+    for (const Case& c : {Case{"Button1", 0, 1.0, true}, Case{"Button2", 255, 2.0, false},
+                          Case{"Button3", 1, 0.0, false}}) {
+        SCOPED_TRACE(c.button);
         lpt1().clearRecord();
+        clock.advance(1s);
         QTest::mouseClick(child<QPushButton>(c.button), Qt::LeftButton);
-        EXPECT_THAT(decodeBus(lpt1().record(), 0x378), ::testing::ElementsAre(RegisterOp{RegisterOp::Kind::Write, c.reg, 0}))
-            << c.button;
+        EXPECT_THAT(decodeBus(lpt1().record(), 0x378), ::testing::ElementsAre(RegisterOp{RegisterOp::Kind::Write, c.reg, 0}));
+        EXPECT_NEAR(form->Stopwatch.HeldTime, c.held, 1e-6);
+        EXPECT_EQ(form->Stopwatch.StartTime, clockSeconds(clock));
+        EXPECT_EQ(form->Stopwatch.Counting, c.counting);
     }
-    EXPECT_FALSE(form->Stopwatch.Counting) << "after Start, Stop, Reset the stopwatch is held";
+    EXPECT_EQ(form->Stopwatch.InternalTime, 0.0) << "Reset while held shows 0";
 }
 
 TEST_F(Form1Test, FindAddressReportsInAnInformationBoxWhileTicksGoOn)

@@ -21,10 +21,7 @@ protected:
     {
         out.clear();
         err.str("");
-        const CtlContext context{"qx580ctl",
-                                 directory.directory(),
-                                 *pcClock,
-                                 clock,
+        const CtlProcess process{directory.directory(), *pcClock, clock,
                                  [this] {
                                      auto pace = std::make_unique<SteppedPace>(clock);
                                      pace->onWait = onWait;
@@ -33,10 +30,8 @@ protected:
                                  [this](const CtlOptions& options) {
                                      plotted = options;
                                      return 0;
-                                 },
-                                 outStream ? *outStream : out.stream,
-                                 err};
-        return runCtl(arguments, context);
+                                 }};
+        return runCtl(arguments, {"qx580ctl", outStream ? *outStream : out.stream, err}, process);
     }
 
     // A module on this clock runs 50 ppm fast.

@@ -8,7 +8,7 @@
 
 #include "BusDecoder.h"
 #include "CtlFixture.h"
-#include "port/PrinterPort.h"
+#include "port/PrinterPortRegisters.h"
 
 using namespace std::chrono_literals;
 

@@ -15,8 +15,7 @@
 #include "cli/Ctl.h"
 #include "driver/linux/LinuxPorts.h"
 #include "measure/ModuleCommands.h"
-#include "measure/Stopwatch.h"
-#include "port/PrinterPort.h"
+#include "port/PrinterPortRegisters.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
 #include "sim/SimBench.h"
@@ -87,15 +86,10 @@ protected:
     {
         out.clear();
         err.str("");
-        const CtlContext context{"qx580ctl",
-                                 directory.directory(),
-                                 clock,
-                                 clock,
+        const CtlProcess process{directory.directory(), clock, clock,
                                  [this] { return std::make_unique<SteppedPace>(clock); },
-                                 [](const CtlOptions&) { return 0; },
-                                 out.stream,
-                                 err};
-        return runCtl(arguments, context);
+                                 [](const CtlOptions&) { return 0; }};
+        return runCtl(arguments, {"qx580ctl", out.stream, err}, process);
     }
 
     void stopModule()
@@ -104,8 +98,7 @@ protected:
         driver.OpenDriver();
         const std::string port = "LPT1";
         PrinterPortBus bus(driver, port);
-        TStopwatch stopwatch;
-        sendModuleCommand(ModuleCommand::Stop, bus, 132, stopwatch, clock);
+        sendModuleCommand(ModuleCommand::Stop, bus, 132);
     }
 
     Machine machine;

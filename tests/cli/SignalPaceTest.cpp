@@ -4,7 +4,7 @@
 #include <csignal>
 
 #include "cli/SignalPace.h"
-#include "measure/MonotonicClock.h"
+#include "port/MonotonicClock.h"
 
 namespace {
 

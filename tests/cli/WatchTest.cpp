@@ -16,7 +16,6 @@
 #include "cli/RecordText.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleCommands.h"
-#include "measure/Stopwatch.h"
 #include "port/PrinterPortBus.h"
 #include "sim/CrystalClock.h"
 
@@ -74,8 +73,7 @@ protected:
     {
         const std::string portName = "LPT1";
         PrinterPortBus bus(driver, portName);
-        TStopwatch unused;
-        sendModuleCommand(command, bus, 132, unused, clock);
+        sendModuleCommand(command, bus, 132);
     }
 
     // A bench on the crystal that runs 50 ppm fast, its module at 132 on LPT1, behind the open driver.

@@ -1,7 +1,7 @@
 # Runs the link check on broken/, a README and a page whose links miss a file, an anchor of another
 # page and one of their own, and fails unless the check fails and names each of them and no link that
 # resolves (a repeated heading's -1, a heading with code and a link in it, a folder, a site, links in code).
-# Usage: cmake -DCHECK=scripts/check-links.cmake -DTREE=tests/docs/broken -P tests/docs/BrokenLinks.cmake
+# Usage: cmake -DCHECK=cmake/check-links.cmake -DTREE=tests/docs/broken -P tests/docs/BrokenLinks.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/ExpectRefusal.cmake)
 expect_refusal(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${TREE} -P ${CHECK}

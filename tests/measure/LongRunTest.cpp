@@ -7,10 +7,10 @@
 #include <ctime>
 #include <random>
 
+#include "ButtonPress.h"
 #include "SimFixture.h"
 #include "measure/CounterPoll.h"
 #include "measure/DisplayTexts.h"
-#include "measure/ModuleCommands.h"
 #include "measure/Stopwatch.h"
 #include "port/PrinterPortBus.h"
 
@@ -30,7 +30,7 @@ TEST(LongRun, FortyEightHoursOfPollingWithCommandsAndTwoMidnights)
     PrinterPortBus bus(driver, portName);
     TStopwatch stopwatch;
     stopwatch.begin(clockSeconds(clock));
-    sendModuleCommand(ModuleCommand::Reset, bus, 132, stopwatch, clock); // from here both count together
+    pressButton(ModuleCommand::Reset, bus, 132, stopwatch, clock); // from here both count together
 
     std::mt19937 random(48);
     std::uniform_int_distribution<int> commandChance(0, 2999); // about one command every five minutes
@@ -43,7 +43,7 @@ TEST(LongRun, FortyEightHoursOfPollingWithCommandsAndTwoMidnights)
         if (commandChance(random) == 0) {
             const auto offset = std::chrono::milliseconds(offsetMs(random));
             clock.advance(offset); // a click between two ticks
-            sendModuleCommand(static_cast<ModuleCommand>(pick(random)), bus, 132, stopwatch, clock);
+            pressButton(static_cast<ModuleCommand>(pick(random)), bus, 132, stopwatch, clock);
             clock.advance(100ms - offset);
             ++commands;
         } else {

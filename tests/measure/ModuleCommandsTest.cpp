@@ -1,8 +1,9 @@
-// Start, Stop and Reset: the register each writes and the stopwatch step that follows, on the simulated bus.
+// Start, Stop and Reset: the register each writes, and the window's stopwatch step after it, on the simulated bus.
 #include <gmock/gmock.h>
 
 #include <random>
 
+#include "ButtonPress.h"
 #include "SimFixture.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleCommands.h"
@@ -19,13 +20,13 @@ protected:
     int registerWritten(ModuleCommand command, std::uint8_t base)
     {
         lpt1().clearRecord();
-        sendModuleCommand(command, bus, base, stopwatch, clock);
+        sendModuleCommand(command, bus, base);
         EXPECT_EQ(lpt1().record().size(), 6u);
         EXPECT_EQ(lpt1().record()[3].value, 0); // the value, always 0
         return lpt1().record()[0].value;
     }
 
-    void send(ModuleCommand command) { sendModuleCommand(command, bus, 132, stopwatch, clock); }
+    void send(ModuleCommand command) { pressButton(command, bus, 132, stopwatch, clock); }
     double tick()
     {
         pollCounter(bus, 132, stopwatch, clock);

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "RecordingDriver.h"
-#include "port/PrinterPort.h"
+#include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
 
 using ::testing::ElementsAre;
@@ -98,8 +98,9 @@ TEST_F(VicPortTest, ALibraryWithoutTheOptionalFunctionsServesTheSequencesAsItsFo
     TVicPort driver;
     driver.OpenDriver();
     RecordingDriver::setReadResult(0x5A);
-    EXPECT_EQ(readModuleRegister(driver, "LPT1", 5), 0x5A);
-    writeModuleRegister(driver, "LPT2", 9, 0x33);
+    const std::string lpt1 = "LPT1", lpt2 = "LPT2";
+    EXPECT_EQ(PrinterPortBus(driver, lpt1).ReadRegister(5), 0x5A);
+    PrinterPortBus(driver, lpt2).WriteRegister(9, 0x33);
     EXPECT_EQ(driver.PortStatusText(0x378), "");
     EXPECT_TRUE(driver.BeginSequence(0x378, PortWait::Patient)) << "an action always has the port";
     driver.EndSequence(0x378);

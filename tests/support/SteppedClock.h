@@ -3,11 +3,10 @@
 
 #include <chrono>
 
-#include "measure/MonotonicClock.h"
 #include "measure/WallClock.h"
-#include "sim/SimClock.h"
+#include "port/MonotonicClock.h"
 
-class SteppedClock final : public WallClock, public SimClock, public MonotonicClock {
+class SteppedClock final : public WallClock, public MonotonicClock {
 public:
     explicit SteppedClock(std::chrono::system_clock::time_point start = std::chrono::sys_days{std::chrono::year{2026} / 12 / 16})
         : now_(start)
@@ -15,8 +14,7 @@ public:
     }
 
     std::chrono::system_clock::time_point now() const override { return now_; }
-    Duration elapsed() const override { return now_.time_since_epoch(); }
-    std::chrono::nanoseconds sinceOrigin() const override { return now_.time_since_epoch(); }
+    Duration sinceOrigin() const override { return now_.time_since_epoch(); }
 
     void advance(std::chrono::system_clock::duration step) { now_ += step; }
     void set(std::chrono::system_clock::time_point to) { now_ = to; }

@@ -32,7 +32,7 @@ InstrumentSetup setupOn(TVicPort& driver, const SteppedClock& clock)
 
 class InstrumentClientTest : public SimFixture {
 protected:
-    InstrumentClientTest() { SimDriver::wireDemoBench(bench()); }
+    InstrumentClientTest() { bench().wireDemo(); }
 
     // What the module at `address` on `port` counts now, read beside the instrument as qx580ctl would.
     std::uint32_t countAt(const std::string& port, std::uint8_t address)
@@ -178,7 +178,7 @@ protected:
     RateWatchTest()
     {
         SimDriver::replaceBench(std::make_unique<SimBench>(crystal));
-        SimDriver::wireDemoBench(SimDriver::bench());
+        SimDriver::bench().wireDemo();
         driver.OpenDriver();
     }
     std::string ask(const std::string& message) { return client.message(message); }

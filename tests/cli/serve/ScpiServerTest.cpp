@@ -124,7 +124,7 @@ class InstrumentServerTest : public SimFixture {
 protected:
     InstrumentServerTest()
     {
-        SimDriver::wireDemoBench(bench());
+        bench().wireDemo();
         std::string error;
         const int listener = openListener(*parseListenAddress("127.0.0.1:0"), error);
         port = parseListenAddress(socketName(listener, false))->port;

@@ -77,12 +77,12 @@ TEST_F(LinuxDoorTest, EachUserActionHasOneClaim)
         std::function<void()> run;
     } actions[] = {
         {"a poll tick", [&] { EXPECT_EQ(tick(), count()); }},
-        {"a command", [&] { sendModuleCommand(ModuleCommand::Stop, bus, 132, stopwatch, clock); }},
+        {"a command", [&] { sendModuleCommand(ModuleCommand::Stop, bus, 132); }},
         {"an untorn reading", [&] { EXPECT_TRUE(ConsistentCount(bus, 132).read().consistent); }},
         {"a search", [&] { EXPECT_EQ(searchModules(bus, portName), FullList); }},
         {"a command and its reading in an outer bracket", [&] {
              const PortHold hold(bus, PortWait::Brief);
-             sendModuleCommand(ModuleCommand::Start, bus, 132, stopwatch, clock);
+             sendModuleCommand(ModuleCommand::Start, bus, 132);
              readCount(bus, 132);
          }},
     };

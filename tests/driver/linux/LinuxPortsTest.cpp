@@ -16,7 +16,7 @@
 #include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
 #include "port/PortLib.h"
-#include "port/PrinterPort.h"
+#include "port/PrinterPortRegisters.h"
 #include "port/PrinterPortBus.h"
 
 using ::testing::HasSubstr;
@@ -64,7 +64,7 @@ protected:
     // A bench of its own behind the fake kernel, its modules powered on now.
     void powerOnLinuxBench()
     {
-        linuxBench = SimDriver::demoBench(clock);
+        linuxBench = SimBench::demo(clock);
         kernel.devices["/dev/parport0"].port = &linuxBench->lpt1();
         kernel.devices["/dev/parport1"].port = &linuxBench->lpt2();
     }
@@ -77,7 +77,7 @@ protected:
     }
 
     // The accesses that an operation of the program makes, taken from the simulated driver's record.
-    std::vector<PortAccess> accessesOf(const std::string& portName, const std::function<void(RegisterBus&)>& operation)
+    std::vector<PortAccess> accessesOf(const std::string& portName, const std::function<void(PrinterPortBus&)>& operation)
     {
         PrinterPortBus bus(driver, portName);
         operation(bus);
@@ -92,7 +92,7 @@ protected:
     // every call must be the same on both.
     void expectSameBus(const std::vector<PortAccess>& accesses, bool second, bool bracketed = true)
     {
-        SimDriver::replaceBench(SimDriver::demoBench(clock));
+        SimDriver::replaceBench(SimBench::demo(clock));
         powerOnLinuxBench();
         OpenTVicPort();
         ASSERT_TRUE(ports().open());
@@ -181,7 +181,7 @@ protected:
 
     std::vector<PortAccess> lpt1Poll()
     {
-        return accessesOf("LPT1", [&](RegisterBus& bus) { pollCounter(bus, 132, stopwatch, clock); });
+        return accessesOf("LPT1", [&](PrinterPortBus& bus) { pollCounter(bus, 132, stopwatch, clock); });
     }
 
     // The lines written on the error stream since the last call.
@@ -212,7 +212,7 @@ protected:
 struct Work {
     const char* name;
     const char* portName;
-    std::function<void(RegisterBus&, TStopwatch&, const WallClock&)> operation;
+    std::function<void(PrinterPortBus&, TStopwatch&, const WallClock&)> operation;
     bool bracketed;
 };
 
@@ -220,15 +220,15 @@ void PrintTo(const Work& work, std::ostream* out) { *out << work.name << (work.b
 
 class LinuxPortsWork : public LinuxPortsTest, public ::testing::WithParamInterface<Work> {};
 
-const auto poll = [](RegisterBus& bus, TStopwatch& stopwatch, const WallClock& clock) {
+const auto poll = [](PrinterPortBus& bus, TStopwatch& stopwatch, const WallClock& clock) {
     pollCounter(bus, 132, stopwatch, clock);
 };
-const auto commands = [](RegisterBus& bus, TStopwatch& stopwatch, const WallClock& clock) {
+const auto commands = [](PrinterPortBus& bus, TStopwatch& stopwatch, const WallClock& clock) {
     for (ModuleCommand command : {ModuleCommand::Stop, ModuleCommand::Reset, ModuleCommand::Start})
-        sendModuleCommand(command, bus, 4, stopwatch, clock);
+        sendModuleCommand(command, bus, 4);
     pollCounter(bus, 4, stopwatch, clock);
 };
-const auto search = [](RegisterBus& bus, TStopwatch&, const WallClock&) { searchModules(bus, "LPT2"); };
+const auto search = [](PrinterPortBus& bus, TStopwatch&, const WallClock&) { searchModules(bus, "LPT2"); };
 
 INSTANTIATE_TEST_SUITE_P(, LinuxPortsWork,
                          ::testing::Values(Work{"poll", "LPT1", poll, true}, Work{"poll", "LPT1", poll, false},
@@ -242,7 +242,7 @@ TEST_P(LinuxPortsWork, ReachesTheModulesAsThroughTheSimulatedDriver)
 {
     const Work& work = GetParam();
     clock.advance(std::chrono::microseconds(10) * 0x01A2B3C4LL);
-    const auto accesses = accessesOf(work.portName, [&](RegisterBus& bus) { work.operation(bus, stopwatch, clock); });
+    const auto accesses = accessesOf(work.portName, [&](PrinterPortBus& bus) { work.operation(bus, stopwatch, clock); });
     expectSameBus(accesses, std::string(work.portName) == "LPT2", work.bracketed);
     EXPECT_EQ(errors.str(), "");
 }
@@ -396,9 +396,9 @@ TEST_F(LinuxPortsTest, APortThatAnotherProgramHasOpenThroughPpdevIsNeverClaimedU
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(replayPoll(poll), 0xFFFFFFFFu) << "poll " << n << ": a program of ours that left the port alone "
                                                   "hides the foreign one from no other";
-    replay(accessesOf("LPT1", [&](RegisterBus& bus) { sendModuleCommand(ModuleCommand::Stop, bus, 132, stopwatch, clock); }));
+    replay(accessesOf("LPT1", [&](PrinterPortBus& bus) { sendModuleCommand(ModuleCommand::Stop, bus, 132); }));
     EXPECT_TRUE(linuxBench->lpt1().modules()[0].running()) << "the Stop never reached the module";
-    const std::vector<std::uint8_t> found = replay(accessesOf("LPT1", [](RegisterBus& bus) { searchModules(bus, "LPT1"); }));
+    const std::vector<std::uint8_t> found = replay(accessesOf("LPT1", [](PrinterPortBus& bus) { searchModules(bus, "LPT1"); }));
     EXPECT_EQ(found, std::vector<std::uint8_t>(found.size(), 0xFF));
     EXPECT_EQ(kernel.claimsMade(), claims) << "not one claim, nor a wait";
     EXPECT_EQ(kernel.claimsBesideForeign(), 0);
@@ -481,7 +481,7 @@ TEST_F(LinuxPortsTest, ARemovedPortThatReturnsBeforeItsDeviceFileIsNeverTakenByD
 TEST_F(LinuxPortsTest, ASearchOnARemovedPortFindsNothing)
 {
     ASSERT_TRUE(ports().open());
-    const auto search = accessesOf("LPT2", [](RegisterBus& bus) { searchModules(bus, "LPT2"); });
+    const auto search = accessesOf("LPT2", [](PrinterPortBus& bus) { searchModules(bus, "LPT2"); });
     const std::vector<std::uint8_t> before = replay(search);
     ASSERT_EQ(std::count(before.begin(), before.end(), 0), 2 * 4) << "the modules at 0 and 4";
     kernel.devices["/dev/parport1"].removed = true;
@@ -497,7 +497,7 @@ TEST_F(LinuxPortsTest, ARemovalShowsAfterASequenceOfWritesAlone)
     workingPoll();
     kernel.devices["/dev/parport0"].removed = true;
     std::filesystem::remove_all(proc.path() / "parport0");
-    replay(accessesOf("LPT1", [&](RegisterBus& bus) { sendModuleCommand(ModuleCommand::Stop, bus, 132, stopwatch, clock); }));
+    replay(accessesOf("LPT1", [&](PrinterPortBus& bus) { sendModuleCommand(ModuleCommand::Stop, bus, 132); }));
     EXPECT_THAT(newLines(), HasSubstr("qx580 driver: LPT1: /dev/parport0: the port has gone"));
     EXPECT_EQ(kernel.openDescriptors(), 0) << "the removed port's file is closed";
 }
@@ -547,9 +547,9 @@ TEST_F(LinuxPortsTest, CallsInterruptedBySignalsAreMadeAgain)
 {
     kernel.interruptEveryCall = true; // the open and the claim as well as every register access
     clock.advance(std::chrono::microseconds(10) * 0x00C0FFEE);
-    expectSameBus(accessesOf("LPT2", [&](RegisterBus& bus) {
+    expectSameBus(accessesOf("LPT2", [&](PrinterPortBus& bus) {
                       pollCounter(bus, 4, stopwatch, clock);
-                      sendModuleCommand(ModuleCommand::Stop, bus, 0, stopwatch, clock);
+                      sendModuleCommand(ModuleCommand::Stop, bus, 0);
                   }),
                   true);
     EXPECT_EQ(errors.str(), "");

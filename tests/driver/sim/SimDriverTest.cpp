@@ -28,7 +28,7 @@
 TEST(SimDriver, TheDemoBenchAnswersAtItsThreeModulesAndKeepsNoRecord)
 {
     SteppedClock clock;
-    SimDriver::replaceBench(SimDriver::demoBench(clock));
+    SimDriver::replaceBench(SimBench::demo(clock));
     TVicPort driver;
     ASSERT_TRUE(driver.OpenDriver());
     TStopwatch stopwatch;
