@@ -71,6 +71,17 @@ as_user operator "$check access-cost"
 as_user operator "$check claim-cost"
 
 faults_now() { echo $(( $(counter contention_faults) + $(counter rejected_sequences) )); }
+# The check $1 on the model's bus since $accesses and $faults were taken: over 1000 accesses by $2,
+# and no contention fault or rejected sequence.
+bus_clean() {
+	polled=$(( $(counter accesses) - accesses ))
+	faults=$(( $(faults_now) - faults ))
+	if [ "$polled" -gt 1000 ] && [ "$faults" = 0 ]; then
+		say "$1" ok "$polled accesses on the model by $2, 0 contention faults or rejected sequences"
+	else
+		say "$1" FAIL "$polled accesses on the model, $faults contention faults and rejected sequences"
+	fi
+}
 
 # The window program in the background as operator, its standard error into $1; its process is $program.
 settings=/opt/qx580/qx580.ini
@@ -145,13 +156,7 @@ if grep -q LPT2 /tmp/qx580.err; then
 else
 	say qx580-stderr ok "no line about LPT2 in $(wc -l </tmp/qx580.err) lines of standard error"
 fi
-polled=$(( $(counter accesses) - accesses ))
-faults=$(( $(faults_now) - faults ))
-if [ "$polled" -gt 1000 ] && [ "$faults" = 0 ]; then
-	say qx580-bus ok "$polled accesses on the model by the window and both records, 0 contention faults or rejected sequences"
-else
-	say qx580-bus FAIL "$polled accesses on the model, $faults contention faults and rejected sequences"
-fi
+bus_clean qx580-bus "the window and both records"
 
 # Another program, not of this library, holds the port through ppdev for 2 s: the window leaves the port
 # alone while that program's file is open, says so once, and keeps its pace.
@@ -349,13 +354,7 @@ serve_beside_watch() {
 		say serve-watch FAIL "status $watch_status; $(head -c 300 /tmp/serve-watch.csv.err | tr '\n' ' ')"
 	fi
 	as_user operator "$check shared-record serve-watch-record /tmp/serve-watch.csv"
-	polled=$(( $(counter accesses) - accesses ))
-	faults=$(( $(faults_now) - faults ))
-	if [ "$polled" -gt 1000 ] && [ "$faults" = 0 ]; then
-		say serve-bus ok "$polled accesses on the model by the server, its client and the watch, 0 contention faults or rejected sequences"
-	else
-		say serve-bus FAIL "$polled accesses on the model, $faults contention faults and rejected sequences"
-	fi
+	bus_clean serve-bus "the server, its client and the watch"
 	# The checks after these follow a running module.
 	as_user operator "/opt/qx580/qx580ctl start --port LPT2 --address 132"
 }
