@@ -239,9 +239,9 @@ void checkServeClient(const std::string& host, int port, const std::string& rout
     std::smatch fields;
     const std::string named = idn && std::regex_match(*idn, fields, identity) ? fields[1].str() : "";
     const auto portLine = scpi.ask("ROUT:PORT:STAT?", std::regex(R"("[^"]*")"));
-    // the port's device through ppdev, as the driver names it: "LPT2: /dev/parport1"
-    const std::string device = "\"" + route.substr(0, route.find(' ')) + ": /dev/parport";
-    check("serve-route", named == route && portLine && portLine->starts_with(device),
+    // the port's device through ppdev alone, as the driver names a port that works: "LPT2: /dev/parport1"
+    const std::regex working("\"" + route.substr(0, route.find(' ')) + R"(: /dev/parport\d+")");
+    check("serve-route", named == route && portLine && std::regex_match(*portLine, working),
           "*IDN? names '" + named + "', ROUT:PORT:STAT? gives " + portLine.value_or("nothing well formed"));
 
     // The server's own clock-rate watch reads the module in its rounds beside everything else.
