@@ -1,9 +1,12 @@
-// CommandLine: --help, --version, unknown arguments and the missing display, each saying which program it is.
+// CommandLine: --help, --version, Qt's options, unknown arguments and the missing display, each saying which
+// program it is.
 #include "app/CommandLine.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Version.h"
+#include "app/QtOptions.h"
 
 namespace {
 
@@ -60,10 +63,13 @@ std::string helpText(const ProgramIdentity& program)
               "It drives the real printer ports through the kernel's ppdev driver, which\n"
               "members of the group lp may use. qx580-sim is the same program on simulated\n"
               "hardware, and qx580ctl the module from a shell.\n";
-    return "Usage: " + name + " [--help | --version]\n" + what +
+    return "Usage: " + name + " [--help | --version] [Qt's options]\n" + what +
            "The port and the module address are kept in qx580.ini beside the program, or in\n"
            "~/.config/qx580/ for a copy installed from the package.\n"
-           "The manual: man " + (program.simulated ? "qx580-sim" : "qx580") + "\n";
+           "It takes the options of every Qt program, such as -style Fusion, -platform\n"
+           "offscreen, -geometry +0+0 or -reverse: they change how the window is shown, not\n"
+           "what it does.\n"
+           "The manual: " + std::string(program.manual) + "\n";
 }
 
 std::string versionText(const ProgramIdentity& program)
@@ -71,11 +77,14 @@ std::string versionText(const ProgramIdentity& program)
     return std::string(program.name) + " " + Version + (program.simulated ? " (simulated hardware)" : "") + "\n";
 }
 
-std::string noDisplayText(const ProgramIdentity& program, const DisplayEnvironment& environment)
+// `platformNamedBy`: what named the platforms, as the user wrote it ("QT_QPA_PLATFORM=" or "-platform ").
+std::string noDisplayText(const ProgramIdentity& program, const DisplayEnvironment& environment,
+                          std::string_view platformNamedBy)
 {
     const std::string_view platforms = platformList(environment);
-    const std::string why = platforms.empty() ? "DISPLAY and WAYLAND_DISPLAY are not set"
-                                              : "QT_QPA_PLATFORM=" + std::string(platforms) + " finds no display";
+    const std::string why = platforms.empty()
+                                ? "DISPLAY and WAYLAND_DISPLAY are not set"
+                                : std::string(platformNamedBy) + std::string(platforms) + " finds no display";
     return std::string(program.name) + ": cannot open its window without a graphical session (" + why +
            "); start it from the desktop, or over ssh with -X, or use " + ctlName(program) +
            " for the module in a shell\n";
@@ -83,7 +92,7 @@ std::string noDisplayText(const ProgramIdentity& program, const DisplayEnvironme
 
 CommandLineOutcome exitWith(int code, std::string output, std::string error)
 {
-    return {false, code, std::move(output), std::move(error)};
+    return {false, code, std::move(output), std::move(error), {}, false};
 }
 
 } // namespace
@@ -94,15 +103,39 @@ CommandLineOutcome readCommandLine(const std::vector<std::string>& arguments, co
                                    const DisplayEnvironment& environment)
 {
     const std::string name(program.name);
-    for (const std::string& argument : arguments) {
+    const std::string seeHelp = " (see " + name + " --help)\n";
+    std::optional<std::string> refused; // the first argument refused; --help and --version still win
+    std::vector<std::string> qtArguments;
+    bool placedByQt = false;
+    DisplayEnvironment display = environment; // as Qt will see it: its options outrank the variables
+    std::string_view platformNamedBy = "QT_QPA_PLATFORM=";
+    for (std::size_t i = 0; i < arguments.size();) {
+        const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h")
             return exitWith(0, helpText(program), "");
         if (argument == "--version")
             return exitWith(0, versionText(program), "");
+        const QtOption option = readQtOption(std::span(arguments).subspan(i));
+        if (option.length == 0 || option.valueMissing) {
+            if (!refused)
+                refused = option.length == 0 ? "unknown argument '" + argument + "'"
+                                             : "option '" + argument + "' needs a value";
+            i += std::max<std::size_t>(option.length, 1);
+            continue;
+        }
+        if (option.name == "platform") {
+            display.qpaPlatform = arguments[i + 1].c_str();
+            platformNamedBy = "-platform ";
+        } else if (option.name == "display") {
+            display.xDisplay = arguments[i + 1].c_str();
+        }
+        placedByQt = placedByQt || option.name == "geometry" || option.name == "qwindowgeometry";
+        qtArguments.insert(qtArguments.end(), arguments.begin() + i, arguments.begin() + i + option.length);
+        i += option.length;
     }
-    if (!arguments.empty())
-        return exitWith(2, "", name + ": unknown argument '" + arguments.front() + "' (see " + name + " --help)\n");
-    if (!displayFound(environment))
-        return exitWith(1, "", noDisplayText(program, environment));
-    return {true, 0, "", ""};
+    if (refused)
+        return exitWith(2, "", name + ": " + *refused + seeHelp);
+    if (!displayFound(display))
+        return exitWith(1, "", noDisplayText(program, display, platformNamedBy));
+    return {true, 0, "", "", std::move(qtArguments), placedByQt};
 }

@@ -98,11 +98,11 @@ QAction* makeAction(const char* name, const char* caption, QMenu* menu)
 
 } // namespace
 
-TForm1::TForm1(std::string programDirectory, const WallClock& clock, QWidget* parent)
+TForm1::TForm1(std::string programDirectory, const WallClock& clock, bool placedByQt, QWidget* parent)
     : QMainWindow(parent), programDirectory_(std::move(programDirectory)), clock_(clock)
 {
     setObjectName("Form1");
-    fit_ = new WindowFit(this, [this](QSize frame) { return drawnSize(frame); });
+    fit_ = new WindowFit(this, [this](QSize frame) { return drawnSize(frame); }, placedByQt);
     setWindowTitle(RunningTitle);
     setWindowIcon(WindowIconEngine::icon());
     setFont(windowFont());
@@ -318,8 +318,11 @@ QSize TForm1::drawnSize(QSize frame) const
     // Larger where the menu bar, the status bar and a thick frame leave less than the controls need.
     const QSize drawn = FormLayout::scaled(OuterSize, layoutFactor_) - frame;
     const QSize client = FormLayout::scaled(ClientSize, layoutFactor_);
-    const int bars = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
-    return {std::max(drawn.width(), client.width()), std::max(drawn.height(), client.height() + bars)};
+    const int width = std::max(drawn.width(), client.width());
+    // the window's layout gives the menu bar its height at the window's width, which some styles (-style
+    // Windows) make more than its size hint
+    const int bars = menuBar()->heightForWidth(width) + statusBar()->sizeHint().height();
+    return {width, std::max(drawn.height(), client.height() + bars)};
 }
 
 void TForm1::Timer1Timer()

@@ -30,8 +30,9 @@ class TForm1 final : public QMainWindow {
     Q_OBJECT
 public:
     // `programDirectory` (with its separator) is the executable's, which places the settings and help files;
-    // the stopwatch runs on `clock`.
-    TForm1(std::string programDirectory, const WallClock& clock, QWidget* parent = nullptr);
+    // the stopwatch runs on `clock`. `placedByQt`: the user gave Qt the window's place (-geometry), which
+    // the window then keeps.
+    TForm1(std::string programDirectory, const WallClock& clock, bool placedByQt = false, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // State

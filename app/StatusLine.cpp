@@ -23,7 +23,7 @@ void StatusLine::setLine(const QString& line)
     if (line == line_)
         return;
     line_ = line;
-    setToolTip(QString::fromStdString(toolTipOf(line_.toStdString(), ctlName({"", simulatedDriverLibrary()}))));
+    setToolTip(QString::fromStdString(toolTipOf(line_.toStdString(), ctlName({"", simulatedDriverLibrary(), ""}))));
     setAccessibleDescription(line_);
     showFitting();
 }

@@ -30,8 +30,8 @@ ScreenFit fitOnScreen(ScreenPoint place, ScreenSize inner, ScreenSize frame, Scr
     return {{x.start, y.start}, {x.length, y.length}};
 }
 
-WindowFit::WindowFit(QWidget* window, std::function<QSize(QSize frame)> wanted)
-    : QObject(window), window_(window), wanted_(std::move(wanted))
+WindowFit::WindowFit(QWidget* window, std::function<QSize(QSize frame)> wanted, bool placedByQt)
+    : QObject(window), window_(window), wanted_(std::move(wanted)), placedByQt_(placedByQt)
 {
     window_->installEventFilter(this);
 }
@@ -64,9 +64,11 @@ bool WindowFit::eventFilter(QObject* watched, QEvent* event)
 void WindowFit::takeFrame()
 {
     const QSize frame = window_->frameGeometry().size() - window_->size();
-    if (framed_ || frame.isNull() || !window_->isVisible())
+    // a frame of less than nothing is a moment of Qt's placing, not the window manager's frame
+    if (framed_ || frame.isNull() || frame.width() < 0 || frame.height() < 0 || !window_->isVisible())
         return;
     framed_ = true;
     frame_ = frame;
-    fit();
+    if (!placedByQt_)
+        fit();
 }

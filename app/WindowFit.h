@@ -35,12 +35,15 @@ struct ScreenFit {
 ScreenFit fitOnScreen(ScreenPoint place, ScreenSize inner, ScreenSize frame, ScreenRect room);
 
 // The frame and title bar that the window manager adds are known only once it has framed the shown
-// window; the window is then fitted once more, and the user's own moves and resizes are left alone.
+// window; the window is then fitted once more, and the user's own moves and resizes are left alone. So
+// is a window that Qt places where the user told it (-geometry): Qt moves it about as the window manager
+// frames it, and a resize then would leave it elsewhere.
 class WindowFit final : public QObject {
     Q_OBJECT
 public:
     // `wanted` gives the window's inner size for a frame of the given size (empty until it is known).
-    WindowFit(QWidget* window, std::function<QSize(QSize frame)> wanted);
+    // `placedByQt`: Qt places and sizes the shown window as the user told it.
+    WindowFit(QWidget* window, std::function<QSize(QSize frame)> wanted, bool placedByQt = false);
 
     // Sizes the window now, and moves it where it would leave the screen: a window that was placed by
     // the program or is shown; the window manager places the others, and does so on the screen.
@@ -55,5 +58,6 @@ private:
     QWidget* window_;
     std::function<QSize(QSize)> wanted_;
     QSize frame_{0, 0}; // until the window manager has framed the window
+    bool placedByQt_;
     bool framed_ = false;
 };

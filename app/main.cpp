@@ -17,9 +17,13 @@ int main(int argc, char* argv[])
     if (!openStandardDescriptors())
         return 1;
     const std::string path = argc > 0 ? argv[0] : "qx580";
-    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = path.substr(slash + 1);
+    // without /proc, where the shell found it: only --help's line about the manual uses it
+    const std::string manual =
+        manualCommand(programDirectory(slash == std::string::npos ? "./" : path.substr(0, slash + 1)), "qx580");
     const CommandLineOutcome outcome =
-        readCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc}, {name, simulatedDriverLibrary()},
+        readCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc}, {name, simulatedDriverLibrary(), manual},
                         {std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")});
     // stdio rather than iostreams: their start-up alone keeps a quarter megabyte of the C++ library resident
     std::fputs(outcome.standardOutput.c_str(), stdout);
@@ -31,11 +35,17 @@ int main(int argc, char* argv[])
     // memory each repaint waits for a round trip to the server, which wakes two threads more a tick.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
-    int qtArgc = 1; // every argument has been read above; Qt gets none of its own
-    QApplication application(qtArgc, argv);
+    // Qt gets its own options alone, which it takes out of this list as it reads them
+    std::vector<char*> qtArgv{argc > 0 ? argv[0] : const_cast<char*>(path.c_str())};
+    for (const std::string& argument : outcome.qtArguments)
+        qtArgv.push_back(const_cast<char*>(argument.c_str()));
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+    QApplication application(qtArgc, qtArgv.data());
     const SystemWallClock clock;
     // Qt finds the executable from the command line where there is no /proc.
-    TForm1 form(programDirectory(QCoreApplication::applicationDirPath().toStdString() + "/"), clock);
+    TForm1 form(programDirectory(QCoreApplication::applicationDirPath().toStdString() + "/"), clock,
+                outcome.placedByQt);
     const InterruptClose interruptCloses(&form);
     form.show();
     return application.exec();

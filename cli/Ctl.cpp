@@ -18,6 +18,7 @@
 #include "port/SimBenchLib.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
+#include "settings/ProgramDirectory.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ int runCommand(const CtlOptions& options, const CtlProcess& process, const CtlCo
 int runCtl(const std::vector<std::string>& arguments, const CtlContext& context, const CtlProcess& process)
 {
     const CtlDriver driver{SimBenchCrystalPpm != nullptr, SimBenchPowerCycle != nullptr};
-    const CtlParse parse = parseCtlArguments(arguments, context.program, driver);
+    const CtlParse parse =
+        parseCtlArguments(arguments, context.program, driver, manualCommand(process.programDirectory, "qx580ctl"));
     int status = parse.status;
     if (parse.options)
         status = runCommand(*parse.options, process, context);

@@ -125,11 +125,21 @@ CLI::Validator sizeText()
     });
 }
 
-// The options as CLI11 fills them; the validators have made each text canonical first.
-struct RawOptions {
-    std::string port, csv, size;
+// The options that several commands take, given after the command or before it.
+struct SharedOptions {
+    CLI::Option *port = nullptr, *address = nullptr, *ppm = nullptr;
+};
+
+struct SharedValues {
+    std::string port;
     int address = 0;
     double ppm = 0;
+};
+
+// The options as CLI11 fills them; the validators have made each text canonical first.
+struct RawOptions {
+    SharedValues shared;
+    std::string csv, size;
     std::int64_t intervalMs = 100, durationMs = 0, reportMs = 0;
     std::int64_t idleMs = std::chrono::milliseconds(DefaultIdle).count();
     std::string listen = DefaultListen;
@@ -140,45 +150,52 @@ struct RawOptions {
 struct CommandOptions {
     const CommandEntry* entry;
     CLI::App* app;
-    CLI::Option *port = nullptr, *address = nullptr, *ppm = nullptr, *duration = nullptr, *report = nullptr;
+    SharedOptions shared;
+    CLI::Option *duration = nullptr, *report = nullptr;
 };
 
-CommandOptions addCommand(CLI::App& app, const CommandEntry& entry, const std::string& program, CtlDriver driver,
-                          RawOptions& raw)
+// Those of `takes` among the shared options, on `app`: a command, or the program itself for all of them.
+void addShared(CLI::App& app, unsigned takes, CtlDriver driver, SharedValues& values, SharedOptions& added)
 {
-    CommandOptions added{&entry, app.add_subcommand(entry.name, entry.summary)};
-    CLI::App& command = *added.app;
-    command.footer(std::string("Example: ") + program + " " + entry.example + "\nThe whole manual: man qx580ctl");
-    if (entry.takes & Port)
-        added.port = command.add_option("--port", raw.port, "the printer port (default: from qx580.ini, else LPT1)")
-                         ->check(CLI::IsMember({"LPT1", "LPT2"}))
+    if (takes & Port)
+        added.port = app.add_option("-p,--port", values.port,
+                                    "the printer port, in any case (default: from qx580.ini, else LPT1)")
+                         ->transform(CLI::IsMember({"LPT1", "LPT2"}, CLI::ignore_case))
                          ->option_text("LPT1|LPT2");
-    if (entry.takes & Address)
-        added.address = command
-                            .add_option("--address", raw.address,
-                                        "the module's base address 0-255, decimal or $/0x hex (default: from "
-                                        "qx580.ini, else 132)")
+    if (takes & Address)
+        added.address = app.add_option("-a,--address", values.address,
+                                       "the module's base address 0-255: 0x84, 132, or '$84' in quotes, since the "
+                                       "shell takes $8 for its own (default: from qx580.ini, else 132)")
                             ->transform(addressText())
                             ->type_name("N");
-    if ((entry.takes & Crystal) && driver.crystal)
-        added.ppm = command
-                        .add_option("--sim-ppm", raw.ppm,
-                                    "the simulated crystal's rate error, for a bench that this program makes or "
-                                    "power-cycles (default: QX580_SIM_PPM, else 0)")
+    if ((takes & Crystal) && driver.crystal)
+        added.ppm = app.add_option("--sim-ppm", values.ppm,
+                                   std::string("the simulated crystal's rate error, for a bench that this program ") +
+                                       (driver.powerCycle ? "makes or power-cycles" : "makes") +
+                                       " (default: QX580_SIM_PPM, else 0)")
                         ->transform(ppmText())
                         ->type_name("PPM");
+}
+
+CommandOptions addCommand(CLI::App& app, const CommandEntry& entry, const std::string& program, CtlDriver driver,
+                          RawOptions& raw, const std::string& manual)
+{
+    CommandOptions added{&entry, app.add_subcommand(entry.name, entry.summary), {}};
+    CLI::App& command = *added.app;
+    command.footer(std::string("Example: ") + program + " " + entry.example + "\nThe whole manual: " + manual);
+    addShared(command, entry.takes, driver, raw.shared, added.shared);
     if (entry.takes & Timing) {
-        command.add_option("--interval", raw.intervalMs, "the time between readings (default 100ms)")
+        command.add_option("-i,--interval", raw.intervalMs, "the time between readings (default 100ms)")
             ->transform(timeText(MinimumInterval, MaximumInterval, "half the count's wrap period"))
             ->type_name("TIME");
-        added.duration = command.add_option("--duration", raw.durationMs, "how long to watch (default: until Ctrl+C)")
+        added.duration = command.add_option("-d,--duration", raw.durationMs, "how long to watch (default: until Ctrl+C)")
                              ->transform(timeText(std::chrono::milliseconds(1), MaximumDuration, "ten years"))
                              ->type_name("TIME");
         added.report = command.add_option("--report", raw.reportMs, "print the rate every TIME while watching")
                            ->transform(timeText(std::chrono::milliseconds(1), MaximumDuration, "ten years"))
                            ->type_name("TIME");
         CLI::Option* csv =
-            command.add_option("--csv", raw.csv, "write the record as CSV to FILE, or to standard output with -")
+            command.add_option("-o,--csv", raw.csv, "write the record as CSV to FILE, or to standard output with -")
                 ->type_name("FILE|-");
         CLI::Option* force =
             command.add_flag("--force", raw.force, "replace a FILE that holds something, once a module answers")
@@ -212,20 +229,43 @@ CommandOptions addCommand(CLI::App& app, const CommandEntry& entry, const std::s
     return added;
 }
 
-CtlOptions optionsOf(const CommandOptions& command, const RawOptions& raw)
+bool given(const CLI::Option* option) { return option && *option; }
+
+// The command's own value where it was given after the command, else the one given before it.
+template <class T>
+std::optional<T> sharedValue(const CLI::Option* own, const CLI::Option* before, const T& ownValue, const T& beforeValue)
+{
+    if (given(own))
+        return ownValue;
+    if (given(before))
+        return beforeValue;
+    return std::nullopt;
+}
+
+// A shared option given before a command that does not take it, by name; empty for none.
+std::string notTaken(const SharedOptions& before, const SharedOptions& command)
+{
+    for (const auto& [option, taken] : {std::pair{before.port, command.port}, {before.address, command.address},
+                                        {before.ppm, command.ppm}})
+        if (given(option) && !taken)
+            return option->get_name();
+    return "";
+}
+
+CtlOptions optionsOf(const CommandOptions& command, const RawOptions& raw, const SharedOptions& before,
+                     const SharedValues& beforeValues)
 {
     CtlOptions options;
     options.command = command.entry->command;
-    if (command.port && *command.port)
-        options.port = raw.port;
-    if (command.address && *command.address)
-        options.address = static_cast<std::uint8_t>(raw.address);
-    if (command.ppm && *command.ppm)
-        options.simPpm = raw.ppm;
+    const SharedOptions& own = command.shared;
+    options.port = sharedValue(own.port, before.port, raw.shared.port, beforeValues.port);
+    if (const auto address = sharedValue(own.address, before.address, raw.shared.address, beforeValues.address))
+        options.address = static_cast<std::uint8_t>(*address);
+    options.simPpm = sharedValue(own.ppm, before.ppm, raw.shared.ppm, beforeValues.ppm);
     options.interval = std::chrono::milliseconds(raw.intervalMs);
-    if (command.duration && *command.duration)
+    if (given(command.duration))
         options.duration = std::chrono::milliseconds(raw.durationMs);
-    if (command.report && *command.report)
+    if (given(command.report))
         options.report = std::chrono::milliseconds(raw.reportMs);
     options.csvPath = raw.csv;
     options.keepGoing = raw.keepGoing;
@@ -242,7 +282,15 @@ CtlOptions optionsOf(const CommandOptions& command, const RawOptions& raw)
     return options;
 }
 
-std::string topHelpFooter(const std::string& program, CtlDriver driver)
+std::vector<std::string> commandNames(const std::vector<CommandOptions>& commands)
+{
+    std::vector<std::string> names;
+    for (const CommandOptions& command : commands)
+        names.push_back(command.entry->name);
+    return names;
+}
+
+std::string topHelpFooter(const std::string& program, CtlDriver driver, const std::string& manual)
 {
     std::string footer = "Each command has its own --help, with an example: " + program + " watch --help\n";
     if (driver.simulated())
@@ -253,7 +301,7 @@ std::string topHelpFooter(const std::string& program, CtlDriver driver)
         footer += " power-cycle puts every module back at 0.";
     if (driver.simulated())
         footer += "\n";
-    return footer + "The whole manual: man qx580ctl";
+    return footer + "The whole manual: " + manual;
 }
 
 // One line for a wrong command line, pointing at the help of the command it was for.
@@ -285,18 +333,27 @@ std::string versionText(bool simulated)
     return std::string(Version) + (simulated ? " (simulated printer ports)" : "");
 }
 
-CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std::string& program, CtlDriver driver)
+CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std::string& program, CtlDriver driver,
+                           const std::string& manual)
 {
     const std::string bench = driver.simulated() ? " on the simulated bench" : " on a PC printer port";
     CLI::App app{program + ": the QX-580 counter/timer module" + bench + ", from a shell", program};
-    app.set_version_flag("--version", program + " " + versionText(driver.simulated()));
+    app.set_version_flag("-V,--version", program + " " + versionText(driver.simulated()));
     app.require_subcommand(1, 1);
-    app.footer(topHelpFooter(program, driver));
+    app.footer(topHelpFooter(program, driver, manual));
+    SharedValues beforeValues;
+    SharedOptions before;
+    addShared(app, Port | Address | Crystal, driver, beforeValues, before);
     RawOptions raw;
     std::vector<CommandOptions> commands;
     for (const CommandEntry& entry : Commands)
         if (!entry.needsPowerCycle || driver.powerCycle)
-            commands.push_back(addCommand(app, entry, program, driver, raw));
+            commands.push_back(addCommand(app, entry, program, driver, raw, manual));
+    std::string helpTopic;
+    CLI::App* help = app.add_subcommand("help", "the help of the program, or of one COMMAND");
+    help->add_option("COMMAND", helpTopic, "a command")
+        ->check(CLI::IsMember(commandNames(commands)))
+        ->option_text("(optional)");
 
     // CLI11 wants the arguments last first.
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -314,7 +371,13 @@ CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std:
         return {std::nullopt, 2, usageError(app, program, error.what())};
     }
     const CLI::App* parsed = app.get_subcommands().front(); // exactly one, as required
+    if (parsed == help) // the program's own help, not that of the help command that CLI11 would give
+        return {std::nullopt, 0,
+                helpTopic.empty() ? app.get_formatter()->make_help(&app, program, CLI::AppFormatMode::Normal)
+                                  : app.get_subcommand(helpTopic)->help(program)};
     const auto command = std::find_if(commands.begin(), commands.end(),
                                       [parsed](const CommandOptions& entry) { return entry.app == parsed; });
-    return {optionsOf(*command, raw), 0, {}};
+    if (const std::string option = notTaken(before, command->shared); !option.empty())
+        return {std::nullopt, 2, usageError(app, program, parsed->get_name() + " takes no " + option)};
+    return {optionsOf(*command, raw, before, beforeValues), 0, {}};
 }

@@ -64,5 +64,7 @@ inline constexpr auto MaximumDuration = std::chrono::milliseconds(std::chrono::h
 // ports)" on the simulated driver library.
 std::string versionText(bool simulated);
 
-// `arguments` without the program name; `program` names it in help and errors.
-CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std::string& program, CtlDriver driver);
+// `arguments` without the program name; `program` names it in help and errors, which end with `manual`,
+// how this copy opens its manual page.
+CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std::string& program, CtlDriver driver,
+                           const std::string& manual = "man qx580ctl");

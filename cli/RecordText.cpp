@@ -36,6 +36,19 @@ void appendCsvField(std::string& line, const std::string& field)
     line += '"';
 }
 
+// Whole seconds, and hundredths below 10 s, where whole ones would say "over 0 s" of a short watch;
+// without trailing zeros.
+std::string spanText(double seconds)
+{
+    if (seconds >= 10)
+        return fixed(seconds, 0);
+    std::string text = fixed(seconds, 2);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.ends_with('.'))
+        text.pop_back();
+    return text;
+}
+
 } // namespace
 
 std::string moduleSecondsText(std::uint64_t ticks)
@@ -139,5 +152,5 @@ std::string rateLine(const ClockRate& rate)
         return "module clock: too few readings for a rate: " + std::to_string(rate.readings) +
                " with a count, 3 in a row needed";
     return "module clock " + fixed(rate.ppm, 1, true) + " ppm \u00B1 " + fixed(rate.uncertaintyPpm, 1) + " over " +
-           fixed(rate.spanSeconds, 0) + " s, " + counted(rate.readings, "reading");
+           spanText(rate.spanSeconds) + " s, " + counted(rate.readings, "reading");
 }

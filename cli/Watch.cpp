@@ -16,11 +16,14 @@
 
 namespace {
 
-void writeSummary(const WatchRecord& record, const ConsistentCount& reader, std::ostream& out)
+// The rate, unless the last report gave it for the same readings already, and what befell the readings.
+void writeSummary(const WatchRecord& record, const ConsistentCount& reader, const std::string& lastReport,
+                  std::ostream& out)
 {
-    out << rateLine(record.rate()) << "\n"
-        << counted(record.readings(), "reading") << ", " << counted(reader.rereads(), "re-read")
-        << " of torn readings, " << reader.retakes() << " retaken after a delay, " << record.torn() << " left torn, "
+    if (const std::string rate = rateLine(record.rate()); rate != lastReport)
+        out << rate << "\n";
+    out << counted(record.readings(), "reading") << ", " << reader.rereads() << " torn and read again, "
+        << record.torn() << " left torn, " << reader.retakes() << " taken again after the PC paused the program, "
         << record.unanswered() << " without an answer, " << counted(record.pcJumps(), "PC clock jump") << ", "
         << counted(record.moduleSteps(), "module step") << std::endl;
 }
@@ -51,6 +54,7 @@ int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const Watc
 
     const nanoseconds interval = settings.interval;
     std::optional<nanoseconds> nextReport;
+    std::string lastReport;
     if (settings.report)
         nextReport = nanoseconds(*settings.report);
     int status = 0;
@@ -79,7 +83,8 @@ int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const Watc
             break;
         }
         if (nextReport && pace.sinceOrigin() >= *nextReport) {
-            streams.reports << rateLine(record.rate()) << std::endl;
+            lastReport = rateLine(record.rate());
+            streams.reports << lastReport << std::endl;
             while (*nextReport <= pace.sinceOrigin())
                 *nextReport += nanoseconds(*settings.report);
         }
@@ -92,7 +97,7 @@ int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const Watc
         if (!pace.waitUntil(due))
             break;
     }
-    writeSummary(record, reader, streams.reports);
+    writeSummary(record, reader, lastReport, streams.reports);
     return status;
 }
 

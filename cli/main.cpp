@@ -1,4 +1,5 @@
-// The qx580ctl entry: standard descriptors made safe, the real clocks, the real rhythm and the plot program beside this one.
+// The qx580ctl entry: standard descriptors made safe, the real clocks, the real rhythm and the plot program
+// among its helpers.
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -20,7 +21,7 @@ namespace {
 // plot needs Qt's widgets to draw its chart; it runs in qx580ctl-plot so that this program has none.
 int execPlot(const std::string& directory, const CtlOptions& options, RowStream& out, const std::string& name)
 {
-    const std::string program = directory + "qx580ctl-plot";
+    const std::string program = helperDirectory(directory) + "qx580ctl-plot";
     const std::string width = std::to_string(options.plotWidth);
     const std::string height = std::to_string(options.plotHeight);
     const char* arguments[] = {program.c_str(), options.plotInput.c_str(), options.plotOutput.c_str(),

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package build-package/qx580_<version>_<arch>.deb with CPack, from a release build for
 # the prefix /usr with Debian's hardening flags. With --check it then runs lintian on the package, and
-# desktop-file-validate and appstreamcli validate on the files it holds, and checks that it holds the
-# documents of /usr/share/doc/qx580/ and the server's systemd unit, which it leaves disabled.
+# desktop-file-validate and appstreamcli validate on the files it holds, checks that it holds the
+# documents of /usr/share/doc/qx580/ and the server's systemd unit, which it leaves disabled, and lists
+# the helpers in /usr/libexec/qx580/, none of them on the PATH.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,10 +37,17 @@ done
 # The server's unit, left disabled: no maintainer script of the package enables or starts it.
 unit=./usr/lib/systemd/system/qx580ctl-serve.service
 grep -q " $unit\$" <<<"$listing" || { echo "$deb lacks ${unit#.}"; exit 1; }
-if dpkg-deb --ctrl-tarfile "$deb" | tar -xO --wildcards './*inst' './*rm' 2>/dev/null | grep -q -e systemctl -e deb-systemd; then
-  echo "$deb enables or starts a service on install"
-  exit 1
-fi
+# tar names the patterns that no member matches, and goes on with the others
+maintainer=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO --wildcards './*inst' './*rm' 2>/dev/null || true)
+! grep -q -e systemctl -e deb-systemd <<<"$maintainer" || { echo "$deb enables or starts a service on install"; exit 1; }
+
+# The programs' helpers, which nobody runs by hand.
+helpers=$(sed -n 's|.* \./usr/libexec/qx580/\([^/][^/]*\)$|\1|p' <<<"$listing")
+grep -qx qx580ctl-plot <<<"$helpers" || { echo "$deb lacks /usr/libexec/qx580/qx580ctl-plot"; exit 1; }
+for helper in $helpers; do
+  ! grep -q " \./usr/bin/$helper\$" <<<"$listing" || { echo "$deb has the helper $helper in /usr/bin"; exit 1; }
+  echo "helper: /usr/libexec/qx580/$helper"
+done
 
 contents=$(mktemp -d)
 trap 'rm -rf "$contents"' EXIT

@@ -12,6 +12,7 @@ namespace {
 // Set by the build from the configured install folders; absolute, so a match covers whole folder names.
 const std::string InstalledBin = QX_INSTALL_BINDIR "/";
 const std::string InstalledHelp = QX_INSTALL_DATADIR "/qx580/";
+const std::string InstalledHelpers = QX_INSTALL_LIBEXECDIR "/qx580/";
 
 // What precedes the configured bin folder in `programDirectory`: empty for the prefix itself, the staging
 // root for a staged copy; nothing for a copy that is not installed.
@@ -67,6 +68,20 @@ std::string helpDirectory(const std::string& programDirectory)
 {
     const auto root = installRoot(programDirectory);
     return root ? *root + InstalledHelp : programDirectory;
+}
+
+std::string helperDirectory(const std::string& programDirectory)
+{
+    const auto root = installRoot(programDirectory);
+    return root ? *root + InstalledHelpers : programDirectory;
+}
+
+std::string manualCommand(const std::string& programDirectory, const std::string& page)
+{
+    const std::string beside = programDirectory + page + ".1";
+    if (installRoot(programDirectory) || ::access(beside.c_str(), R_OK) != 0)
+        return "man " + page;
+    return "man -l " + beside;
 }
 
 std::string userSettingsDirectory()

@@ -17,6 +17,12 @@ std::string installedProgramDirectory();
 // folder and reads its help from the prefix's data folder. Both with their separators.
 std::string settingsDirectory(const std::string& programDirectory);
 std::string helpDirectory(const std::string& programDirectory);
+// The helpers that the programs start and nobody runs by hand: an installed copy's are in the prefix's
+// libexec/qx580/, any other copy's beside it. With its separator.
+std::string helperDirectory(const std::string& programDirectory);
+// How this copy's user opens the manual page `page` in a shell: "man PAGE" for an installed copy, and for
+// one without the page beside it, which may have it installed; else man -l with the page's path.
+std::string manualCommand(const std::string& programDirectory, const std::string& page);
 
 // The settings folder of an installed copy: $XDG_CONFIG_HOME/qx580/ when that is an absolute path, else
 // ~/.config/qx580/; empty when the user has no home folder.

@@ -8,6 +8,7 @@
 #include "cli/RecordText.h"
 #include "cli/plot/OffsetPlot.h"
 #include "settings/IntegerText.h"
+#include "settings/ProgramDirectory.h"
 #include "startup/StandardDescriptors.h"
 
 namespace {
@@ -30,9 +31,10 @@ int main(int argc, char* argv[])
         return 1;
     // Drawing needs no display: the offscreen platform serves with or without one.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const char* usage = "qx580ctl-plot: the drawing of qx580ctl plot, which starts it; run that instead:\n"
-                        "  qx580ctl plot LOG OUT [--size WIDTHxHEIGHT]\n"
-                        "The manual: man qx580ctl-plot\n";
+    const std::string usage = "qx580ctl-plot: the drawing of qx580ctl plot, which starts it; run that instead:\n"
+                              "  qx580ctl plot LOG OUT [--size WIDTHxHEIGHT]\n"
+                              "The manual: " +
+                              manualCommand(programDirectory("./"), "qx580ctl") + "\n";
     // Asked by hand what it is, as every program is: the answer, and no error.
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::cout << usage;

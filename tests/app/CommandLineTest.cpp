@@ -1,5 +1,5 @@
-// The command line: help and version without a window, unknown arguments, and no display, for the
-// program on real printer ports and the one on the simulated bench.
+// The command line: help and version without a window, Qt's own options handed on, unknown arguments,
+// and no display, for the program on real printer ports and the one on the simulated bench.
 #include <gmock/gmock.h>
 
 #include "Version.h"
@@ -13,8 +13,8 @@ using ::testing::Not;
 namespace {
 
 const DisplayEnvironment X{nullptr, ":0", nullptr};
-const ProgramIdentity Real{"qx580", false};
-const ProgramIdentity Simulated{"qx580-sim", true};
+const ProgramIdentity Real{"qx580", false, "man qx580"};
+const ProgramIdentity Simulated{"qx580-sim", true, "man -l /home/ann/qx580/build/qx580.1"};
 
 int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -33,7 +33,8 @@ TEST(CommandLine, HelpSaysWhichProgramItIsAndEndsWithItsManualPage)
         EXPECT_FALSE(real.openWindow);
         EXPECT_EQ(real.exitCode, 0);
         EXPECT_EQ(real.standardError, "");
-        EXPECT_THAT(real.standardOutput, ::testing::StartsWith("Usage: qx580 [--help | --version]\n"));
+        EXPECT_THAT(real.standardOutput, ::testing::StartsWith("Usage: qx580 [--help | --version] [Qt's options]\n"));
+        EXPECT_THAT(real.standardOutput, HasSubstr("the options of every Qt program, such as -style Fusion"));
         EXPECT_THAT(real.standardOutput, HasSubstr("ppdev"));
         EXPECT_THAT(real.standardOutput, HasSubstr("qx580-sim is the same program"));
         EXPECT_THAT(real.standardOutput, Not(HasSubstr("simulated bench")));
@@ -41,12 +42,12 @@ TEST(CommandLine, HelpSaysWhichProgramItIsAndEndsWithItsManualPage)
 
         const CommandLineOutcome simulated = readCommandLine({"-h"}, Simulated, environment);
         EXPECT_EQ(simulated.exitCode, 0);
-        EXPECT_THAT(simulated.standardOutput, ::testing::StartsWith("Usage: qx580-sim [--help | --version]\n"));
+        EXPECT_THAT(simulated.standardOutput, ::testing::StartsWith("Usage: qx580-sim [--help | --version]"));
         for (const char* says : {"simulated hardware", "qx580ctl-sim", "qx580 is the same program on real printer ports",
                                  "outlives the program", "keeps its count and its Start/Stop state",
                                  "sees the same modules"})
             EXPECT_THAT(simulated.standardOutput, HasSubstr(says));
-        EXPECT_THAT(simulated.standardOutput, EndsWith("\nThe manual: man qx580-sim\n"));
+        EXPECT_THAT(simulated.standardOutput, EndsWith("\nThe manual: man -l /home/ann/qx580/build/qx580.1\n"));
 
         for (const std::string& text : {real.standardOutput, simulated.standardOutput}) {
             std::size_t start = 0;
@@ -65,16 +66,68 @@ TEST(CommandLine, VersionNamesTheSimulatedHardware)
     EXPECT_EQ(simulated.standardOutput, std::string("qx580-sim ") + Version + " (simulated hardware)\n");
 }
 
-TEST(CommandLine, AnythingElseIsOneErrorLineAndExitCodeTwo)
+namespace {
+
+struct ArgumentsCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* refusal; // the error line's text after "qx580: ", or null where the window opens
+    bool placedByQt = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const ArgumentsCase& c) { return out << c.name; }
+
+class CommandLineArguments : public ::testing::TestWithParam<ArgumentsCase> {};
+
+} // namespace
+
+// Qt's options reach Qt, each with its value and in the user's order; anything else is refused before any
+// window opens, with the first argument refused named.
+TEST_P(CommandLineArguments, QtsOptionsGoToQtAndAnythingElseIsExitCodeTwo)
 {
-    for (const char* argument : {"--verbose", "-platform", "qx580.ini", ""}) {
-        SCOPED_TRACE(argument);
-        const CommandLineOutcome outcome = readCommandLine({argument}, Real, X);
-        EXPECT_FALSE(outcome.openWindow);
-        EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_EQ(outcome.standardError, std::string("qx580: unknown argument '") + argument + "' (see qx580 --help)\n");
-        EXPECT_EQ(outcome.standardOutput, "");
+    const ArgumentsCase& c = GetParam();
+    const CommandLineOutcome outcome = readCommandLine(c.arguments, Real, X);
+    EXPECT_EQ(outcome.standardOutput, "");
+    if (!c.refusal) {
+        EXPECT_TRUE(outcome.openWindow);
+        EXPECT_EQ(outcome.standardError, "");
+        EXPECT_EQ(outcome.qtArguments, c.arguments);
+        EXPECT_EQ(outcome.placedByQt, c.placedByQt);
+        return;
     }
+    EXPECT_FALSE(outcome.openWindow);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.standardError, std::string("qx580: ") + c.refusal + " (see qx580 --help)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineArguments, ::testing::Values(
+    ArgumentsCase{"Nothing", {}, nullptr},
+    ArgumentsCase{"StyleAndPlatform", {"-style", "Fusion", "-platform", "offscreen"}, nullptr},
+    ArgumentsCase{"JoinedStyle", {"-style=Fusion", "-stylesheet=look.qss"}, nullptr},
+    ArgumentsCase{"TwoDashes", {"--style", "Fusion", "--reverse"}, nullptr},
+    ArgumentsCase{"WindowOptions", {"-qwindowgeometry", "400x300+10+20", "-qwindowtitle", "Bench 2",
+                                    "-qwindowicon", "timer.png", "-reverse", "-widgetcount"}, nullptr, true},
+    ArgumentsCase{"PlatformFolders", {"-platformpluginpath", "/opt/qt", "-platformtheme", "gtk3",
+                                      "-plugin", "evdevkeyboard", "-session", "1a2b"}, nullptr},
+    ArgumentsCase{"XOptions", {"-display", ":1", "-geometry", "+0+0", "-title", "T", "-name", "lab",
+                               "-nograb"}, nullptr, true},
+    // a value is the next argument whatever it looks like, as Qt takes it
+    ArgumentsCase{"ValueLikeAnOption", {"-qwindowtitle", "--help"}, nullptr},
+    ArgumentsCase{"Unknown", {"--verbose"}, "unknown argument '--verbose'"},
+    ArgumentsCase{"AFile", {"qx580.ini"}, "unknown argument 'qx580.ini'"},
+    ArgumentsCase{"Empty", {""}, "unknown argument ''"},
+    ArgumentsCase{"NotOneOfQts", {"-sync"}, "unknown argument '-sync'"},
+    // Qt reads "=" only for -style, -stylesheet and -qmljsdebugger, so this would not reach the platform
+    ArgumentsCase{"PlatformWithEquals", {"-platform=offscreen"}, "unknown argument '-platform=offscreen'"},
+    ArgumentsCase{"ValueMissing", {"-style", "Fusion", "-platform"}, "option '-platform' needs a value"},
+    ArgumentsCase{"FirstRefusedNamed", {"-reverse", "--bogus", "-style"}, "unknown argument '--bogus'"}),
+    [](const ::testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, HelpAndVersionWinOverARefusedArgument)
+{
+    EXPECT_EQ(readCommandLine({"--bogus", "--help"}, Real, X).exitCode, 0);
+    EXPECT_EQ(readCommandLine({"-style", "Fusion", "--bogus", "--version"}, Real, X).standardOutput,
+              std::string("qx580 ") + Version + "\n");
 }
 
 namespace {
@@ -84,6 +137,7 @@ struct DisplayCase {
     DisplayEnvironment environment;
     bool opens;
     const char* why; // what the line without a display names
+    std::vector<std::string> arguments = {};
 };
 
 std::ostream& operator<<(std::ostream& out, const DisplayCase& c) { return out << c.name; }
@@ -97,7 +151,7 @@ TEST_P(CommandLineDisplays, OneLineToTheUserInsteadOfQtsAbort)
     const DisplayCase& c = GetParam();
     for (const ProgramIdentity& program : {Real, Simulated}) {
         SCOPED_TRACE(program.name);
-        const CommandLineOutcome outcome = readCommandLine({}, program, c.environment);
+        const CommandLineOutcome outcome = readCommandLine(c.arguments, program, c.environment);
         EXPECT_EQ(outcome.openWindow, c.opens);
         if (c.opens)
             continue;
@@ -122,5 +176,11 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLineDisplays, ::testing::Values(
     DisplayCase{"ListSecondFinds", {"wayland;xcb", ":0", nullptr}, true, ""},
     DisplayCase{"ListFirstFinds", {"xcb;wayland", nullptr, "wayland-0"}, true, ""},
     DisplayCase{"ListNoneFinds", {"wayland;xcb", nullptr, nullptr}, false, "QT_QPA_PLATFORM=wayland;xcb finds"},
-    DisplayCase{"ListWithOffscreen", {"xcb;offscreen", nullptr, nullptr}, true, ""}),
+    DisplayCase{"ListWithOffscreen", {"xcb;offscreen", nullptr, nullptr}, true, ""},
+    // Qt's -platform and -display outrank QT_QPA_PLATFORM and DISPLAY
+    DisplayCase{"PlatformOption", {nullptr, nullptr, nullptr}, true, "", {"-platform", "offscreen"}},
+    DisplayCase{"PlatformOptionOverVariable", {"offscreen", nullptr, nullptr}, false, "-platform xcb finds no display",
+                {"-platform", "xcb"}},
+    DisplayCase{"DisplayOption", {"xcb", nullptr, nullptr}, true, "", {"-display", ":1"}},
+    DisplayCase{"DisplayOptionWithoutPlatform", {nullptr, nullptr, nullptr}, true, "", {"--display", ":1"}}),
     [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });

@@ -53,7 +53,6 @@ INSTANTIATE_TEST_SUITE_P(Table, CtlArguments, ::testing::Values(
     ArgumentCase{"an_option_of_another_command", {"find", "--address", "4"}, 2,
                  "not commands or options here: --address 4; see qx580ctl find --help"},
     ArgumentCase{"port_three", {"read", "--port", "LPT3"}, 2, "--port: LPT3 not in {LPT1,LPT2}"},
-    ArgumentCase{"port_in_lower_case", {"read", "--port", "lpt1"}, 2, "lpt1"},
     ArgumentCase{"address_256", {"read", "--address", "256"}, 2, "--address: not a module address 0-255: 256"},
     ArgumentCase{"address_minus_one", {"read", "--address", "-1"}, 2, "not a module address 0-255: -1"},
     ArgumentCase{"address_with_letters", {"read", "--address", "12a"}, 2, "not a module address 0-255: 12a"},
@@ -78,6 +77,61 @@ INSTANTIATE_TEST_SUITE_P(Table, CtlArguments, ::testing::Values(
     ArgumentCase{"size_without_height", {"plot", "a.csv", "b.png", "--size", "640"}, 2, "--size: not WIDTHxHEIGHT"},
     ArgumentCase{"size_too_small", {"plot", "a.csv", "b.png", "--size", "50x50"}, 2, "--size: not WIDTHxHEIGHT"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The habits that users bring from other command-line tools: each command line with its exit status and
+// the first line it prints, on standard output for status 0, else on standard error.
+struct HabitCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string firstLine;
+};
+
+void PrintTo(const HabitCase& row, std::ostream* out) { *out << row.name; }
+
+class CtlHabits : public CtlFixture, public ::testing::WithParamInterface<HabitCase> {};
+
+TEST_P(CtlHabits, StatusAndFirstLine)
+{
+    bench().addModule(lpt1(), 132);
+    bench().addModule(lpt2(), 0x20);
+    const HabitCase& c = GetParam();
+    EXPECT_EQ(run(c.arguments), c.status) << err.str();
+    const std::string text = c.status == 0 ? out.str() : err.str();
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine) << text;
+}
+
+// The one reading at the stepped clock's start: a status of 0 with it means that a module answered.
+const std::string Reading = "2026-12-16T00:00:00.000Z  count 0  module 0.00000 s";
+
+INSTANTIATE_TEST_SUITE_P(Table, CtlHabits, ::testing::Values(
+    HabitCase{"port_in_lower_case", {"read", "--port", "lpt2", "--address", "32"}, 0, Reading},
+    HabitCase{"port_in_mixed_case_before_the_command", {"--port", "Lpt2", "read", "-a", "0x20"}, 0, Reading},
+    HabitCase{"no_such_port_in_any_case", {"read", "-p", "lpt3"}, 2,
+              "qx580ctl: --port: lpt3 not in {LPT1,LPT2}; see qx580ctl read --help"},
+    HabitCase{"short_options", {"read", "-p", "LPT2", "-a", "32"}, 0, Reading},
+    HabitCase{"shared_options_before_the_command", {"-p", "LPT2", "-a", "32", "--sim-ppm", "5", "read"}, 0, Reading},
+    HabitCase{"the_command_s_own_option_wins", {"-a", "7", "read", "-a", "0x84"}, 0, Reading},
+    HabitCase{"before_a_command_that_takes_none", {"--address", "4", "find"}, 2,
+              "qx580ctl: find takes no --address; see qx580ctl find --help"},
+    HabitCase{"dollar_hex_as_quoted", {"read", "-a", "$84"}, 0, Reading},
+    HabitCase{"short_watch_options", {"watch", "-d", "200ms", "-i", "100ms", "-o", "-"}, 0,
+              "utc,count,ticks,module_s,pc_s,offset_ms,note"},
+    HabitCase{"short_version", {"-V"}, 0, "qx580ctl 1.0.0 (simulated printer ports)"},
+    HabitCase{"help_command", {"help"}, 0, "qx580ctl: the QX-580 counter/timer module on the simulated bench, from a shell"},
+    HabitCase{"help_of_a_command", {"help", "watch"}, 0,
+              "a reading every --interval into a record, and the module clock's rate in ppm"},
+    HabitCase{"help_of_no_such_command", {"help", "bogus"}, 2,
+              "qx580ctl: COMMAND: bogus not in {read,start,stop,reset,find,watch,doctor,serve,plot,power-cycle}; "
+              "see qx580ctl help --help"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A command's help says the same as `help COMMAND`, and the program's as `help`.
+TEST(CtlOptions, HelpCommandGivesTheHelpOfTheOptions)
+{
+    EXPECT_EQ(parseCtlArguments({"help", "watch"}, "qx580ctl", {}).text, parseCtlArguments({"watch", "--help"}, "qx580ctl", {}).text);
+    EXPECT_EQ(parseCtlArguments({"help"}, "qx580ctl", {}).text, parseCtlArguments({"--help"}, "qx580ctl", {}).text);
+}
 
 CtlOptions parsed(const std::vector<std::string>& arguments, CtlDriver driver = {true, true})
 {

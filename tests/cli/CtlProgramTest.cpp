@@ -285,8 +285,9 @@ TEST(Plot, DrawsAnSvgWithTheRateAndReportsMalformedRows)
     EXPECT_NE(svg.find("+50.0 ppm"), std::string::npos) << "the figure in the title";
 }
 
-// The drawing program lies on the PATH beside qx580ctl: asked by hand, it says what it is and where its
-// manual is, and anything but qx580ctl's own arguments is refused with the same text.
+// The drawing program is one of qx580ctl's helpers: asked by hand, it says what it is and where the
+// manual is (qx580ctl's: it has none of its own), and anything but qx580ctl's own arguments is refused
+// with the same text.
 TEST(Plot, ItsOwnHelpPointsToQx580ctlPlotAndItsManual)
 {
     const ProgramCopy ctl;
@@ -300,7 +301,8 @@ TEST(Plot, ItsOwnHelpPointsToQx580ctlPlotAndItsManual)
     EXPECT_EQ(runPlot("--help"), 0) << ctl.err();
     const std::string help = ctl.out();
     EXPECT_NE(help.find("qx580ctl plot LOG OUT"), std::string::npos) << help;
-    EXPECT_TRUE(help.ends_with("\nThe manual: man qx580ctl-plot\n")) << help;
+    // a copy without the page beside it
+    EXPECT_TRUE(help.ends_with("\nThe manual: man qx580ctl\n")) << help;
     EXPECT_EQ(runPlot("log.csv"), 2);
     EXPECT_EQ(ctl.err(), help);
     EXPECT_EQ(ctl.out(), "");

@@ -81,6 +81,12 @@ TEST(RecordText, RateLineAndCounts)
     rate.readings = 1;
     EXPECT_EQ(rateLine(rate), "module clock +48.7 ppm \u00B1 0.9 over 600 s, 1 reading");
     EXPECT_EQ(rateLine(ClockRate{}), "module clock: too few readings for a rate: 0 with a count, 3 in a row needed");
+    // a short watch's span in hundredths, a long one's in whole seconds
+    for (const auto& [span, says] : {std::pair{0.35, "over 0.35 s"}, {0.004, "over 0 s"}, {2.5, "over 2.5 s"},
+                                     {3.0, "over 3 s"}, {9.996, "over 10 s"}, {10.4, "over 10 s"}}) {
+        rate.spanSeconds = span;
+        EXPECT_NE(rateLine(rate).find(says), std::string::npos) << rateLine(rate);
+    }
     EXPECT_EQ(counted(1, "PC clock jump"), "1 PC clock jump");
     EXPECT_EQ(counted(0, "module step"), "0 module steps");
     EXPECT_EQ(stepText(0.6), "+0.600 s");

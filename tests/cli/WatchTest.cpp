@@ -233,7 +233,7 @@ TEST_F(Watch, AReadingHeldUpBetweenClockAndBusIsTakenAgain)
     // taken again from 5.056 ms on: its 56 accesses take 56 us, so its middle is at 5.084 ms
     EXPECT_EQ(rows[1][0], "2026-12-16T00:00:00.005Z");
     EXPECT_EQ(rows[1][1], "506") << "the lowest byte is read in the fifth access of the second try";
-    EXPECT_NE(err.str().find(" 1 retaken after a delay"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(" 1 taken again after the PC paused the program"), std::string::npos) << err.str();
 }
 
 TEST_F(Watch, ReportsTheRateWhileItRuns)
@@ -241,9 +241,12 @@ TEST_F(Watch, ReportsTheRateWhileItRuns)
     bench().addModule(lpt1(), 132);
     EXPECT_EQ(run({"watch", "--duration", "2s", "--interval", "50ms", "--report", "500ms", "--csv", directory.file("log.csv")}), 0);
     const std::string reports = out.str();
-    for (const char* report : {" 11 readings\n", " 21 readings\n", " 31 readings\n", "over 2 s, 41 readings\n"})
+    for (const char* report : {" 11 readings\n", " 21 readings\n", " 31 readings\n", "over 2 s, 41 readings\n"}) {
         EXPECT_NE(reports.find(report), std::string::npos) << report << " in " << reports;
-    EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), 4 + 2) << "four reports and the summary: " << reports;
+        EXPECT_EQ(reports.find(report), reports.rfind(report)) << "once: " << report << " in " << reports;
+    }
+    // the last report, at the end, is the summary's rate
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), 4 + 1) << "four reports and the counts: " << reports;
 }
 
 TEST_F(Watch, AStopRequestEndsWithEveryRowAndTheSummary)
@@ -262,8 +265,8 @@ TEST_F(Watch, TerminalLinesWithoutCsv)
     EXPECT_EQ(out.str().rfind("2026-12-16T00:00:00.000Z  count 0  module 0.00000 s  offset +0.000 ms\n"
                               "2026-12-16T00:00:00.100Z  count 10000  module 0.10000 s  offset +0.000 ms\n"
                               "module clock: too few readings for a rate: 2 with a count, 3 in a row needed\n"
-                              "2 readings, 0 re-reads of torn readings, 0 retaken after a delay, 0 left torn, 0 without "
-                              "an answer, 0 PC clock jumps, 0 module steps\n",
+                              "2 readings, 0 torn and read again, 0 left torn, 0 taken again after the PC paused the "
+                              "program, 0 without an answer, 0 PC clock jumps, 0 module steps\n",
                               0),
               0u)
         << out.str();
@@ -291,7 +294,7 @@ TEST_F(Watch, TornReadingsShowInTheWindowsPollAndNotInTheRecord)
     EXPECT_EQ(run({"watch", "--duration", "30s", "--interval", "10ms", "--csv", directory.file("log.csv")}), 0);
     std::smatch rereads;
     const std::string summary = out.str();
-    ASSERT_TRUE(std::regex_search(summary, rereads, std::regex("([0-9]+) re-reads")));
+    ASSERT_TRUE(std::regex_search(summary, rereads, std::regex("([0-9]+) torn and read again")));
     EXPECT_GE(std::stoi(rereads[1]), 3) << out.str();
     const auto rows = csvRows(readFile(directory.file("log.csv")));
     ASSERT_EQ(rows.size(), 3002u);
@@ -331,7 +334,7 @@ TEST_F(Watch, AFullDiskEndsTheWatchAtOnceAndLeavesOnlyWholeRows)
     for (const auto& row : rows)
         EXPECT_EQ(row.size(), 7u);
     EXPECT_EQ(rows[10][4], "0.900000");
-    EXPECT_NE(out.str().find("over 1 s, 10 readings"), std::string::npos)
+    EXPECT_NE(out.str().find("over 0.9 s, 10 readings"), std::string::npos)
         << "the summary still, of the rows written: " << out.str();
 }
 

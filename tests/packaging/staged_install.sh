@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder (DESTDIR) and runs the staged qx580-sim as an installed copy:
 # it finds its driver library beside it, tells its version, and its window keeps the settings in the
-# user's ~/.config/qx580/ when it is closed; the staged qx580ctl-sim reads them there.
-# Usage: staged_install.sh BUILD STAGE BINDIR VERSION (BINDIR: the configured full bin folder)
+# user's ~/.config/qx580/ when it is closed; the staged qx580ctl-sim reads them there, and runs its plot
+# helper from libexec/qx580/, the one place it is installed.
+# Usage: staged_install.sh BUILD STAGE BINDIR LIBEXECDIR VERSION (the configured full folders)
 set -euo pipefail
 
-build=$1 stage=$2 bindir=$3 version=$4
+build=$1 stage=$2 bindir=$3 libexecdir=$4 version=$5
 rm -rf "$stage"
 DESTDIR="$stage" cmake --install "$build" >/dev/null
 program="$stage$bindir/qx580-sim"
@@ -53,5 +54,15 @@ printf '[Setup]\r\nPort=\r\nAddress=132\r\n' | cmp -s - "$settings" || { echo "n
 printf '[Setup]\nPort=LPT2\nAddress=4\n' >"$settings"
 found=$(timeout 10 "$stage$bindir/qx580ctl-sim" find 2>&1) || { echo "staged qx580ctl-sim find failed: $found"; exit 1; }
 [ "$found" = $'0\n4' ] || { echo "staged qx580ctl-sim did not take LPT2 from $settings: $found"; exit 1; }
-[ -x "$stage$bindir/qx580ctl-plot" ] || { echo "qx580ctl's plot program is not installed beside it"; exit 1; }
-echo "staged copy ran and saved to ~/.config/qx580/qx580.ini, and qx580ctl-sim read it there"
+helpers=$(cd "$stage$libexecdir/qx580" && ls)
+[ "$helpers" = qx580ctl-plot ] || { echo "the helpers in $libexecdir/qx580/ are: $helpers"; exit 1; }
+[ ! -e "$stage$bindir/qx580ctl-plot" ] || { echo "the plot helper is in $bindir too"; exit 1; }
+record="$home/record.csv"
+"$stage$bindir/qx580ctl-sim" start
+watched=$(timeout 10 "$stage$bindir/qx580ctl-sim" watch --duration 0.5 --csv "$record" 2>&1) \
+  || { echo "staged qx580ctl-sim watch failed: $watched"; exit 1; }
+plotted=$(timeout 30 "$stage$bindir/qx580ctl-sim" plot "$record" "$home/plot.png" 2>&1) \
+  || { echo "staged qx580ctl-sim plot failed: $plotted"; exit 1; }
+[ -s "$home/plot.png" ] || { echo "staged qx580ctl-sim plot drew nothing: $plotted"; exit 1; }
+echo "staged copy ran and saved to ~/.config/qx580/qx580.ini, qx580ctl-sim read it there and drew its plot" \
+  "with the helper in $libexecdir/qx580/"

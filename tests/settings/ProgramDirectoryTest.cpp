@@ -1,6 +1,6 @@
 // The program's directory from the kernel's link to the executable, and the fallback without it; where a
-// copy keeps its settings and finds its help: beside itself, or, installed, in the user's configuration
-// folder and the install prefix's data folder.
+// copy keeps its settings and finds its help, its helpers and its manual: beside itself, or, installed,
+// in the user's configuration folder and the install prefix's data, libexec and manual folders.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,24 +66,42 @@ TEST(ProgramDirectoryTest, OnlyTheConfiguredBinFolderCountsAsInstalled)
     const std::string staged = "/tmp/stage" + installed;
     const std::string installedHelp = helpDirectory(installed);
     EXPECT_TRUE(installedHelp.ends_with("/share/qx580/")) << installedHelp;
+    const std::string installedHelpers = helperDirectory(installed);
+    EXPECT_TRUE(installedHelpers.ends_with("/libexec/qx580/")) << installedHelpers;
 
     struct Case {
         std::string program;
         std::string settings;
         std::string help;
+        std::string helpers;
     };
     const Case cases[] = {
-        {installed, "/cfg/qx580/", installedHelp},
-        {staged, "/cfg/qx580/", "/tmp/stage" + installedHelp}, // a DESTDIR staging of the same install
-        {"/work/qx580/build/", "/work/qx580/build/", "/work/qx580/build/"},
-        {"/tmp/x" + installed.substr(1), "/tmp/x" + installed.substr(1), "/tmp/x" + installed.substr(1)},
-        {installed + "old/", installed + "old/", installed + "old/"},
-        {"/home/user/bin/", "/home/user/bin/", "/home/user/bin/"},
+        {installed, "/cfg/qx580/", installedHelp, installedHelpers},
+        // a DESTDIR staging of the same install
+        {staged, "/cfg/qx580/", "/tmp/stage" + installedHelp, "/tmp/stage" + installedHelpers},
+        {"/work/qx580/build/", "/work/qx580/build/", "/work/qx580/build/", "/work/qx580/build/"},
+        {"/tmp/x" + installed.substr(1), "/tmp/x" + installed.substr(1), "/tmp/x" + installed.substr(1),
+         "/tmp/x" + installed.substr(1)},
+        {installed + "old/", installed + "old/", installed + "old/", installed + "old/"},
+        {"/home/user/bin/", "/home/user/bin/", "/home/user/bin/", "/home/user/bin/"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(settingsDirectory(c.program), c.settings) << c.program;
         EXPECT_EQ(helpDirectory(c.program), c.help) << c.program;
+        EXPECT_EQ(helperDirectory(c.program), c.helpers) << c.program;
     }
+}
+
+TEST(ProgramDirectoryTest, TheManualOpensByNameWhenInstalledElseByItsPathBesideTheProgram)
+{
+    TempDir build;
+    const std::string folder = build.file("");
+    writeFile(build.file("qx580ctl.1"), ".TH QX580CTL 1\n");
+    EXPECT_EQ(manualCommand(folder, "qx580ctl"), "man -l " + folder + "qx580ctl.1");
+    // a copy without its page beside it: the installed page, if any, is the best guess
+    EXPECT_EQ(manualCommand(folder, "qx580"), "man qx580");
+    // an installed copy's page is in the manual's own folders
+    EXPECT_EQ(manualCommand(installedProgramDirectory(), "qx580ctl"), "man qx580ctl");
 }
 
 TEST(ProgramDirectoryTest, UserSettingsFolderFollowsTheBaseDirectoryRules)

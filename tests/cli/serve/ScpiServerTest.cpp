@@ -139,19 +139,19 @@ protected:
 };
 
 // 30 clients read the module as a script does, one READ? at a time, while beside them one sends an
-// endless line and one asks without ever reading its answers. Each round of the server is 100 ms of
+// endless line, one asks without ever reading its answers, one sends garbage and one sends nothing. Each round of the server is 100 ms of
 // the bench's clock, so a client that keeps its pace has one reading a round, each 10 000 counts on
 // from the one before; a client held up by a round would show 20 000.
-TEST_F(InstrumentServerTest, ReadersKeepTheirPaceBesideAnEndlessLineAndAClientThatNeverReads)
+TEST_F(InstrumentServerTest, ReadersKeepTheirPaceBesideAnEndlessLineADeafClientGarbageAndSilence)
 {
     constexpr int Readers = 30, Readings = 25;
     std::vector<std::unique_ptr<TestClient>> readers;
     for (int i = 0; i < Readers; ++i)
         readers.push_back(std::make_unique<TestClient>(port));
-    TestClient endless(port), deaf(port);
-    for (int round = 0; round < 1000 && server->clients() < Readers + 2; ++round)
+    TestClient endless(port), deaf(port), garbage(port), silent(port);
+    for (int round = 0; round < 1000 && server->clients() < Readers + 4; ++round)
         server->step(0ms);
-    ASSERT_EQ(server->clients(), std::size_t{Readers + 2});
+    ASSERT_EQ(server->clients(), std::size_t{Readers + 4});
 
     std::vector<std::vector<std::uint32_t>> counts(Readers);
     std::vector<int> asked(Readers, 0);
@@ -159,6 +159,9 @@ TEST_F(InstrumentServerTest, ReadersKeepTheirPaceBesideAnEndlessLineAndAClientTh
     std::string deafQueries;
     for (int i = 0; i < 200; ++i)
         deafQueries += "READ?\n";
+    std::string noise;
+    for (int i = 0; i < 3000; ++i)
+        noise += static_cast<char>((i * 7919) % 251 + 1); // every byte but 0, line ends among them
     int rounds = 0;
     for (bool done = false; !done && rounds <= 2 * Readings; ++rounds) {
         done = true;
@@ -173,6 +176,7 @@ TEST_F(InstrumentServerTest, ReadersKeepTheirPaceBesideAnEndlessLineAndAClientTh
         }
         endless.send(endlessChunk);
         deaf.send(deafQueries);
+        garbage.send(noise);
         clock.advance(100ms);
         server->step(0ms);
     }
@@ -184,7 +188,8 @@ TEST_F(InstrumentServerTest, ReadersKeepTheirPaceBesideAnEndlessLineAndAClientTh
             EXPECT_EQ(counts[i][k] - counts[i][k - 1], 10000u) << "reading " << k;
     }
     EXPECT_NE(log.str().find("a message over 4096 bytes (-223 Too much data)"), std::string::npos) << log.str();
-    EXPECT_EQ(server->clients(), std::size_t{Readers + 1}); // the deaf one waits at its limit
+    // the deaf one waits at its limit, the garbage one has its errors, the silent one its idle time
+    EXPECT_EQ(server->clients(), std::size_t{Readers + 3});
 }
 
 TEST_F(ScpiServerTest, EndlessLineIsClosedWithTooMuchData)
@@ -301,6 +306,13 @@ TEST_F(ScpiServerTest, DueWorkRunsOnceItsTimeHasCome)
 TEST_F(ScpiServerTest, WithoutDescriptorsTheClientWaitsInTheBacklogAndTheLoopDoesNotSpin)
 {
     start();
+    // a client that comes and goes first, while there are descriptors for the sanitizers' runtime to
+    // look up the types that the server's rounds call
+    {
+        TestClient first(port);
+        ASSERT_TRUE(connected(1));
+    }
+    ASSERT_TRUE(connected(0));
     TestClient client(port);
     // every descriptor taken, so that the server cannot take the client's
     rlimit before{};
