@@ -2,7 +2,8 @@
 # Makes the Debian package build-package/qx580_<version>_<arch>.deb with CPack, from a release build for
 # the prefix /usr with Debian's hardening flags. With --check it then runs lintian on the package, and
 # desktop-file-validate and appstreamcli validate on the files it holds, checks that it holds the
-# documents of /usr/share/doc/qx580/, and lists the helpers in /usr/libexec/qx580/, none of them on the PATH.
+# documents of /usr/share/doc/qx580/ and the server's systemd unit, which it leaves disabled, and lists
+# the helpers in /usr/libexec/qx580/, none of them on the PATH.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +33,13 @@ listing=$(dpkg-deb -c "$deb")
 for document in README.md hardware.md troubleshooting.md; do
   grep -q " \./usr/share/doc/qx580/$document\$" <<<"$listing" || { echo "$deb lacks /usr/share/doc/qx580/$document"; exit 1; }
 done
+
+# The server's unit, left disabled: no maintainer script of the package enables or starts it.
+unit=./usr/lib/systemd/system/qx580ctl-serve.service
+grep -q " $unit\$" <<<"$listing" || { echo "$deb lacks ${unit#.}"; exit 1; }
+# tar names the patterns that no member matches, and goes on with the others
+maintainer=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO --wildcards './*inst' './*rm' 2>/dev/null || true)
+! grep -q -e systemctl -e deb-systemd <<<"$maintainer" || { echo "$deb enables or starts a service on install"; exit 1; }
 
 # The programs' helpers, which nobody runs by hand.
 helpers=$(sed -n 's|.* \./usr/libexec/qx580/\([^/][^/]*\)$|\1|p' <<<"$listing")

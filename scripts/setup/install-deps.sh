@@ -19,6 +19,7 @@ rest=(
   librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db
   python3 python3-pandas
   python3-pyvisa python3-pyvisa-py lxi-tools
+  systemd
 )
 
 case "${1:-all}" in

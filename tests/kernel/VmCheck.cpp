@@ -24,6 +24,7 @@
 #include "SimKernel.h"
 #include "StderrCapture.h"
 #include "VmChecks.h"
+#include "VmServeClient.h"
 #include "driver/linux/LinuxPorts.h"
 #include "driver/linux/PpdevUsers.h"
 #include "measure/CounterPoll.h"
@@ -298,6 +299,25 @@ void checkRecords(const std::string& name, const std::vector<std::string>& paths
               path + ": " + std::to_string(record.rows.size()) + " rows, " + std::to_string(noted) +
                   " unanswered, torn or noted, " + std::to_string(std::lround(rate)) + " counts a second");
     }
+}
+
+// A record of the module that others started, stopped and reset meanwhile: every row answered and
+// untorn, and the others' commands seen in its notes.
+void checkSharedRecord(const std::string& name, const std::string& path)
+{
+    const Record record = readRecord(path);
+    long unanswered = 0, torn = 0, commands = 0;
+    for (const auto& row : record.rows) {
+        const std::string& note = row.count("note") ? row.at("note") : "";
+        const bool tornRow = note.find("torn reading") != std::string::npos;
+        torn += tornRow ? 1 : 0;
+        unanswered += answered(row) || tornRow ? 0 : 1;
+        for (const char* command : {"module stopped", "module started", "module reset"})
+            commands += note.find(command) != std::string::npos ? 1 : 0;
+    }
+    check(name, record.rows.size() >= 100 && unanswered == 0 && torn == 0 && commands > 0,
+          path + ": " + std::to_string(record.rows.size()) + " rows, " + std::to_string(unanswered) + " unanswered, " +
+              std::to_string(torn) + " torn, " + std::to_string(commands) + " notes of a Stop, Start or Reset");
 }
 
 // A record across the port's removal: answered, then unanswered while it was gone (never a reading of
@@ -578,10 +598,15 @@ int main(int argc, char** argv)
         checkLpAfterCommand(argv[2], argv[3], argv[4], argv[5]);
     else if (what == "claim-cost")
         measureClaimCost();
+    else if (what == "shared-record" && argc == 4)
+        checkSharedRecord(argv[2], argv[3]);
+    else if (what == "serve-client" && argc == 6)
+        checkServeClient(argv[2], std::atoi(argv[3]), argv[4], std::atof(argv[5]));
     else {
         std::cerr << "usage: qx580-vm-check model-port | emulated-port | access-cost | held-file DEVICE | hold DEVICE MS "
                      "[on-cue] | records NAME FILE... | gap-record NAME FILE | unreachable NAME PORT CURE | lp-after "
-                     "start|stop|reset open|print|reset|status|device-id LP PARPORT | claim-cost\n";
+                     "start|stop|reset open|print|reset|status|device-id LP PARPORT | claim-cost | shared-record NAME FILE | "
+                     "serve-client HOST PORT ROUTE SECONDS\n";
         return 2;
     }
     return VmChecks::failures == 0 ? 0 : 1;

@@ -8,6 +8,8 @@ mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
 mount -t tmpfs tmpfs /tmp
+# The instrument server's clients reach it on loopback.
+ifconfig lo 127.0.0.1 up
 # Readable by the ordinary users, so that the check program reads the model's counters itself.
 mount -t debugfs -o mode=0755 debugfs /sys/kernel/debug
 
@@ -69,6 +71,17 @@ as_user operator "$check access-cost"
 as_user operator "$check claim-cost"
 
 faults_now() { echo $(( $(counter contention_faults) + $(counter rejected_sequences) )); }
+# The check $1 on the model's bus since $accesses and $faults were taken: over 1000 accesses by $2,
+# and no contention fault or rejected sequence.
+bus_clean() {
+	polled=$(( $(counter accesses) - accesses ))
+	faults=$(( $(faults_now) - faults ))
+	if [ "$polled" -gt 1000 ] && [ "$faults" = 0 ]; then
+		say "$1" ok "$polled accesses on the model by $2, 0 contention faults or rejected sequences"
+	else
+		say "$1" FAIL "$polled accesses on the model, $faults contention faults and rejected sequences"
+	fi
+}
 
 # The window program in the background as operator, its standard error into $1; its process is $program.
 settings=/opt/qx580/qx580.ini
@@ -143,13 +156,7 @@ if grep -q LPT2 /tmp/qx580.err; then
 else
 	say qx580-stderr ok "no line about LPT2 in $(wc -l </tmp/qx580.err) lines of standard error"
 fi
-polled=$(( $(counter accesses) - accesses ))
-faults=$(( $(faults_now) - faults ))
-if [ "$polled" -gt 1000 ] && [ "$faults" = 0 ]; then
-	say qx580-bus ok "$polled accesses on the model by the window and both records, 0 contention faults or rejected sequences"
-else
-	say qx580-bus FAIL "$polled accesses on the model, $faults contention faults and rejected sequences"
-fi
+bus_clean qx580-bus "the window and both records"
 
 # Another program, not of this library, holds the port through ppdev for 2 s: the window leaves the port
 # alone while that program's file is open, says so once, and keeps its pace.
@@ -307,6 +314,51 @@ foreign_neighbour() {
 	as_user operator "/opt/qx580/qx580ctl start --port LPT2 --address 132"
 }
 foreign_neighbour
+
+# --- The instrument server as its service unit runs it: the unit's command and environment, as a user
+# with no home, no password and no group but its own and lp, as systemd makes one for the service; its
+# settings from /etc/qx580/qx580.ini. A watch of the same module beside it, and a client that starts,
+# stops and resets the module between its readings.
+serve_beside_watch() {
+	unit=/opt/qx580/qx580ctl-serve.service
+	command=$(sed -n 's/^ExecStart=//p' "$unit")
+	environment=$(sed -n 's/^Environment=//p' "$unit" | sed 's|%E|/etc|g')
+	mkdir -p /etc/qx580
+	printf '[Setup]\nPort=LPT2\nAddress=132\n' >/etc/qx580/qx580.ini
+	faults=$(faults_now)
+	accesses=$(counter accesses)
+	su -s /bin/sh qx580-serve -c "cd / && exec env -i $environment $command" >/tmp/serve.out 2>/tmp/serve.err &
+	server=$!
+	waited=0
+	while ! grep -qs "listening on" /tmp/serve.out && alive "$server" && [ $waited -lt 100 ]; do
+		sleep 0.1
+		waited=$((waited + 1))
+	done
+	listen=$(sed -n 's/.*listening on //p' /tmp/serve.out)
+	watch_lpt2 132 10ms 8s /tmp/serve-watch.csv
+	watcher=$!
+	as_user operator "$check serve-client ${listen%:*} ${listen##*:} 'LPT2 132' 6"
+	wait "$watcher"
+	watch_status=$?
+	kill -TERM "$server"
+	wait "$server"
+	server_status=$?
+	if [ "$server_status" = 0 ] && [ -n "$listen" ] && ! grep -q "LPT2:" /tmp/serve.err; then
+		say serve-stop ok "'$command' as qx580-serve listened on $listen, ended on SIGTERM with status 0, no line about LPT2"
+	else
+		say serve-stop FAIL "'$command': status $server_status; $(cat /tmp/serve.out /tmp/serve.err | head -c 400 | tr '\n' ' ')"
+	fi
+	if [ "$watch_status" = 0 ] && ! grep -q "LPT2:" /tmp/serve-watch.csv.err; then
+		say serve-watch ok "the watch beside the server ended with status 0, no line about LPT2"
+	else
+		say serve-watch FAIL "status $watch_status; $(head -c 300 /tmp/serve-watch.csv.err | tr '\n' ' ')"
+	fi
+	as_user operator "$check shared-record serve-watch-record /tmp/serve-watch.csv"
+	bus_clean serve-bus "the server, its client and the watch"
+	# The checks after these follow a running module.
+	as_user operator "/opt/qx580/qx580ctl start --port LPT2 --address 132"
+}
+serve_beside_watch
 
 # The model's port pulled out and put back, as a USB adapter is unplugged and plugged back in. $1 names
 # the checks, $2 is the port now, $3 what stays of it in /proc/sys/dev/parport; then $4 the number that

@@ -82,11 +82,13 @@ for other in "$cache"/*; do
 done
 modules_dir=$kernel_root/lib/modules/$abi
 
-# The project's programs as built, and the VM checks among the tests, which ./run.sh's first configure
-# leaves out.
-grep -qs '^QX_TESTS:BOOL=ON' "$build/CMakeCache.txt" || cmake --preset dev -S "$source_dir" -DQX_TESTS=ON >/dev/null
+# The project's programs as built, the VM checks among the tests, which ./run.sh's first configure
+# leaves out, and the server's service unit, which the package's install rules make.
+grep -qs '^QX_TESTS:BOOL=ON' "$build/CMakeCache.txt" && grep -qs '^QX_PACKAGING:BOOL=ON' "$build/CMakeCache.txt" ||
+  cmake --preset dev -S "$source_dir" -DQX_TESTS=ON -DQX_PACKAGING=ON >/dev/null
 nice -n 10 cmake --build "$build" --target qx580 qx580ctl qx580port-linux qx580-vm-check qx580-vm-window \
   qx580-vm-claimer >/dev/null
+unit=$build/packaging/qx580ctl-serve.service
 
 # The model driver, built out of tree beside the line model that the simulator compiles too.
 module_build=$work/module
@@ -147,15 +149,20 @@ add_with_libraries "$build/qx580ctl" /opt/qx580/qx580ctl
 add_with_libraries "$build/tests/qx580-vm-check" /opt/qx580/qx580-vm-check
 add_with_libraries "$build/tests/qx580-vm-window" /opt/qx580/qx580-vm-window
 add_with_libraries "$build/tests/qx580-vm-claimer" /opt/qx580/qx580-vm-claimer
+# The server where its unit starts it, where it takes itself for an installed copy, as the package has it.
+add_with_libraries "$build/qx580ctl" "$(sed -n 's/^ExecStart=\([^ ]*\) .*/\1/p' "$unit")"
+cp "$unit" "$stage/opt/qx580/"
 cp "$build/qx580.hlp" "$stage/opt/qx580/"
 platforms=/usr/lib/$(gcc -print-multiarch)/qt6/plugins/platforms
 add_with_libraries "$platforms/libqoffscreen.so" "$platforms/libqoffscreen.so"
 mkdir -p "$stage/usr/share/fonts/truetype/dejavu"
 cp -r /etc/fonts "$stage/etc/"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$stage/usr/share/fonts/truetype/dejavu/"
-# operator is in the group lp, as a user of the printer port is; guest is not.
+# operator is in the group lp, as a user of the printer port is; guest is not. qx580-serve is the
+# server's user as systemd makes one for its service: no home, no login, the group lp beside its own.
 printf 'root:x:0:0:root:/tmp:/bin/sh\noperator:x:1000:100::/tmp:/bin/sh\nguest:x:1001:100::/tmp:/bin/sh\n' >"$stage/etc/passwd"
-printf 'root:x:0:\nlp:x:7:operator\nusers:x:100:\n' >"$stage/etc/group"
+printf 'qx580-serve:x:61234:61234::/nonexistent:/usr/sbin/nologin\n' >>"$stage/etc/passwd"
+printf 'root:x:0:\nlp:x:7:operator,qx580-serve\nusers:x:100:\nqx580-serve:x:61234:\n' >"$stage/etc/group"
 # qx580ctl doctor's checks: the tools that its cures name, as a Debian system has them, the modules where
 # modprobe looks for them, a sudo that runs the command as the VM's first process (root already) does,
 # and newcomer, a user who is not in the group lp until a cure puts them there.
@@ -204,6 +211,7 @@ for name in setup lpt2-open lpt2-search lpt2-rate lpt2-stop lpt2-start lpt2-rese
   qx580-bus held-line held-ticks held-bus claims-per-poll lp-found lp-watch lp-load-reset lp-off-parport=0 lp-off-parport=auto lp-off-parport=none print-job-find \
   foreign-watch foreign-find foreign-no-d-state no-group-line no-group-reads no-bidi-line no-bidi-reads \
   unplug-gone unplug-back unplug-held-gone unplug-held-back unplug-search unplug-lines unplug-record \
+  serve-route serve-answers serve-readings serve-stop serve-watch serve-watch-record serve-bus \
   unplug-held-file unplug-closed-gone \
   unplug-closed-back refuse-overlap-same refuse-overlap-near refuse-overlap-wrap refuse-base-taken reload \
   no-ppdev-line no-ppdev-reads root-direct-line root-direct-reads unload-clean poweroff-clean; do
