@@ -307,11 +307,13 @@ std::string topHelpFooter(const std::string& program, CtlDriver driver, const st
     return footer + "The whole manual: " + manual;
 }
 
-// One line for a wrong command line, pointing at the help of the command it was for.
+// One line for a wrong command line, pointing at the help of the command it was for; a wrong help command is
+// pointed at the program's help, which lists the commands.
 std::string usageError(const CLI::App& app, const std::string& program, std::string message)
 {
     const auto parsed = app.get_subcommands();
-    const std::string help = program + (parsed.empty() ? "" : " " + parsed.front()->get_name()) + " --help";
+    const bool own = !parsed.empty() && parsed.front()->get_name() != "help";
+    const std::string help = program + (own ? " " + parsed.front()->get_name() : "") + " --help";
     for (char& c : message)
         if (c == '\n')
             c = ' ';
@@ -354,8 +356,12 @@ CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std:
             commands.push_back(addCommand(app, entry, program, driver, raw, manual));
     std::string helpTopic;
     CLI::App* help = app.add_subcommand("help", "the help of the program, or of one COMMAND");
+    std::vector<std::string> topics = commandNames(commands);
+    topics.push_back("help");
     help->add_option("COMMAND", helpTopic, "a command")
-        ->check(CLI::IsMember(commandNames(commands)))
+        ->check(canonical([topics](const std::string& text) {
+            return std::find(topics.begin(), topics.end(), text) == topics.end() ? text + " is not a command" : "";
+        }))
         ->option_text("(optional)");
 
     // CLI11 wants the arguments last first.

@@ -121,9 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Table, CtlHabits, ::testing::Values(
     HabitCase{"help_command", {"help"}, 0, "qx580ctl: the QX-580 counter/timer module on the simulated bench, from a shell"},
     HabitCase{"help_of_a_command", {"help", "watch"}, 0,
               "a reading every --interval into a record, and the module clock's rate in ppm"},
-    HabitCase{"help_of_no_such_command", {"help", "bogus"}, 2,
-              "qx580ctl: COMMAND: bogus not in {read,start,stop,reset,find,watch,doctor,serve,plot,power-cycle}; "
-              "see qx580ctl help --help"}),
+    HabitCase{"help_of_help", {"help", "help"}, 0, "the help of the program, or of one COMMAND"},
+    HabitCase{"help_of_no_such_command", {"help", "bogus"}, 2, "qx580ctl: COMMAND: bogus is not a command; see qx580ctl --help"},
+    HabitCase{"help_of_two_commands", {"help", "read", "watch"}, 2,
+              "qx580ctl: not a command or option here: watch; see qx580ctl --help"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A command's help says the same as `help COMMAND`, and the program's as `help`.
