@@ -345,6 +345,7 @@ CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std:
     CLI::App app{program + ": the QX-580 counter/timer module" + bench + ", from a shell", program};
     app.set_version_flag("-V,--version", program + " " + versionText(driver.simulated()));
     app.require_subcommand(1, 1);
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
     app.footer(topHelpFooter(program, driver, manual));
     SharedValues beforeValues;
     SharedOptions before;
@@ -356,6 +357,8 @@ CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std:
             commands.push_back(addCommand(app, entry, program, driver, raw, manual));
     std::string helpTopic;
     CLI::App* help = app.add_subcommand("help", "the help of the program, or of one COMMAND");
+    for (CLI::App* command : app.get_subcommands({}))
+        command->group("Commands");
     std::vector<std::string> topics = commandNames(commands);
     topics.push_back("help");
     help->add_option("COMMAND", helpTopic, "a command")
@@ -377,7 +380,9 @@ CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std:
         // more; and it names the words it did not take last first
         if (const auto unknown = app.remaining(true); !unknown.empty())
             return {std::nullopt, 2, usageError(app, program, unexpected(unknown))};
-        return {std::nullopt, 2, usageError(app, program, error.what())};
+        // the one thing required before a command is the command itself
+        const bool noCommand = app.get_subcommands().empty() && dynamic_cast<const CLI::RequiredError*>(&error);
+        return {std::nullopt, 2, usageError(app, program, noCommand ? "a command is required" : error.what())};
     }
     const CLI::App* parsed = app.get_subcommands().front(); // exactly one, as required
     if (parsed == help) // the program's own help, not that of the help command that CLI11 would give
