@@ -307,11 +307,13 @@ std::string topHelpFooter(const std::string& program, CtlDriver driver, const st
     return footer + "The whole manual: " + manual;
 }
 
-// One line for a wrong command line, pointing at the help of the command it was for.
+// One line for a wrong command line, pointing at the help of the command it was for; a wrong help command is
+// pointed at the program's help, which lists the commands.
 std::string usageError(const CLI::App& app, const std::string& program, std::string message)
 {
     const auto parsed = app.get_subcommands();
-    const std::string help = program + (parsed.empty() ? "" : " " + parsed.front()->get_name()) + " --help";
+    const bool own = !parsed.empty() && parsed.front()->get_name() != "help";
+    const std::string help = program + (own ? " " + parsed.front()->get_name() : "") + " --help";
     for (char& c : message)
         if (c == '\n')
             c = ' ';
@@ -343,6 +345,7 @@ CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std:
     CLI::App app{program + ": the QX-580 counter/timer module" + bench + ", from a shell", program};
     app.set_version_flag("-V,--version", program + " " + versionText(driver.simulated()));
     app.require_subcommand(1, 1);
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
     app.footer(topHelpFooter(program, driver, manual));
     SharedValues beforeValues;
     SharedOptions before;
@@ -354,8 +357,14 @@ CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std:
             commands.push_back(addCommand(app, entry, program, driver, raw, manual));
     std::string helpTopic;
     CLI::App* help = app.add_subcommand("help", "the help of the program, or of one COMMAND");
+    for (CLI::App* command : app.get_subcommands({}))
+        command->group("Commands");
+    std::vector<std::string> topics = commandNames(commands);
+    topics.push_back("help");
     help->add_option("COMMAND", helpTopic, "a command")
-        ->check(CLI::IsMember(commandNames(commands)))
+        ->check(canonical([topics](const std::string& text) {
+            return std::find(topics.begin(), topics.end(), text) == topics.end() ? text + " is not a command" : "";
+        }))
         ->option_text("(optional)");
 
     // CLI11 wants the arguments last first.
@@ -371,7 +380,9 @@ CtlParse parseCtlArguments(const std::vector<std::string>& arguments, const std:
         // more; and it names the words it did not take last first
         if (const auto unknown = app.remaining(true); !unknown.empty())
             return {std::nullopt, 2, usageError(app, program, unexpected(unknown))};
-        return {std::nullopt, 2, usageError(app, program, error.what())};
+        // the one thing required before a command is the command itself
+        const bool noCommand = app.get_subcommands().empty() && dynamic_cast<const CLI::RequiredError*>(&error);
+        return {std::nullopt, 2, usageError(app, program, noCommand ? "a command is required" : error.what())};
     }
     const CLI::App* parsed = app.get_subcommands().front(); // exactly one, as required
     if (parsed == help) // the program's own help, not that of the help command that CLI11 would give

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CtlArguments, ::testing::Values(
     ArgumentCase{"a_second_at_10ms", {"watch", "--duration", "1s", "--interval", "10ms"}, 0, "101 readings"},
     ArgumentCase{"seconds_without_a_unit", {"watch", "--duration", "0.5", "--interval", "250ms"}, 0, "3 readings"},
     ArgumentCase{"hours_and_minutes", {"watch", "--duration", "1h30m", "--interval", "1h"}, 0, "2 readings"},
-    ArgumentCase{"no_command", {}, 2, "qx580ctl: a subcommand is required; see qx580ctl --help"},
+    ArgumentCase{"no_command", {}, 2, "qx580ctl: a command is required; see qx580ctl --help"},
     ArgumentCase{"unknown_command", {"bogus"}, 2, "qx580ctl: not a command or option here: bogus; see qx580ctl --help"},
     ArgumentCase{"unknown_option", {"--bogus"}, 2, "qx580ctl: not a command or option here: --bogus; see qx580ctl --help"},
     ArgumentCase{"unknown_option_of_a_command", {"read", "--bogus"}, 2, "--bogus; see qx580ctl read --help"},
@@ -121,9 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Table, CtlHabits, ::testing::Values(
     HabitCase{"help_command", {"help"}, 0, "qx580ctl: the QX-580 counter/timer module on the simulated bench, from a shell"},
     HabitCase{"help_of_a_command", {"help", "watch"}, 0,
               "a reading every --interval into a record, and the module clock's rate in ppm"},
-    HabitCase{"help_of_no_such_command", {"help", "bogus"}, 2,
-              "qx580ctl: COMMAND: bogus not in {read,start,stop,reset,find,watch,doctor,serve,plot,power-cycle}; "
-              "see qx580ctl help --help"}),
+    HabitCase{"help_of_help", {"help", "help"}, 0, "the help of the program, or of one COMMAND"},
+    HabitCase{"help_of_no_such_command", {"help", "bogus"}, 2, "qx580ctl: COMMAND: bogus is not a command; see qx580ctl --help"},
+    HabitCase{"help_of_two_commands", {"help", "read", "watch"}, 2,
+              "qx580ctl: not a command or option here: watch; see qx580ctl --help"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A command's help says the same as `help COMMAND`, and the program's as `help`.
@@ -193,7 +194,7 @@ TEST(CtlOptions, EveryHelpNamesTheProgramGivesAnExampleAndEndsWithTheManual)
         const char* command;
         std::vector<std::string> has, lacks;
     } cases[] = {
-        {"", {"Usage: qx580ctl-sim [OPTIONS] SUBCOMMAND", "outlives this program"}, {}},
+        {"", {"Usage: qx580ctl-sim [OPTIONS] COMMAND", "\nCommands:\n", "outlives this program"}, {"ubcommand"}},
         {"read", {"Usage: qx580ctl-sim read [OPTIONS]", "--port LPT1|LPT2", "--address N", "--sim-ppm PPM",
                   "Example: qx580ctl-sim read "}, {"--interval"}},
         {"find", {"Usage: qx580ctl-sim find", "--port LPT1|LPT2", "Example: qx580ctl-sim find "}, {"--address"}},

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What an installed user reads, in a staged install: every program's manual page renders without a
-# warning and names its program, qx580(1) has every cause of the table with its cure and points to
+# warning and names its program and no command that is not installed, qx580(1) has every cause of the
+# table with its cure and points to
 # qx580ctl(1), which names the simulated bench's file and variables, the troubleshooting page is in
 # the documentation folder with the README and the hardware guide, the README pointing to both beside
 # it and into no docs/ folder, the modules-load file names the port drivers, and the changelog names
@@ -22,6 +23,10 @@ for program in "$prefix"/bin/*; do
   warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man $name warns: $warnings"
   man -l "$page" | sed -n '/^NAME/,/^[A-Z]/p' | grep -qw -- "$name" || fail "man $name does not name $name"
+  # and names, as commands, only those that a user can run
+  for named in $(man -l "$page" | sed -n '/^NAME/{n;s/ - .*//;s/,/ /g;p;q}'); do
+    [ -e "$prefix/bin/$named" ] || fail "man $name names $named, which is not in $prefix/bin"
+  done
   zcat "$docs/changelog.gz" | grep -qw -- "$name" || fail "the changelog does not name $name"
 done
 
