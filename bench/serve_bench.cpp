@@ -26,7 +26,7 @@ class NoDevice : public ScpiDevice {
 public:
     std::string identity() override { return "Bench,QX-580,0,0"; }
     void reset() override {}
-    int selfTest() override { return 0; }
+    std::optional<int> selfTest(ScpiCall&) override { return 0; }
 };
 
 // A compound message of three queries with numbers in two forms, through the parser and the tree.

@@ -61,7 +61,7 @@ public:
         address = 132;
         actions += "reset ";
     }
-    int selfTest() override { return 0; }
+    std::optional<int> selfTest(ScpiCall&) override { return 0; }
 
     static ScpiHandler answer(std::string text)
     {
