@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +23,17 @@ constexpr std::size_t ReadChunk = 4096;
 constexpr int AcceptsPerRound = 16;
 // Without a descriptor to spare, how long the clients in the backlog wait before the next try.
 constexpr std::chrono::seconds AcceptPause{1};
+
+// A client whose host went away without closing is found out in about two minutes: the idle limit does
+// not close a client while its watch runs.
+void keepAlive(int socket)
+{
+    const int on = 1, quiet = 60, interval = 10, probes = 6;
+    ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &quiet, sizeof quiet);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
 
 std::string secondsText(std::chrono::nanoseconds time)
 {
@@ -67,7 +80,8 @@ std::chrono::milliseconds ScpiServer::timeout(std::chrono::milliseconds most) co
             return milliseconds(0);
         if (const auto due = connection->client->due())
             wait = std::min(wait, *due - now);
-        wait = std::min(wait, connection->active + limits_.idle - now);
+        if (canIdle(*connection))
+            wait = std::min(wait, connection->active + limits_.idle - now);
     }
     return std::max(milliseconds(0), ceil<milliseconds>(wait));
 }
@@ -132,6 +146,7 @@ void ScpiServer::acceptClients()
                       ScpiResponse::quoted("Execution error;too many clients, connection closed"));
             continue;
         }
+        keepAlive(socket);
         connection->client = factory_();
         log_ << logName_ << connection->name << ": connected" << std::endl;
         connections_.push_back(std::move(connection));
@@ -204,9 +219,14 @@ void ScpiServer::writeTo(Connection& connection)
     connection.active = clock_.sinceOrigin();
 }
 
+bool ScpiServer::canIdle(const Connection& connection) const
+{
+    return !connection.output.empty() || !connection.client->due();
+}
+
 void ScpiServer::checkIdle(Connection& connection)
 {
-    if (clock_.sinceOrigin() - connection.active < limits_.idle)
+    if (!canIdle(connection) || clock_.sinceOrigin() - connection.active < limits_.idle)
         return;
     if (!connection.output.empty())
         close(connection, "its answers unread for " + secondsText(limits_.idle));

@@ -276,6 +276,25 @@ TEST_F(ScpiServerTest, IdleClientIsClosedAtTheLimitAndNotBefore)
     EXPECT_NE(log.str().find("idle for 600 s"), std::string::npos) << log.str();
 }
 
+// A client whose own work runs (a clock-rate watch) is not idle while it waits for its figures, and is
+// once that work has ended.
+TEST_F(ScpiServerTest, ClientWithWorkDueIsNotIdle)
+{
+    const auto idle = ServerLimits{}.idle;
+    start({}, clock.sinceOrigin() + idle + 1s);
+    TestClient client(port);
+    ASSERT_TRUE(connected(1));
+    clock.advance(idle);
+    server->step(0ms);
+    EXPECT_EQ(server->clients(), 1u) << log.str();
+    clock.advance(1s);
+    server->step(0ms);
+    ASSERT_EQ(ranDue, 1);
+    clock.advance(idle);
+    server->step(0ms);
+    EXPECT_EQ(server->clients(), 0u);
+}
+
 TEST_F(ScpiServerTest, ClientBeyondTheLimitIsRefusedWithAReason)
 {
     ServerLimits limits;
