@@ -52,7 +52,7 @@ void ReadingOverSocket(benchmark::State& state)
     const InstrumentSetup setup{driver, wall, monotonic, "LPT1", 132, "bench", nullptr, {}, {}}; // no watch asked
     std::string error;
     const int listener = openListener(*parseListenAddress("127.0.0.1:0"), error);
-    const std::uint16_t port = parseListenAddress(socketName(listener, false))->port;
+    const std::uint16_t port = parseListenAddress(socketName(listener))->port;
     std::ostringstream log;
     ScpiServer server(listener, monotonic, {}, [&setup] { return std::make_unique<InstrumentClient>(setup); }, log);
 

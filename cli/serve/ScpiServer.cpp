@@ -129,7 +129,8 @@ bool ScpiServer::step(std::chrono::milliseconds most, int stopFd)
 void ScpiServer::acceptClients()
 {
     for (int i = 0; i < AcceptsPerRound; ++i) {
-        const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        std::string name;
+        const int socket = acceptClient(listener_, name);
         if (socket < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
             // the client waits in the backlog; asking again at once would only spin
             log_ << logName_ << "cannot take a client for now: " << std::strerror(errno) << std::endl;
@@ -139,7 +140,7 @@ void ScpiServer::acceptClients()
         if (socket < 0)
             return; // none waiting, or a client that left before it was taken
         auto connection = std::make_unique<Connection>(
-            Connection{socket, socketName(socket, true), {}, {}, clock_.sinceOrigin(), nullptr});
+            Connection{socket, std::move(name), {}, {}, clock_.sinceOrigin(), nullptr});
         if (connections_.size() >= limits_.clients) {
             close(*connection, "refused: " + std::to_string(limits_.clients) + " clients already",
                   std::to_string(ScpiError::Execution) + "," +

@@ -75,7 +75,7 @@ int runServe(const InstrumentSetup& setup, const ServeSettings& settings, std::o
     ScpiServer server(
         listener, setup.monotonic, limits, [&setup] { return std::make_unique<InstrumentClient>(setup); }, log,
         settings.program);
-    out << settings.program << ": listening on " << socketName(listener, false) << std::endl;
+    out << settings.program << ": listening on " << socketName(listener) << std::endl;
     while (server.step(std::chrono::seconds(1), stop.fd())) {
     }
     log << settings.program << ": stopped" << std::endl;
