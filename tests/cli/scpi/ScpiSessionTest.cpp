@@ -269,6 +269,18 @@ TEST(ScpiSessionTest, ClientBytesInAnErrorAreMadeSafe)
     EXPECT_EQ(session.errors().next(), "-121,\"Invalid character in number;-?\"");
 }
 
+// A header that ends where its mnemonic belongs names what came before the missing mnemonic.
+TEST(ScpiSessionTest, MissingMnemonicNamesWhereItBelongs)
+{
+    TestInstrument instrument;
+    ScpiSession session(instrument.root, instrument);
+    for (const auto& [message, error] : {std::pair{"*", "-102,\"Syntax error;no mnemonic after '*'\""},
+                                         std::pair{"MEAS:", "-102,\"Syntax error;no mnemonic after ':'\""}}) {
+        session.execute(message);
+        EXPECT_EQ(session.errors().next(), error) << message;
+    }
+}
+
 TEST(ScpiSessionTest, LongDetailIsCutBelowTheStandardsLimit)
 {
     TestInstrument instrument;
