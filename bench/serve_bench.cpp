@@ -26,7 +26,7 @@ class NoDevice : public ScpiDevice {
 public:
     std::string identity() override { return "Bench,QX-580,0,0"; }
     void reset() override {}
-    int selfTest() override { return 0; }
+    std::optional<int> selfTest(ScpiCall&) override { return 0; }
 };
 
 // A compound message of three queries with numbers in two forms, through the parser and the tree.
@@ -52,7 +52,7 @@ void ReadingOverSocket(benchmark::State& state)
     const InstrumentSetup setup{driver, wall, monotonic, "LPT1", 132, "bench", nullptr, {}, {}}; // no watch asked
     std::string error;
     const int listener = openListener(*parseListenAddress("127.0.0.1:0"), error);
-    const std::uint16_t port = parseListenAddress(socketName(listener, false))->port;
+    const std::uint16_t port = parseListenAddress(socketName(listener))->port;
     std::ostringstream log;
     ScpiServer server(listener, monotonic, {}, [&setup] { return std::make_unique<InstrumentClient>(setup); }, log);
 

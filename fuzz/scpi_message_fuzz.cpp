@@ -19,7 +19,7 @@ class FuzzDevice : public ScpiDevice {
 public:
     std::string identity() override { return "Fuzz,QX-580,0,0"; }
     void reset() override {}
-    int selfTest() override { return 0; }
+    std::optional<int> selfTest(ScpiCall&) override { return 0; }
 };
 
 const ScpiNode& tree()

@@ -83,11 +83,13 @@ private:
         return error(code, std::string("'") + peek() + "' at " + std::to_string(at_ + 1));
     }
 
-    // Letters first, then letters, digits and "_".
+    // Letters first, then letters, digits and "_". Only a header's mnemonic can be missing at the end,
+    // after its ':' or '*'.
     bool mnemonic(std::string& out)
     {
         if (atEnd() || !isAlpha(peek()))
-            return atEnd() ? error(ScpiError::Syntax, "header ends with ':'") : unexpected(ScpiError::Syntax);
+            return atEnd() ? error(ScpiError::Syntax, std::string("no mnemonic after '") + text_[at_ - 1] + "'")
+                           : unexpected(ScpiError::Syntax);
         const std::size_t start = at_;
         while (!atEnd() && (isAlpha(peek()) || isDigit(peek()) || peek() == '_'))
             ++at_;

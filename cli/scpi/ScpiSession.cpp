@@ -5,6 +5,7 @@
 #include "cli/scpi/ScpiError.h"
 #include "cli/scpi/ScpiMessage.h"
 #include "cli/scpi/ScpiNode.h"
+#include "cli/scpi/ScpiResponse.h"
 
 void ScpiSession::error(int code, std::string_view detail)
 {
@@ -116,8 +117,10 @@ bool ScpiSession::runCommon(const ScpiUnit& unit)
         if (call.expect(0, 0))
             respond(std::to_string(statusByte()));
     } else if (is("TST", true)) {
-        if (call.expect(0, 0))
-            respond(std::to_string(device_.selfTest()));
+        if (call.expect(0, 0)) {
+            const auto result = device_.selfTest(call);
+            respond(result ? std::to_string(*result) : std::string(ScpiResponse::NotANumber));
+        }
     } else if (is("WAI", false)) {
         call.expect(0, 0); // nothing is ever pending
     } else {

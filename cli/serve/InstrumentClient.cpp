@@ -242,10 +242,12 @@ void InstrumentClient::reset()
     interval_ = DefaultInterval;
 }
 
-int InstrumentClient::selfTest()
+std::optional<int> InstrumentClient::selfTest(ScpiCall& call)
 {
     // a reading, and no command: 0 a module answers, 1 the port answers and no module does, 2 the port
     // cannot be had or reached
+    if (!spend(call, 1))
+        return std::nullopt;
     const PortHold hold(bus_, PortWait::Brief);
     if (!hold.got() || !bus_.PortReached())
         return 2;

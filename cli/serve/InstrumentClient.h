@@ -61,7 +61,7 @@ public:
 private:
     std::string identity() override;
     void reset() override;
-    int selfTest() override;
+    std::optional<int> selfTest(ScpiCall& call) override;
 
     void buildTree();
     // False, after -223, where the message has spent its share of the bus.

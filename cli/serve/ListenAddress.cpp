@@ -82,12 +82,23 @@ int openListener(const ListenAddress& address, std::string& error)
     return listener;
 }
 
-std::string socketName(int socket, bool peer)
+int acceptClient(int listener, std::string& name)
 {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     auto* any = reinterpret_cast<sockaddr*>(&address);
-    if ((peer ? ::getpeername(socket, any, &length) : ::getsockname(socket, any, &length)) != 0)
+    const int socket = ::accept4(listener, any, &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (socket >= 0)
+        name = socketNameOf(any);
+    return socket;
+}
+
+std::string socketName(int socket)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    auto* any = reinterpret_cast<sockaddr*>(&address);
+    if (::getsockname(socket, any, &length) != 0)
         return "?";
     return socketNameOf(any);
 }

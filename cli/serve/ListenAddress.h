@@ -1,4 +1,4 @@
-// ListenAddress: the server's ADDRESS:PORT, its listening socket, and the names of the ends of a connection.
+// ListenAddress: the server's ADDRESS:PORT, its listening socket, its clients as they are taken, and their names.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +19,8 @@ inline constexpr const char* DefaultListen = "127.0.0.1:5025";
 std::optional<ListenAddress> parseListenAddress(std::string_view text);
 // A non-blocking listening TCP socket; -1 with `error` set where it cannot be had.
 int openListener(const ListenAddress& address, std::string& error);
-// "127.0.0.1:5025" or "[::1]:5025": the local end of a socket, or with `peer` its other end.
-std::string socketName(int socket, bool peer);
+// "127.0.0.1:5025" or "[::1]:5025": the local end of a socket.
+std::string socketName(int socket);
+// A client taken from the listening socket's backlog, non-blocking, and its name, which stays known
+// although the client may have gone already; -1 where there is none, with errno set.
+int acceptClient(int listener, std::string& name);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +23,17 @@ constexpr std::size_t ReadChunk = 4096;
 constexpr int AcceptsPerRound = 16;
 // Without a descriptor to spare, how long the clients in the backlog wait before the next try.
 constexpr std::chrono::seconds AcceptPause{1};
+
+// A client whose host went away without closing is found out in about two minutes: the idle limit does
+// not close a client while its watch runs.
+void keepAlive(int socket)
+{
+    const int on = 1, quiet = 60, interval = 10, probes = 6;
+    ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &quiet, sizeof quiet);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
 
 std::string secondsText(std::chrono::nanoseconds time)
 {
@@ -67,7 +80,8 @@ std::chrono::milliseconds ScpiServer::timeout(std::chrono::milliseconds most) co
             return milliseconds(0);
         if (const auto due = connection->client->due())
             wait = std::min(wait, *due - now);
-        wait = std::min(wait, connection->active + limits_.idle - now);
+        if (canIdle(*connection))
+            wait = std::min(wait, connection->active + limits_.idle - now);
     }
     return std::max(milliseconds(0), ceil<milliseconds>(wait));
 }
@@ -115,7 +129,8 @@ bool ScpiServer::step(std::chrono::milliseconds most, int stopFd)
 void ScpiServer::acceptClients()
 {
     for (int i = 0; i < AcceptsPerRound; ++i) {
-        const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        std::string name;
+        const int socket = acceptClient(listener_, name);
         if (socket < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
             // the client waits in the backlog; asking again at once would only spin
             log_ << logName_ << "cannot take a client for now: " << std::strerror(errno) << std::endl;
@@ -125,13 +140,14 @@ void ScpiServer::acceptClients()
         if (socket < 0)
             return; // none waiting, or a client that left before it was taken
         auto connection = std::make_unique<Connection>(
-            Connection{socket, socketName(socket, true), {}, {}, clock_.sinceOrigin(), nullptr});
+            Connection{socket, std::move(name), {}, {}, clock_.sinceOrigin(), nullptr});
         if (connections_.size() >= limits_.clients) {
             close(*connection, "refused: " + std::to_string(limits_.clients) + " clients already",
                   std::to_string(ScpiError::Execution) + "," +
                       ScpiResponse::quoted("Execution error;too many clients, connection closed"));
             continue;
         }
+        keepAlive(socket);
         connection->client = factory_();
         log_ << logName_ << connection->name << ": connected" << std::endl;
         connections_.push_back(std::move(connection));
@@ -204,9 +220,14 @@ void ScpiServer::writeTo(Connection& connection)
     connection.active = clock_.sinceOrigin();
 }
 
+bool ScpiServer::canIdle(const Connection& connection) const
+{
+    return !connection.output.empty() || !connection.client->due();
+}
+
 void ScpiServer::checkIdle(Connection& connection)
 {
-    if (clock_.sinceOrigin() - connection.active < limits_.idle)
+    if (!canIdle(connection) || clock_.sinceOrigin() - connection.active < limits_.idle)
         return;
     if (!connection.output.empty())
         close(connection, "its answers unread for " + secondsText(limits_.idle));

@@ -22,7 +22,9 @@ struct ServerLimits {
     std::size_t message = 4096;
     // Answers waiting for a client that does not read them; beyond this its messages wait too.
     std::size_t output = 64 * 1024;
-    // A client that sends nothing and takes nothing for this long is closed.
+    // A client that sends nothing and takes nothing for this long is closed, unless its own work (a
+    // clock-rate watch) runs and none of its answers wait; TCP keepalive finds out such a client whose
+    // host has gone.
     std::chrono::nanoseconds idle = DefaultIdle;
     // Messages of one client in one round of the loop, so that a client that sends many at once waits its
     // turn behind the others.
@@ -68,6 +70,8 @@ private:
     void readFrom(Connection& connection);
     void runMessages(Connection& connection);
     void writeTo(Connection& connection);
+    // Whether the idle limit applies: not while the client's own work runs and its answers have gone.
+    bool canIdle(const Connection& connection) const;
     void checkIdle(Connection& connection);
     // With -223 "Too much data" as its last line.
     void closeTooLong(Connection& connection);

@@ -1,5 +1,5 @@
 // Serve: SIGINT and SIGTERM come through a signalfd beside the sockets, so a stop is taken between two
-// rounds, never inside one client's action on the port.
+// rounds, never inside one client's action on the port; SIGPIPE ends no write of the server's.
 #include "cli/serve/Serve.h"
 
 #include <csignal>
@@ -40,6 +40,24 @@ private:
     int fd_;
 };
 
+// A log or an output whose reader has gone fails on that write with EPIPE, rather than ending the
+// server that every client shares; the sockets' own sends take MSG_NOSIGNAL.
+class PipeSignalIgnored {
+public:
+    PipeSignalIgnored()
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &previous_);
+    }
+    ~PipeSignalIgnored() { ::sigaction(SIGPIPE, &previous_, nullptr); }
+    PipeSignalIgnored(const PipeSignalIgnored&) = delete;
+    PipeSignalIgnored& operator=(const PipeSignalIgnored&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
 } // namespace
 
 int runServe(const InstrumentSetup& setup, const ServeSettings& settings, std::ostream& out, std::ostream& log)
@@ -51,12 +69,13 @@ int runServe(const InstrumentSetup& setup, const ServeSettings& settings, std::o
         return 1;
     }
     const StopSignals stop;
+    const PipeSignalIgnored brokenPipes;
     ServerLimits limits;
     limits.idle = settings.idle;
     ScpiServer server(
         listener, setup.monotonic, limits, [&setup] { return std::make_unique<InstrumentClient>(setup); }, log,
         settings.program);
-    out << settings.program << ": listening on " << socketName(listener, false) << std::endl;
+    out << settings.program << ": listening on " << socketName(listener) << std::endl;
     while (server.step(std::chrono::seconds(1), stop.fd())) {
     }
     log << settings.program << ": stopped" << std::endl;

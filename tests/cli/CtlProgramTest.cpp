@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -221,6 +224,55 @@ TEST(Outputs, ClosedStandardDescriptorsTakeNoFileOfOurs)
     }
     EXPECT_EQ(ctl.run({"read"}, [] { ::close(1); }), 1);
     EXPECT_EQ(firstLine(ctl.err()), "qx580ctl-sim: cannot write standard output: Bad file descriptor") << ctl.err();
+}
+
+// One message to the server on loopback `port`, and its answer's line; empty where none came within
+// the bound.
+std::string askServer(std::uint16_t port, const std::string& message)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const timeval bound{10, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(socket, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size())) {
+        char c;
+        while (::recv(socket, &c, 1, 0) == 1 && c != '\n')
+            answer += c;
+    }
+    ::close(socket);
+    return answer;
+}
+
+// The server's log into a pipe whose reader has gone: each line it logs fails, and the clients are
+// served all the same until the stop request.
+TEST(Outputs, ServerOutlivesTheReaderOfItsLog)
+{
+    const ProgramCopy ctl;
+    const pid_t pid = ctl.start({"serve", "--listen", "127.0.0.1:0"}, [] {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            ::_exit(126);
+        ::dup2(ends[1], 2);
+        ::close(ends[0]);
+    });
+    ASSERT_GT(pid, 0);
+    // polls the output for the listening line, for at most a minute on a loaded machine
+    const std::string listening = "listening on 127.0.0.1:";
+    for (int i = 0; i < 6000 && ctl.out().find('\n') == std::string::npos; ++i)
+        std::this_thread::sleep_for(10ms);
+    const std::string out = ctl.out();
+    const auto at = out.find(listening);
+    ASSERT_NE(at, std::string::npos) << out;
+    const auto port = static_cast<std::uint16_t>(std::stoi(out.substr(at + listening.size())));
+    for (int client = 0; client < 2; ++client)
+        EXPECT_EQ(askServer(port, "*OPC?\n"), "1") << "client " << client;
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(ProgramCopy::exitStatus(pid), 0);
 }
 
 // A file-size limit of 2 kB fills the disk in the middle of the record: the watch ends there at once.

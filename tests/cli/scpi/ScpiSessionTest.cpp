@@ -61,7 +61,7 @@ public:
         address = 132;
         actions += "reset ";
     }
-    int selfTest() override { return 0; }
+    std::optional<int> selfTest(ScpiCall&) override { return 0; }
 
     static ScpiHandler answer(std::string text)
     {
@@ -267,6 +267,18 @@ TEST(ScpiSessionTest, ClientBytesInAnErrorAreMadeSafe)
     EXPECT_EQ(session.errors().next(), "-102,\"Syntax error;'\"\"' at 5\"");
     session.execute("ROUT:ADDR -\xFF");
     EXPECT_EQ(session.errors().next(), "-121,\"Invalid character in number;-?\"");
+}
+
+// A header that ends where its mnemonic belongs names what came before the missing mnemonic.
+TEST(ScpiSessionTest, MissingMnemonicNamesWhereItBelongs)
+{
+    TestInstrument instrument;
+    ScpiSession session(instrument.root, instrument);
+    for (const auto& [message, error] : {std::pair{"*", "-102,\"Syntax error;no mnemonic after '*'\""},
+                                         std::pair{"MEAS:", "-102,\"Syntax error;no mnemonic after ':'\""}}) {
+        session.execute(message);
+        EXPECT_EQ(session.errors().next(), error) << message;
+    }
 }
 
 TEST(ScpiSessionTest, LongDetailIsCutBelowTheStandardsLimit)

@@ -139,6 +139,13 @@ TEST_F(InstrumentClientTest, MessageSpendsAtMostItsShareOfTheBus)
                                         "one search\"\n");
     // the next message has its own share
     EXPECT_EQ(ask(client, "ROUT:FIND?"), "1,132\n");
+    // a self-test is a reading too
+    std::string selfTests = "*CLS;*TST?";
+    for (int i = 0; i < InstrumentClient::ActionsPerMessage; ++i)
+        selfTests += ";*TST?";
+    const std::string tested = ask(client, selfTests);
+    EXPECT_EQ(tested.substr(tested.size() - 11), ";0;9.91E37\n") << tested;
+    EXPECT_EQ(ask(client, "SYST:ERR:COUN?"), "1\n");
 }
 
 TEST_F(InstrumentClientTest, PortStatusIsTheDriversLine)

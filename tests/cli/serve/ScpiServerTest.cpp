@@ -82,6 +82,9 @@ public:
         }
     }
     std::string& received() { return received_; }
+    int socket() const { return socket_; }
+    // "127.0.0.1:40000", as the server names its peer.
+    std::string name() const { return socketName(socket_); }
 
 private:
     int socket_;
@@ -95,7 +98,7 @@ protected:
         std::string error;
         const int listener = openListener(*parseListenAddress("127.0.0.1:0"), error);
         ASSERT_GE(listener, 0) << error;
-        port = parseListenAddress(socketName(listener, false))->port;
+        port = parseListenAddress(socketName(listener))->port;
         server = std::make_unique<ScpiServer>(
             listener, clock, limits, [this, due] { return std::make_unique<EchoClient>(ranDue, due); }, log);
     }
@@ -127,7 +130,7 @@ protected:
         bench().wireDemo();
         std::string error;
         const int listener = openListener(*parseListenAddress("127.0.0.1:0"), error);
-        port = parseListenAddress(socketName(listener, false))->port;
+        port = parseListenAddress(socketName(listener))->port;
         server = std::make_unique<ScpiServer>(
             listener, clock, ServerLimits{}, [this] { return std::make_unique<InstrumentClient>(setup); }, log);
     }
@@ -276,6 +279,41 @@ TEST_F(ScpiServerTest, IdleClientIsClosedAtTheLimitAndNotBefore)
     EXPECT_NE(log.str().find("idle for 600 s"), std::string::npos) << log.str();
 }
 
+// A client whose own work runs (a clock-rate watch) is not idle while it waits for its figures, and is
+// once that work has ended.
+TEST_F(ScpiServerTest, ClientWithWorkDueIsNotIdle)
+{
+    const auto idle = ServerLimits{}.idle;
+    start({}, clock.sinceOrigin() + idle + 1s);
+    TestClient client(port);
+    ASSERT_TRUE(connected(1));
+    clock.advance(idle);
+    server->step(0ms);
+    EXPECT_EQ(server->clients(), 1u) << log.str();
+    clock.advance(1s);
+    server->step(0ms);
+    ASSERT_EQ(ranDue, 1);
+    clock.advance(idle);
+    server->step(0ms);
+    EXPECT_EQ(server->clients(), 0u);
+}
+
+// A client that is gone (reset) before the server takes it from the backlog is still named in the log.
+TEST_F(ScpiServerTest, ClientGoneBeforeItWasTakenIsNamed)
+{
+    start();
+    std::string name;
+    {
+        TestClient client(port);
+        name = client.name();
+        const linger reset{1, 0};
+        ::setsockopt(client.socket(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    rounds(3);
+    EXPECT_NE(log.str().find(name + ": connected"), std::string::npos) << name << "\n" << log.str();
+    EXPECT_EQ(log.str().find("?:"), std::string::npos) << log.str();
+}
+
 TEST_F(ScpiServerTest, ClientBeyondTheLimitIsRefusedWithAReason)
 {
     ServerLimits limits;
@@ -367,7 +405,7 @@ TEST(ListenAddressTest, PortInUseIsNamed)
     std::string error;
     const int first = openListener(*parseListenAddress("127.0.0.1:0"), error);
     ASSERT_GE(first, 0) << error;
-    const std::string name = socketName(first, false);
+    const std::string name = socketName(first);
     EXPECT_EQ(openListener(*parseListenAddress(name), error), -1);
     EXPECT_EQ(error, "cannot listen on " + name + ": Address already in use");
     ::close(first);
