@@ -47,6 +47,7 @@ InstrumentClient::InstrumentClient(const InstrumentSetup& setup)
 std::string InstrumentClient::message(std::string_view line)
 {
     spent_ = 0;
+    refused_ = false;
     return session_.execute(line);
 }
 
@@ -58,6 +59,10 @@ bool InstrumentClient::spend(ScpiCall& call, int cost)
         return false;
     }
     spent_ += cost;
+    if (refused_) {
+        portBusy(call);
+        return false;
+    }
     return true;
 }
 
@@ -200,6 +205,7 @@ void InstrumentClient::find(ScpiCall& call)
     }
     const ModuleSearchResult result = findModuleAddresses(bus_);
     if (!result.completed || !result.reached) {
+        refused_ = refused_ || !result.completed;
         call.fail(ScpiError::Hardware, "the search did not complete, the port could not be " +
                                            std::string(result.completed ? "reached: " : "had: ") + bus_.PortLine());
         call.respond(std::string(ScpiResponse::NotANumber));
@@ -215,6 +221,7 @@ void InstrumentClient::find(ScpiCall& call)
 
 void InstrumentClient::portBusy(ScpiCall& call)
 {
+    refused_ = true;
     call.fail(ScpiError::Hardware, "the port could not be had: " + bus_.PortLine());
 }
 
@@ -246,10 +253,13 @@ std::optional<int> InstrumentClient::selfTest(ScpiCall& call)
 {
     // a reading, and no command: 0 a module answers, 1 the port answers and no module does, 2 the port
     // cannot be had or reached
+    if (refused_)
+        return 2;
     if (!spend(call, 1))
         return std::nullopt;
     const PortHold hold(bus_, PortWait::Brief);
-    if (!hold.got() || !bus_.PortReached())
+    refused_ = !hold.got();
+    if (refused_ || !bus_.PortReached())
         return 2;
     return readCount(bus_, address_) == ModuleRegisters::UnansweredCount ? 1 : 0;
 }

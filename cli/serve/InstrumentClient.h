@@ -64,7 +64,8 @@ private:
     std::optional<int> selfTest(ScpiCall& call) override;
 
     void buildTree();
-    // False, after -223, where the message has spent its share of the bus.
+    // False, after -223, where the message has spent its share of the bus; after -240 where the port was
+    // refused to an earlier action of the message, which the rest of it does not wait for again.
     bool spend(ScpiCall& call, int cost);
     // One untorn reading under the port's hold; nullopt after the error that says why there is none.
     std::optional<TimedReading> reading(ScpiCall& call);
@@ -75,7 +76,8 @@ private:
     void addRateNodes();
     // -241 where the port answers and no module does, else -240 with the driver's line on the port.
     void noAnswer(ScpiCall& call);
-    // -240 with the driver's line, which names the port's holder.
+    // -240 with the driver's line, which names the port's holder; the rest of the message then leaves
+    // the port alone.
     void portBusy(ScpiCall& call);
 
     const InstrumentSetup& setup_;
@@ -85,6 +87,9 @@ private:
     ScpiNode root_;
     ScpiSession session_;
     int spent_ = 0;
+    // The port was refused to this message: one wait a message, not one an action, so that a line of
+    // many readings while another program holds the port keeps the other clients waiting no longer.
+    bool refused_ = false;
     // The last watch, kept with its figures when it is stopped; `watching` while it runs.
     std::unique_ptr<RateWatch> watch_;
     bool watching_ = false;
