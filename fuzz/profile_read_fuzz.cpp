@@ -1,5 +1,7 @@
 // Fuzzes the settings file: any bytes read without fault, decode back to the same bytes, and a save of
-// Port and Address reads back with every byte outside their two lines unchanged.
+// Port and Address reads back with every byte outside their two values unchanged.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -45,24 +47,57 @@ std::string_view lastLineEnd(std::string_view text)
     return text.ends_with("\r\n") ? text.substr(text.size() - 2) : text.substr(text.size() - 1);
 }
 
-// `after` is `before` with exactly one change that involves `line`: it replaced the text of one line,
-// it was added as a line of its own after a line, it was added after an unterminated last line, or
-// it was added at the end in a new section "[Setup]".
-bool onlyTheLineChanged(const std::string& before, const std::string& after, const std::string& line)
+constexpr std::string_view Blanks = " \t\v\f";
+
+bool sameLetters(std::string_view a, std::string_view b)
 {
-    const std::size_t at = after.find(line);
-    if (at == std::string::npos || after.find(line, at + 1) != std::string::npos)
+    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The length of the head of a saved key line that must be the old line's own, through its key: the line
+// is blanks, the key in any case, blanks, "=", blanks and the value; npos when it is not.
+std::size_t keySpellingLength(std::string_view line, std::string_view key, std::string_view value)
+{
+    if (!line.ends_with(value))
+        return std::string_view::npos;
+    const std::string_view head = line.substr(0, line.size() - value.size());
+    const std::size_t equals = head.find('=');
+    if (equals == std::string_view::npos || head.find_first_not_of(Blanks, equals + 1) != std::string_view::npos)
+        return std::string_view::npos;
+    const std::string_view keyPart = head.substr(0, equals);
+    const std::size_t keyEnd = keyPart.find_last_not_of(Blanks) + 1; // npos + 1 is 0
+    const std::size_t keyBegin = std::min(keyPart.find_first_not_of(Blanks), keyEnd);
+    return sameLetters(keyPart.substr(keyBegin, keyEnd - keyBegin), key) ? keyEnd : std::string_view::npos;
+}
+
+// `after` is `before` with exactly one change, the line of `key` that ends in the fresh `value`: it
+// replaced the value of the key's own line, keeping the line as it was through the key, it was added as
+// a line of its own after a line, it was added after an unterminated last line, or it was added at the
+// end in a new section "[Setup]". A line that is added reads key, "=", value.
+bool onlyTheLineChanged(const std::string& before, const std::string& after, const std::string& key,
+                        const std::string& value)
+{
+    const std::size_t valueAt = after.find(value);
+    if (valueAt == std::string::npos || after.find(value, valueAt + 1) != std::string::npos)
+        return false;
+    const std::size_t at = after.find_last_of("\r\n", valueAt) + 1; // npos + 1 is 0
+    const std::string line = after.substr(at, valueAt + value.size() - at);
+    const std::size_t kept = keySpellingLength(line, key, value);
+    if (kept == std::string_view::npos)
         return false;
     const std::string_view head(after.data(), at);
     const std::string_view tail(after.data() + at + line.size(), after.size() - at - line.size());
     const std::string_view old(before);
-    // replaced the text of one line
+    // replaced the value of one line
     if (old.size() > head.size() + tail.size() && old.starts_with(head) && old.ends_with(tail)) {
         const std::string_view replaced = old.substr(head.size(), old.size() - head.size() - tail.size());
-        if (replaced.find_first_of("\r\n") == std::string_view::npos && (head.empty() || endsWithLineEnd(head)) &&
-            (tail.empty() || tail.front() == '\r' || tail.front() == '\n'))
+        if (replaced.find_first_of("\r\n") == std::string_view::npos && replaced.starts_with(line.substr(0, kept)) &&
+            (head.empty() || endsWithLineEnd(head)) && (tail.empty() || tail.front() == '\r' || tail.front() == '\n'))
             return true;
     }
+    if (line != key + "=" + value)
+        return false;
     // added after a line, with that line's line end
     if (endsWithLineEnd(head) && tail.starts_with(lastLineEnd(head)) && old.starts_with(head) &&
         old.substr(head.size()) == tail.substr(lastLineEnd(head).size()))
@@ -111,11 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string port = freshValue(decoded.text, "LPT");
     const std::string withPort = profileWithKey(decoded.text, "Setup", "Port", port);
-    if (!onlyTheLineChanged(decoded.text, withPort, "Port=" + port))
+    if (!onlyTheLineChanged(decoded.text, withPort, "Port", port))
         std::abort();
     const std::string address = freshValue(withPort, "7");
     const std::string withBoth = profileWithKey(withPort, "Setup", "Address", address);
-    if (!onlyTheLineChanged(withPort, withBoth, "Address=" + address))
+    if (!onlyTheLineChanged(withPort, withBoth, "Address", address))
         std::abort();
 
     if (!writeProfileStrings({{"Setup", "Port", port}, {"Setup", "Address", address}}, path))

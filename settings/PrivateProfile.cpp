@@ -40,14 +40,20 @@ std::string_view firstLineEnding(std::string_view text)
     return first.ended() ? lineEnding(text, first) : "\r\n";
 }
 
-std::string_view trimmed(std::string_view text)
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::string_view trimmedRight(std::string_view text)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
+    while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    return trimmedRight(text);
 }
 
 bool sameName(std::string_view a, std::string_view b)
@@ -71,10 +77,10 @@ std::optional<std::string_view> sectionName(std::string_view line)
 
 struct Entry {
     std::string_view key;
-    std::string_view value;
+    std::optional<std::string_view> value; // none for a bare key, which reads as the caller's default
 };
 
-// A line of text that is no comment is a key; one without "=" is a key with an empty value.
+// A line of text that is no comment is a key; one without "=" is a key without a value.
 std::optional<Entry> keyEntry(std::string_view line)
 {
     const std::string_view text = trimmed(line);
@@ -82,8 +88,21 @@ std::optional<Entry> keyEntry(std::string_view line)
         return std::nullopt;
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos)
-        return Entry{text, {}};
+        return Entry{text, std::nullopt};
     return Entry{trimmed(text.substr(0, equals)), trimmed(text.substr(equals + 1))};
+}
+
+// What a save keeps of a key's own line: all before its value, so that the key keeps the file's spelling
+// and blanks; a bare key gets its "=".
+std::string keptHead(std::string_view line)
+{
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return std::string(trimmedRight(line)) + "=";
+    std::size_t value = equals + 1;
+    while (value < line.size() && isBlank(line[value]))
+        ++value;
+    return std::string(line.substr(0, value));
 }
 
 // Where a key stands in a profile: its section's lines and, if present, its own line.
@@ -128,16 +147,18 @@ std::string valueAsRead(std::string_view value)
     return std::string(value);
 }
 
-// Sets the key in place: the key's own line is replaced, a new key line takes the line end of the line
-// it follows, and every other byte stays.
+// Sets the key in place: the value on the key's own line is replaced, a new key line takes the line end
+// of the line it follows, and every other byte stays.
 void setKey(std::string& text, std::string_view section, std::string_view key, std::string_view value)
 {
     const KeyPlace place = findKey(text, section, key);
-    std::string keyLine = std::string(key) + "=" + std::string(value);
     if (place.keyLine) {
-        text.replace(place.keyLine->begin, place.keyLine->end - place.keyLine->begin, keyLine);
+        const Line& line = *place.keyLine;
+        const std::size_t length = line.end - line.begin;
+        text.replace(line.begin, length, keptHead(std::string_view(text).substr(line.begin, length)).append(value));
         return;
     }
+    std::string keyLine = std::string(key) + "=" + std::string(value);
     if (place.lastLineOfSection) {
         const Line& line = *place.lastLineOfSection;
         if (line.ended())
@@ -161,8 +182,11 @@ std::string readProfileString(std::string_view section, std::string_view key, st
     if (auto bytes = readRegularFile(path, status)) {
         const ProfileText profile = decodeProfileText(std::move(*bytes));
         const std::string_view text = profile.text;
-        if (const KeyPlace place = findKey(text, section, key); place.keyLine)
-            value = valueAsRead(keyEntry(text.substr(place.keyLine->begin, place.keyLine->end - place.keyLine->begin))->value);
+        if (const KeyPlace place = findKey(text, section, key); place.keyLine) {
+            const Line& line = *place.keyLine;
+            if (const auto found = keyEntry(text.substr(line.begin, line.end - line.begin))->value)
+                value = valueAsRead(*found);
+        }
     }
     value.resize(characterCut(value, PrivateProfile::BufferSize - 1));
     return value;

@@ -301,6 +301,19 @@ TEST_F(SettingsTest, FileSystemWithoutLocksSavesAndLeavesNoTempFile)
     }
 }
 
+// A bare key gives the default: for "Port" the name held before loading, and 132 for "Address".
+TEST_F(SettingsTest, BareKeysLoadAsMissingOnes)
+{
+    writeFile(path, "[Setup]\r\nPort\r\nAddress\r\n");
+    for (const char* before : {"", "LPT2"}) {
+        std::string port = before;
+        std::uint8_t address = 0;
+        loadSettings(path, port, address);
+        EXPECT_EQ(port, before);
+        EXPECT_EQ(address, 132);
+    }
+}
+
 TEST_F(SettingsTest, OtherLineEndsAndEncodingsLoadAndKeepTheirForm)
 {
     struct Case {
@@ -354,7 +367,9 @@ TEST_F(SettingsTest, SavesAsTheWindowsFunctionsDo)
     const Case cases[] = {
         {"bare key replaced", "[Setup]\r\nPort\r\nAddress=200\r\n", "LPT2", crlf, "LPT2"},
         {"bare key with blanks replaced, the rest kept", "; mine\n[Setup]\n  Port \nAddress=200\n[X]\nPort\n", "LPT2",
-         "; mine\n[Setup]\nPort=LPT2\nAddress=4\n[X]\nPort\n", "LPT2"},
+         "; mine\n[Setup]\n  Port=LPT2\nAddress=4\n[X]\nPort\n", "LPT2"},
+        {"keys in another case keep their spelling", "[Setup]\r\nPORT=LPT3\r\naddress=200\r\n", "LPT2",
+         "[Setup]\r\nPORT=LPT2\r\naddress=4\r\n", "LPT2"},
         {"new file in CRLF", std::nullopt, "LPT2", crlf, "LPT2"},
         {"empty file in CRLF", "", "LPT2", crlf, "LPT2"},
         {"UTF-8 mark only, in CRLF", "\xEF\xBB\xBF", "LPT2", "\xEF\xBB\xBF" + crlf, "LPT2"},
