@@ -278,6 +278,18 @@ void TForm1::shutDown()
     shutDown_ = true;
 }
 
+void TForm1::closeUnattended()
+{
+    if (shutDown_)
+        return;
+    try {
+        FormClose();
+    } catch (...) {
+        shutDown();
+        throw;
+    }
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (shutDown_) {

@@ -59,6 +59,11 @@ public:
     void Findaddress1Click();
     void Exit1Click();
 
+    // A close that nobody may be there to answer, as at a signal: the same close with the save, but a
+    // failed save shuts the window's work down all the same and is raised to the caller, not asked about
+    // in a box. Once the window has shut down nothing more is saved.
+    void closeUnattended();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

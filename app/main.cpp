@@ -5,7 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Form1.h"
-#include "app/InterruptClose.h"
+#include "app/SignalClose.h"
 #include "port/VicPort.h"
 #include "settings/ProgramDirectory.h"
 #include "startup/StandardDescriptors.h"
@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
     // Qt finds the executable from the command line where there is no /proc.
     TForm1 form(programDirectory(QCoreApplication::applicationDirPath().toStdString() + "/"), clock,
                 outcome.placedByQt);
-    const InterruptClose interruptCloses(&form);
+    const SignalClose signalsClose(&form, name);
     form.show();
     return application.exec();
 }

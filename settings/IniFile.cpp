@@ -1,9 +1,10 @@
 // TIniFile: the private-profile layer with integer text on top and the write error.
 #include "settings/IniFile.h"
 
-#include <stdexcept>
+#include <cerrno>
 
 #include "settings/IntegerText.h"
+#include "settings/SettingsWriteError.h"
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue, FileStatus* status) const
@@ -30,6 +31,6 @@ void TIniFile::WriteInteger(const std::string& section, const std::string& key, 
 void TIniFile::UpdateFile()
 {
     if (!writeProfileStrings(pending_, path_))
-        throw std::runtime_error("Unable to write to " + path_);
+        throw SettingsWriteError(path_, errno); // the failed save leaves its reason in errno
     pending_.clear();
 }

@@ -22,8 +22,8 @@ public:
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     // In decimal, "-" for negatives, no leading zeros.
     void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
-    // Raises the write error "Unable to write to <path>" when the file cannot be written; nothing is
-    // written then.
+    // Raises the write error "Unable to write to <path>", a SettingsWriteError with the reason, when the
+    // file cannot be written; nothing is written then.
     void UpdateFile();
 
 private:

@@ -77,6 +77,8 @@ bool pwriteAll(int fd, const char* data, std::size_t size, off_t at)
 {
     for (std::size_t done = 0; done < size;) {
         const ssize_t n = retried([&] { return ::pwrite(fd, data + done, size - done, at + static_cast<off_t>(done)); });
+        if (n == 0)
+            errno = ENOSPC; // a regular file that takes no byte more has no room for it
         if (n <= 0)
             return false;
         done += static_cast<std::size_t>(n);
@@ -127,7 +129,11 @@ bool lockExclusive(int fd)
 // Permission bits that forbid writing count also for root, who would otherwise pass access().
 bool mayWrite(const std::string& path, const struct stat& info)
 {
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return ::access(path.c_str(), W_OK) == 0;
 }
 
 const std::string TempMark = ".save-";
@@ -247,7 +253,9 @@ Outcome fill(int fd, const std::string& content, const struct stat* existing)
 Outcome renameOver(const std::string& name, const std::filesystem::path& target)
 {
     if (::rename(name.c_str(), target.c_str()) != 0) {
+        const int error = errno;
         ::unlink(name.c_str());
+        errno = error;
         return Outcome::Failed;
     }
     // The rename has landed, so the save has: a folder that cannot be synced (no read permission) is
@@ -312,9 +320,11 @@ bool writeInPlace(int fd, const std::string& old, const std::string& content)
     const auto oldSize = static_cast<off_t>(old.size());
     const auto newSize = static_cast<off_t>(content.size());
     const auto restore = [&] {
-        // best effort: the save has failed whatever these give
+        // best effort: the save has failed whatever these give, and for the reason the write gave
+        const int error = errno;
         (void)pwriteAll(fd, old.data(), old.size(), 0);
         [[maybe_unused]] const int truncated = ::ftruncate(fd, oldSize);
+        errno = error;
         return false;
     };
     if (newSize > oldSize && retried([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, newSize); }) != 0) {
@@ -371,10 +381,12 @@ std::optional<std::string> readRegularFile(const std::string& path, FileStatus* 
 
 bool rewriteFile(const std::string& path, const ContentEdit& edit, TempFile temp)
 {
-    int unused = 0; // a save that cannot be made says only that it failed
-    const auto target = linkTarget(path, unused);
-    if (!target)
+    int linkError = 0;
+    const auto target = linkTarget(path, linkError);
+    if (!target) {
+        errno = linkError;
         return false;
+    }
     for (int attempt = 0; attempt < ReplacedTries; ++attempt) {
         struct stat info {};
         if (::stat(target->c_str(), &info) != 0) {
@@ -383,8 +395,13 @@ bool rewriteFile(const std::string& path, const ContentEdit& edit, TempFile temp
             removeLeftovers(*target);
             return replaceByRename(*target, edit(""), nullptr, temp) == Outcome::Saved;
         }
-        if (!S_ISREG(info.st_mode) || !mayWrite(target->string(), info))
+        if (!S_ISREG(info.st_mode)) {
+            errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
             return false;
+        }
+        if (!mayWrite(target->string(), info))
+            return false;
+        errno = EINVAL; // what stays where the file is swapped for one that is no regular file meanwhile
         const Descriptor fd = openRegular(target->string(), O_RDWR, info);
         if (!fd || !lockExclusive(fd.get()))
             return false;
@@ -401,5 +418,6 @@ bool rewriteFile(const std::string& path, const ContentEdit& edit, TempFile temp
         case Outcome::WriteInPlace: return writeInPlace(fd.get(), *old, content);
         }
     }
+    errno = EAGAIN;
     return false;
 }

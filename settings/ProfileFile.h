@@ -35,6 +35,8 @@ using ContentEdit = std::function<std::string(const std::string& old)>;
 // followed, also to a target that does not exist yet. The save holds an exclusive lock on the file
 // against other instances, keeps mode, owner and group, and replaces the file by a rename; where the
 // folder takes no new file, or the new file could not be given the owner and group, it writes the file
-// in place. It removes temporary files of killed saves. False when the file cannot be written; the
-// file is then as it was.
+// in place. It removes temporary files of killed saves. False when the file cannot be written, with
+// errno saying why (EISDIR for a folder, EINVAL for anything else that is no regular file, EACCES where
+// its permission bits forbid writing, EWOULDBLOCK while another instance's save holds it); the file is
+// then as it was.
 bool rewriteFile(const std::string& path, const ContentEdit& edit, TempFile temp = TempFile::Unnamed);

@@ -478,6 +478,7 @@ TEST_F(Form1Test, CloseWithoutSavingEndsWithoutWritingAnything)
     EXPECT_EQ(readFile(settingsPath()), before);
     lpt1().clearRecord();
     form->close();
+    form->closeUnattended(); // a signal that comes before the program has ended
     EXPECT_TRUE(lpt1().record().empty()) << "a later close request reaches neither file nor port";
     EXPECT_EQ(readFile(settingsPath()), before);
 }

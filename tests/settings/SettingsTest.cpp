@@ -13,6 +13,7 @@
 
 #include "TempDir.h"
 #include "settings/Settings.h"
+#include "settings/SettingsWriteError.h"
 
 namespace {
 
@@ -460,6 +461,51 @@ TEST_F(SettingsTest, GroupSharedFileKeepsItsOwnerWhenAnotherUserSaves)
     EXPECT_EQ(info.st_gid, Lab);
     EXPECT_EQ(info.st_mode & 07777, 0664u);
     EXPECT_EQ(readFile(path), "[Setup]\nPort=LPT2\nAddress=4\n");
+}
+
+// The box says only that the file cannot be written; a line on standard error says why, from this.
+TEST_F(SettingsTest, WriteErrorCarriesTheReason)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        int error;
+    };
+    const Case cases[] = {
+        {"folder in its place", [&] { std::filesystem::create_directory(path); }, EISDIR},
+        {"FIFO in its place", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }, EINVAL},
+        {"no write bits, also for root",
+         [&] {
+             writeFile(path, "[Setup]\n");
+             ::chmod(path.c_str(), 0444);
+         },
+         EACCES},
+        {"link loop",
+         [&] {
+             ::symlink("loop.ini", dir.file("loop.ini").c_str());
+             ::symlink("loop.ini", path.c_str());
+         },
+         ELOOP},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(path);
+        c.make();
+        try {
+            saveSettings(path, "LPT2", 4);
+            ADD_FAILURE() << c.name << ": saved";
+        } catch (const SettingsWriteError& error) {
+            EXPECT_EQ(std::string(error.what()), "Unable to write to " + path) << c.name;
+            EXPECT_EQ(error.path(), path) << c.name;
+            EXPECT_EQ(error.error(), c.error) << c.name << ": " << error.cause();
+        }
+    }
+    writeFile(dir.file("config"), "a file where the folder should be");
+    try {
+        saveSettings(dir.file("config/qx580.ini"), "LPT2", 4);
+        ADD_FAILURE() << "saved below a file";
+    } catch (const SettingsWriteError& error) {
+        EXPECT_EQ(error.cause(), std::generic_category().message(ENOTDIR));
+    }
 }
 
 TEST_F(SettingsTest, FilesThatAreNotFilesReadAsMissingAndFailToSave)
