@@ -70,24 +70,24 @@ void InstrumentClient::buildTree()
 {
     addScpiSystemNodes(root_);
 
-    root_.add("READ").onQuery(withoutParameters([this](ScpiCall& call) {
+    root_.add("READ").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) {
         answerReading(call, 3, [](const TimedReading& got) {
             return std::to_string(got.count) + "," + moduleSeconds(got.count) + "," + utcSeconds(got);
         });
     }));
     ScpiNode& measure = root_.add("MEASure");
-    measure.add("COUNt").onQuery(withoutParameters([this](ScpiCall& call) {
+    measure.add("COUNt").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) {
         answerReading(call, 1, [](const TimedReading& got) { return std::to_string(got.count); });
     }));
-    measure.add("TIME").onQuery(withoutParameters([this](ScpiCall& call) {
+    measure.add("TIME").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) {
         answerReading(call, 1, [](const TimedReading& got) { return moduleSeconds(got.count); });
     }));
 
-    root_.add("INITiate").add("IMMediate", true).onCommand(withoutParameters([this](ScpiCall& call) {
+    root_.add("INITiate").add("IMMediate", true).reachesDevice().onCommand(withoutParameters([this](ScpiCall& call) {
         command(call, ModuleCommand::Start);
     }));
-    root_.add("ABORt").onCommand(withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Stop); }));
-    root_.add("SENSe", true).add("TOTalize").add("CLEar").onCommand(withoutParameters([this](ScpiCall& call) {
+    root_.add("ABORt").reachesDevice().onCommand(withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Stop); }));
+    root_.add("SENSe", true).add("TOTalize").add("CLEar").reachesDevice().onCommand(withoutParameters([this](ScpiCall& call) {
         command(call, ModuleCommand::Reset);
     }));
 
@@ -98,14 +98,14 @@ void InstrumentClient::buildTree()
                 portName_ = std::string(PortNames.begin()[*chosen]);
         })
         .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(std::string(printerPortRegisters(portName_).name)); }));
-    port.add("STATus").onQuery(withoutParameters([this](ScpiCall& call) { call.respond(ScpiResponse::quoted(bus_.PortLine())); }));
+    port.add("STATus").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) { call.respond(ScpiResponse::quoted(bus_.PortLine())); }));
     route.add("ADDRess")
         .onCommand([this](ScpiCall& call) {
             if (const auto value = call.expect(1, 1) ? call.integer(0, {0, 255, double(setup_.address)}) : std::nullopt)
                 address_ = static_cast<std::uint8_t>(*value);
         })
         .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(std::to_string(address_)); }));
-    route.add("FIND").onQuery(withoutParameters([this](ScpiCall& call) { find(call); }));
+    route.add("FIND").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) { find(call); }));
     addRateNodes();
 }
 

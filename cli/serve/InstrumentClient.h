@@ -51,6 +51,7 @@ public:
     static constexpr std::chrono::milliseconds DefaultInterval{100};
 
     std::string message(std::string_view line) override;
+    bool reachesDevice(std::string_view line) const override { return session_.reachesDevice(line); }
     // The next reading of its watch, while one runs.
     std::optional<std::chrono::nanoseconds> due() const override;
     void runDue() override { watch_->read(); }

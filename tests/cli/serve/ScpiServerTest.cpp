@@ -114,6 +114,12 @@ protected:
         for (int i = 0; i < count; ++i)
             server->step(0ms);
     }
+    // Rounds until no client's work is on the work thread, waiting for its end in each.
+    void settle()
+    {
+        for (int round = 0; round < 1000 && server->working(); ++round)
+            server->step(10ms);
+    }
 
     SteppedClock clock;
     std::ostringstream log;
@@ -182,6 +188,9 @@ TEST_F(InstrumentServerTest, ReadersKeepTheirPaceBesideAnEndlessLineADeafClientG
         garbage.send(noise);
         clock.advance(100ms);
         server->step(0ms);
+        // the readings of this round on the work thread, before the bench's clock moves on
+        for (int round = 0; round < 10000 && server->working(); ++round)
+            server->step(10ms);
     }
     EXPECT_LE(rounds, Readings + 2);
     for (int i = 0; i < Readers; ++i) {
@@ -292,6 +301,7 @@ TEST_F(ScpiServerTest, ClientWithWorkDueIsNotIdle)
     EXPECT_EQ(server->clients(), 1u) << log.str();
     clock.advance(1s);
     server->step(0ms);
+    settle();
     ASSERT_EQ(ranDue, 1);
     clock.advance(idle);
     server->step(0ms);
@@ -335,9 +345,11 @@ TEST_F(ScpiServerTest, DueWorkRunsOnceItsTimeHasCome)
     TestClient client(port);
     ASSERT_TRUE(connected(1));
     rounds(2);
+    settle();
     EXPECT_EQ(ranDue, 0);
     clock.advance(1s);
     server->step(0ms);
+    settle();
     EXPECT_EQ(ranDue, 1);
 }
 
