@@ -288,6 +288,72 @@ TEST_F(ScpiServerTest, IdleClientIsClosedAtTheLimitAndNotBefore)
     EXPECT_NE(log.str().find("idle for 600 s"), std::string::npos) << log.str();
 }
 
+// A message has the bound from its first byte to its line end; the next one's time starts at its own
+// first byte, and bytes that come meanwhile do not stop the clock, as they stop the idle one.
+TEST_F(ScpiServerTest, MessageNotCompleteWithinItsTimeClosesTheClient)
+{
+    start();
+    TestClient client(port);
+    ASSERT_TRUE(connected(1));
+    const auto bound = ServerLimits{}.messageTime;
+    client.send("A");
+    rounds(2);
+    clock.advance(bound - 1ms);
+    client.send("?\nB");
+    rounds(2);
+    clock.advance(bound - 1ms);
+    server->step(0ms);
+    EXPECT_EQ(server->clients(), 1u);
+    client.receive();
+    EXPECT_EQ(client.received(), "A?\n");
+    clock.advance(1ms);
+    server->step(0ms);
+    EXPECT_EQ(server->clients(), 0u);
+    EXPECT_FALSE(client.receive());
+    EXPECT_EQ(client.received(), "A?\n-363,\"Input buffer overrun;a message not complete within 10 s, connection closed\"\n");
+    EXPECT_NE(log.str().find("a message not complete within 10 s (-363 Input buffer overrun)"), std::string::npos)
+        << log.str();
+}
+
+// Every place taken by a client that sends a byte every 1.5 s: a newcomer is refused until the
+// tricklers' messages have had their time, and then taken.
+TEST_F(ScpiServerTest, TricklingClientsKeepNewcomersOutOnlyUntilTheirMessagesTime)
+{
+    const ServerLimits limits;
+    start(limits);
+    std::vector<std::unique_ptr<TestClient>> tricklers;
+    for (std::size_t i = 0; i < limits.clients; ++i)
+        tricklers.push_back(std::make_unique<TestClient>(port));
+    ASSERT_TRUE(connected(limits.clients));
+    const auto trickle = 1500ms;
+    std::chrono::nanoseconds last{0};
+    for (;;) {
+        for (const auto& trickler : tricklers)
+            trickler->send("R");
+        rounds(2);
+        if (last + trickle >= limits.messageTime)
+            break;
+        clock.advance(trickle);
+        last += trickle;
+    }
+    // the last byte came at 9 s, and each message's first at 0
+    clock.advance(limits.messageTime - last - 1ms);
+    TestClient early(port);
+    rounds(3);
+    EXPECT_EQ(server->clients(), limits.clients);
+    EXPECT_FALSE(early.receive());
+    EXPECT_EQ(early.received(), "-200,\"Execution error;too many clients, connection closed\"\n");
+    clock.advance(1ms);
+    server->step(0ms);
+    EXPECT_EQ(server->clients(), 0u);
+    TestClient late(port);
+    ASSERT_TRUE(connected(1));
+    late.send("A?\n");
+    rounds(2);
+    late.receive();
+    EXPECT_EQ(late.received(), "A?\n");
+}
+
 // A client whose own work runs (a clock-rate watch) is not idle while it waits for its figures, and is
 // once that work has ended.
 TEST_F(ScpiServerTest, ClientWithWorkDueIsNotIdle)
