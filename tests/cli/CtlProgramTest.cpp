@@ -349,7 +349,8 @@ TEST(Outputs, ServerServesOnBesideALogThatNobodyReads)
 {
     const ProgramCopy ctl;
     int ends[2];
-    ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::fcntl(ends[0], F_SETFL, O_NONBLOCK); // the test's end alone: the server's blocks as a pipe's does
     RunningServer server = startServer(ctl, [&ends] { ::dup2(ends[1], 2); });
     ::close(ends[1]);
     ASSERT_NE(server.port, 0) << ctl.out();
