@@ -23,7 +23,7 @@ void ScpiSession::error(int code, std::string_view detail)
 // Every message starts at the root; each header after a ";" starts where the one before it ended, unless
 // it begins with ":"; common commands leave the path alone. `each` takes each unit with what its header
 // names (nullptr for a common command) and says whether the message goes on; a header that names
-// nothing ends it, after `each` saw it with nullopt.
+// nothing ends it, after `each` saw it with nullptr.
 template <class Each> bool ScpiSession::walk(const ScpiMessage& parsed, Each each) const
 {
     const ScpiNode* path = &root_;

@@ -13,6 +13,7 @@
 #include "measure/ModuleCommands.h"
 #include "measure/ModuleSearch.h"
 #include "port/ModuleRegisters.h"
+#include "port/MonotonicClock.h"
 #include "port/PortHold.h"
 #include "port/PrinterPortRegisters.h"
 #include "port/qx580_bus.h"
@@ -37,8 +38,8 @@ std::string utcSeconds(const TimedReading& reading)
 
 } // namespace
 
-InstrumentClient::InstrumentClient(const InstrumentSetup& setup)
-    : setup_(setup), portName_(setup.portName), address_(setup.address), bus_(setup.driver, portName_),
+InstrumentClient::InstrumentClient(const InstrumentSetup& setup, std::shared_ptr<HeldPorts> held)
+    : setup_(setup), held_(std::move(held)), portName_(setup.portName), address_(setup.address), bus_(setup.driver, portName_),
       session_(root_, *this)
 {
     buildTree();
@@ -59,11 +60,21 @@ bool InstrumentClient::spend(ScpiCall& call, int cost)
         return false;
     }
     spent_ += cost;
-    if (refused_) {
+    if (refused_ || portHeld()) {
         portBusy(call);
         return false;
     }
     return true;
+}
+
+bool InstrumentClient::portHeld() const
+{
+    return held_->held(std::string(printerPortRegisters(portName_).name), setup_.monotonic.sinceOrigin());
+}
+
+void InstrumentClient::refusedSince(std::chrono::nanoseconds asked)
+{
+    held_->refused(std::string(printerPortRegisters(portName_).name), asked, setup_.monotonic.sinceOrigin());
 }
 
 void InstrumentClient::buildTree()
@@ -148,8 +159,10 @@ std::optional<TimedReading> InstrumentClient::reading(ScpiCall& call)
 {
     if (!spend(call, 1))
         return std::nullopt;
+    const auto asked = setup_.monotonic.sinceOrigin();
     const PortHold hold(bus_, PortWait::Brief);
     if (!hold.got()) {
+        refusedSince(asked);
         portBusy(call);
         return std::nullopt;
     }
@@ -187,8 +200,10 @@ void InstrumentClient::command(ScpiCall& call, ModuleCommand command)
     // the void is no success
     if (!spend(call, 1))
         return;
+    const auto asked = setup_.monotonic.sinceOrigin();
     const PortHold hold(bus_, PortWait::Brief);
     if (!hold.got()) {
+        refusedSince(asked);
         portBusy(call);
         return;
     }
@@ -203,7 +218,10 @@ void InstrumentClient::find(ScpiCall& call)
         call.respond(std::string(ScpiResponse::NotANumber));
         return;
     }
+    const auto asked = setup_.monotonic.sinceOrigin();
     const ModuleSearchResult result = findModuleAddresses(bus_);
+    if (!result.completed)
+        refusedSince(asked);
     if (!result.completed || !result.reached) {
         refused_ = refused_ || !result.completed;
         call.fail(ScpiError::Hardware, "the search did not complete, the port could not be " +
@@ -253,12 +271,14 @@ std::optional<int> InstrumentClient::selfTest(ScpiCall& call)
 {
     // a reading, and no command: 0 a module answers, 1 the port answers and no module does, 2 the port
     // cannot be had or reached
-    if (refused_)
+    if (refused_ || portHeld())
         return 2;
     if (!spend(call, 1))
         return std::nullopt;
+    const auto asked = setup_.monotonic.sinceOrigin();
     const PortHold hold(bus_, PortWait::Brief);
-    refused_ = !hold.got();
+    if ((refused_ = !hold.got()))
+        refusedSince(asked);
     if (refused_ || !bus_.PortReached())
         return 2;
     return readCount(bus_, address_) == ModuleRegisters::UnansweredCount ? 1 : 0;

@@ -190,8 +190,7 @@ void ScpiServer::readFrom(Connection& connection)
         return;
     }
     connection.input.append(chunk, static_cast<std::size_t>(got));
-    const std::string_view part(chunk, static_cast<std::size_t>(got));
-    if (const std::size_t last = part.rfind('\n'); last != std::string_view::npos)
+    if (std::string_view(chunk, static_cast<std::size_t>(got)).find('\n') != std::string_view::npos)
         connection.partSince.reset(); // a message is complete; the bytes after it begin the next
     if (!connection.partSince && !connection.input.ends_with('\n'))
         connection.partSince = connection.active;

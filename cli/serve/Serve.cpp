@@ -75,9 +75,10 @@ int runServe(const InstrumentSetup& setup, const ServeSettings& settings, std::o
     const LogRelay relay(settings.program);
     ServerLimits limits;
     limits.idle = settings.idle;
+    const auto held = std::make_shared<HeldPorts>();
     ScpiServer server(
-        listener, setup.monotonic, limits, [&setup] { return std::make_unique<InstrumentClient>(setup); }, log,
-        settings.program);
+        listener, setup.monotonic, limits, [&setup, held] { return std::make_unique<InstrumentClient>(setup, held); },
+        log, settings.program);
     out << settings.program << ": listening on " << socketName(listener) << std::endl;
     while (server.step(std::chrono::seconds(1), stop.fd())) {
     }

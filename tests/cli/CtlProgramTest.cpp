@@ -382,9 +382,10 @@ TEST(Outputs, ServerServesOnBesideALogThatNobodyReads)
 }
 
 // Another simulated program holds the bench, stopped in the middle of a bus sequence, while clients'
-// port work waits for it in line, each action on the server's port thread in turn: 63 readings of
-// 100 ms each, or 20 searches of LPT2 of 0.5 s each. A message that needs no port is answered within
-// 10 ms all the while, timed here on the test's own clock, and SIGTERM ends the server within a second.
+// port work waits for it in line on the server's port thread: 63 readings, each of which would wait
+// 100 ms, or 20 searches of LPT2, 0.5 s each. A message that needs no port is answered within 10 ms
+// all the while, timed here on the test's own clock; the line is answered after one wait, not one a
+// client; and SIGTERM ends the server within a second.
 struct PortWork {
     const char* name;
     int waiters;
@@ -407,12 +408,13 @@ TEST_P(HeldBench, MessagesThatNeedNoPortAreAnsweredAtOnce)
     ::unsetenv("QX580_SIM_BENCH");
     ASSERT_EQ(holder.line(), "held");
 
+    const int probe = connectToServer(server.port);
     std::vector<int> waiting;
+    const auto sent = std::chrono::steady_clock::now();
     for (int i = 0; i < waiters; ++i) {
         waiting.push_back(connectToServer(server.port));
         ASSERT_TRUE(sendAll(waiting.back(), message)) << "client " << i;
     }
-    const int probe = connectToServer(server.port);
     std::vector<std::chrono::steady_clock::duration> times;
     for (int i = 0; i < 10; ++i) {
         const auto asked = std::chrono::steady_clock::now();
@@ -421,14 +423,17 @@ TEST_P(HeldBench, MessagesThatNeedNoPortAreAnsweredAtOnce)
         times.push_back(std::chrono::steady_clock::now() - asked);
         EXPECT_EQ(answer.rfind(i % 2 ? "0,\"No error\"" : "The Timer QX-580 developers,QX-580,LPT1 132,", 0), 0u)
             << i << ": " << answer;
-        std::this_thread::sleep_for(20ms); // the probes spread over the port work's line
+        if (i == 0) {
+            pollfd first{waiting.front(), POLLIN, 0};
+            EXPECT_EQ(::poll(&first, 1, 0), 0) << "the probe answered while the port work waits";
+        }
     }
     std::sort(times.begin(), times.end());
     EXPECT_LT(times[times.size() / 2], 10ms) << "the median probe";
     EXPECT_LT(times.back(), 100ms) << "the slowest probe";
-    pollfd last{waiting.back(), POLLIN, 0};
-    EXPECT_EQ(::poll(&last, 1, 0), 0) << "the last client still waits for the port";
-    EXPECT_EQ(answerLine(waiting.front()).substr(0, 7), "9.91E37") << "the first had -240, the port held";
+    for (const int socket : waiting)
+        EXPECT_EQ(answerLine(socket).substr(0, 7), "9.91E37") << "-240, the port held";
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s) << "the line answered after one wait";
 
     const auto [status, took] = server.terminate();
     EXPECT_EQ(status, 0);
