@@ -72,7 +72,8 @@ bool ScpiSession::reachesDevice(std::string_view message) const
     bool reaches = false;
     walk(parseScpiMessage(message), [&reaches](const ScpiUnit& unit, const ScpiNode::Found* found) {
         // of the common commands, the self-test alone asks the device more than its name
-        const bool selfTest = unit.header.common && unit.header.query && scpiMnemonicMatches("TST", unit.header.mnemonics.front());
+        const bool selfTest =
+            unit.header.common && unit.header.query && scpiMnemonicMatches("TST", unit.header.mnemonics.front());
         reaches = reaches || selfTest || (found && found->reachesDevice);
         return !reaches;
     });

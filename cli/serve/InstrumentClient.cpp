@@ -39,7 +39,8 @@ std::string utcSeconds(const TimedReading& reading)
 } // namespace
 
 InstrumentClient::InstrumentClient(const InstrumentSetup& setup, std::shared_ptr<HeldPorts> held)
-    : setup_(setup), held_(std::move(held)), portName_(setup.portName), address_(setup.address), bus_(setup.driver, portName_),
+    : setup_(setup), held_(std::move(held)), portName_(setup.portName), address_(setup.address),
+      bus_(setup.driver, portName_),
       session_(root_, *this)
 {
     buildTree();

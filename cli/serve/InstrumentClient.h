@@ -43,7 +43,8 @@ struct InstrumentSetup {
 class InstrumentClient final : public ServerClient, private ScpiDevice {
 public:
     // `held` is shared by the clients of one server.
-    explicit InstrumentClient(const InstrumentSetup& setup, std::shared_ptr<HeldPorts> held = std::make_shared<HeldPorts>());
+    explicit InstrumentClient(const InstrumentSetup& setup,
+                              std::shared_ptr<HeldPorts> held = std::make_shared<HeldPorts>());
 
     // A message's share of the bus: this many readings, or one search, so that a client that packs one
     // line with actions holds the others up no longer than a few milliseconds.

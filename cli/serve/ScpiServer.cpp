@@ -141,8 +141,8 @@ bool ScpiServer::step(std::chrono::milliseconds most, int stopFd)
 
 std::size_t ScpiServer::working() const
 {
-    return static_cast<std::size_t>(
-        std::count_if(connections_.begin(), connections_.end(), [](const auto& connection) { return connection->working; }));
+    return static_cast<std::size_t>(std::count_if(connections_.begin(), connections_.end(),
+                                                  [](const auto& connection) { return connection->working; }));
 }
 
 void ScpiServer::acceptClients()

@@ -310,7 +310,8 @@ TEST_F(ScpiServerTest, MessageNotCompleteWithinItsTimeClosesTheClient)
     server->step(0ms);
     EXPECT_EQ(server->clients(), 0u);
     EXPECT_FALSE(client.receive());
-    EXPECT_EQ(client.received(), "A?\n-363,\"Input buffer overrun;a message not complete within 10 s, connection closed\"\n");
+    EXPECT_EQ(client.received(),
+              "A?\n-363,\"Input buffer overrun;a message not complete within 10 s, connection closed\"\n");
     EXPECT_NE(log.str().find("a message not complete within 10 s (-363 Input buffer overrun)"), std::string::npos)
         << log.str();
 }
