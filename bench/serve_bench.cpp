@@ -1,5 +1,6 @@
 // The instrument's cost: a message through the SCPI layer alone, and a reading asked over a loopback
-// socket and answered by the server on the demo bench, the client and the server's rounds on one thread.
+// socket and answered by the server on the demo bench, the client and the server's rounds on one thread
+// and the reading on the server's port thread.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -41,8 +42,8 @@ void CompoundMessage(benchmark::State& state)
 }
 BENCHMARK(CompoundMessage);
 
-// READ? over loopback: the client's write, the server's round with its untorn reading on the bus, and
-// the client's read of the answer.
+// READ? over loopback: the client's write, the server's rounds with its untorn reading on the bus on the
+// port thread, and the client's read of the answer.
 void ReadingOverSocket(benchmark::State& state)
 {
     const SystemWallClock wall;
@@ -67,8 +68,13 @@ void ReadingOverSocket(benchmark::State& state)
     char answer[256];
     for (auto _ : state) {
         ::send(client, "READ?\n", 6, 0);
-        server.step(std::chrono::milliseconds(10));
-        benchmark::DoNotOptimize(::recv(client, answer, sizeof answer, 0));
+        // one round hands the reading to the port thread, the next writes its answer
+        ssize_t got = 0;
+        while (got <= 0) {
+            server.step(std::chrono::milliseconds(10));
+            got = ::recv(client, answer, sizeof answer, MSG_DONTWAIT);
+        }
+        benchmark::DoNotOptimize(got);
     }
     ::close(client);
 }

@@ -6,7 +6,7 @@
 
 std::string_view ScpiError::text(int code)
 {
-    static constexpr std::array<std::pair<int, std::string_view>, 28> Texts{{
+    static constexpr std::array<std::pair<int, std::string_view>, 29> Texts{{
         {None, "No error"},
         {-100, "Command error"},
         {InvalidCharacter, "Invalid character"},
@@ -34,6 +34,7 @@ std::string_view ScpiError::text(int code)
         {HardwareMissing, "Hardware missing"},
         {-300, "Device-specific error"},
         {QueueOverflow, "Queue overflow"},
+        {InputBufferOverrun, "Input buffer overrun"},
         {-400, "Query error"},
     }};
     for (const auto& [number, words] : Texts)

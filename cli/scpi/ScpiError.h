@@ -30,6 +30,7 @@ inline constexpr int DataStale = -230;
 inline constexpr int Hardware = -240;
 inline constexpr int HardwareMissing = -241;
 inline constexpr int QueueOverflow = -350;
+inline constexpr int InputBufferOverrun = -363;
 
 // "Undefined header" for -113; for a number not listed here, the text of its class: "Command error"
 // for -1xx, "Execution error" for -2xx, "Device-specific error" for -3xx, "Query error" for -4xx.

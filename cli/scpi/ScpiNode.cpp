@@ -45,6 +45,12 @@ ScpiNode& ScpiNode::onQuery(ScpiHandler handler)
     return *this;
 }
 
+ScpiNode& ScpiNode::reachesDevice()
+{
+    reachesDevice_ = true;
+    return *this;
+}
+
 std::optional<ScpiNode::Found> ScpiNode::find(const std::vector<std::string>& mnemonics, bool query) const
 {
     if (mnemonics.empty())
@@ -57,7 +63,7 @@ std::optional<ScpiNode::Found> ScpiNode::find(const std::vector<std::string>& mn
 {
     if (next == mnemonics.size()) {
         if (const ScpiHandler& own = query ? query_ : command_)
-            return Found{&own, nullptr};
+            return Found{&own, nullptr, reachesDevice_};
         for (const auto& child : children_) // a header that stops above an optional leaf: SYST:ERR? for SYST:ERR:NEXT?
             if (child->optional_)
                 if (auto found = child->find(mnemonics, next, query))

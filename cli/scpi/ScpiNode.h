@@ -25,11 +25,15 @@ public:
     ScpiNode& add(std::string name, bool optional = false);
     ScpiNode& onCommand(ScpiHandler handler);
     ScpiNode& onQuery(ScpiHandler handler);
+    // Its handlers reach the instrument's hardware, which may keep them waiting (a port that another
+    // program holds), so that a server runs them apart from the clients that need none.
+    ScpiNode& reachesDevice();
 
     struct Found {
         const ScpiHandler* handler;
         // Where the next header of the same message starts: the node that holds the header's last mnemonic.
         const ScpiNode* path;
+        bool reachesDevice;
     };
     // The handler that `mnemonics` name from this node for the form (query or command), through optional
     // nodes that they leave out; nullopt where they name none.
@@ -45,6 +49,7 @@ private:
 
     std::string name_;
     bool optional_;
+    bool reachesDevice_ = false;
     std::vector<std::unique_ptr<ScpiNode>> children_;
     ScpiHandler command_;
     ScpiHandler query_;

@@ -20,34 +20,43 @@ void ScpiSession::error(int code, std::string_view detail)
         eventStatus_ |= QueryError;
 }
 
+// Every message starts at the root; each header after a ";" starts where the one before it ended, unless
+// it begins with ":"; common commands leave the path alone. `each` takes each unit with what its header
+// names (nullptr for a common command) and says whether the message goes on; a header that names
+// nothing ends it, after `each` saw it with nullptr.
+template <class Each> bool ScpiSession::walk(const ScpiMessage& parsed, Each each) const
+{
+    const ScpiNode* path = &root_;
+    for (const ScpiUnit& unit : parsed.units) {
+        if (unit.header.common) {
+            if (!each(unit, nullptr))
+                return false;
+            continue;
+        }
+        const auto found = (unit.header.rooted ? root_ : *path).find(unit.header.mnemonics, unit.header.query);
+        if (!each(unit, found ? &*found : nullptr) || !found)
+            return false;
+        path = found->path;
+    }
+    return true;
+}
+
 std::string ScpiSession::execute(std::string_view message)
 {
     const ScpiMessage parsed = parseScpiMessage(message);
     responses_.clear();
-    // every message starts at the root; each header after a ";" starts where the one before it ended,
-    // unless it begins with ":"; common commands leave the path alone
-    const ScpiNode* path = &root_;
-    bool abandoned = false;
-    for (const ScpiUnit& unit : parsed.units) {
-        if (unit.header.common) {
-            if (!runCommon(unit)) {
-                error(ScpiError::UndefinedHeader, unit.header.text());
-                abandoned = true;
-                break;
-            }
-            continue;
-        }
-        const auto found = (unit.header.rooted ? root_ : *path).find(unit.header.mnemonics, unit.header.query);
-        if (!found) {
+    const bool whole = walk(parsed, [this](const ScpiUnit& unit, const ScpiNode::Found* found) {
+        if (unit.header.common ? !runCommon(unit) : !found) {
             error(ScpiError::UndefinedHeader, unit.header.text());
-            abandoned = true;
-            break;
+            return false;
         }
-        ScpiCall call(*this, unit);
-        (*found->handler)(call);
-        path = found->path;
-    }
-    if (parsed.error && !abandoned)
+        if (found) {
+            ScpiCall call(*this, unit);
+            (*found->handler)(call);
+        }
+        return true;
+    });
+    if (parsed.error && whole)
         error(parsed.error->code, parsed.error->detail);
     if (responses_.empty())
         return {};
@@ -56,6 +65,19 @@ std::string ScpiSession::execute(std::string_view message)
         response += (response.empty() ? "" : ";") + unit;
     responses_.clear();
     return response + "\n";
+}
+
+bool ScpiSession::reachesDevice(std::string_view message) const
+{
+    bool reaches = false;
+    walk(parseScpiMessage(message), [&reaches](const ScpiUnit& unit, const ScpiNode::Found* found) {
+        // of the common commands, the self-test alone asks the device more than its name
+        const bool selfTest =
+            unit.header.common && unit.header.query && scpiMnemonicMatches("TST", unit.header.mnemonics.front());
+        reaches = reaches || selfTest || (found && found->reachesDevice);
+        return !reaches;
+    });
+    return reaches;
 }
 
 std::uint8_t ScpiSession::statusByte() const

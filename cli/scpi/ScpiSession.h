@@ -11,6 +11,7 @@
 #include "cli/scpi/ScpiErrorQueue.h"
 
 class ScpiNode;
+struct ScpiMessage;
 struct ScpiUnit;
 
 class ScpiSession {
@@ -27,6 +28,9 @@ public:
     // its queries joined by ";" and a line end, or nothing where it asked nothing. A header that names
     // nothing, or a syntax error, ends the message there; an execution error ends only its own unit.
     std::string execute(std::string_view message);
+    // Whether running the message would reach the device (a node marked so, or *TST?) before anything
+    // ends it, so that a server may run it where a waiting device holds up no one else.
+    bool reachesDevice(std::string_view message) const;
 
     // Queues the error and sets its class's bit of the standard event status register.
     void error(int code, std::string_view detail = {});
@@ -35,6 +39,7 @@ public:
     ScpiErrorQueue& errors() { return errors_; }
 
 private:
+    template <class Each> bool walk(const ScpiMessage& parsed, Each each) const;
     // False where the common command is none of IEEE 488.2's that this instrument has.
     bool runCommon(const ScpiUnit& unit);
     std::uint8_t statusByte() const;

@@ -13,6 +13,7 @@
 #include "measure/ModuleCommands.h"
 #include "measure/ModuleSearch.h"
 #include "port/ModuleRegisters.h"
+#include "port/MonotonicClock.h"
 #include "port/PortHold.h"
 #include "port/PrinterPortRegisters.h"
 #include "port/qx580_bus.h"
@@ -37,8 +38,9 @@ std::string utcSeconds(const TimedReading& reading)
 
 } // namespace
 
-InstrumentClient::InstrumentClient(const InstrumentSetup& setup)
-    : setup_(setup), portName_(setup.portName), address_(setup.address), bus_(setup.driver, portName_),
+InstrumentClient::InstrumentClient(const InstrumentSetup& setup, std::shared_ptr<HeldPorts> held)
+    : setup_(setup), held_(std::move(held)), portName_(setup.portName), address_(setup.address),
+      bus_(setup.driver, portName_),
       session_(root_, *this)
 {
     buildTree();
@@ -59,35 +61,45 @@ bool InstrumentClient::spend(ScpiCall& call, int cost)
         return false;
     }
     spent_ += cost;
-    if (refused_) {
+    if (refused_ || portHeld()) {
         portBusy(call);
         return false;
     }
     return true;
 }
 
+bool InstrumentClient::portHeld() const
+{
+    return held_->held(std::string(printerPortRegisters(portName_).name), setup_.monotonic.sinceOrigin());
+}
+
+void InstrumentClient::refusedSince(std::chrono::nanoseconds asked)
+{
+    held_->refused(std::string(printerPortRegisters(portName_).name), asked, setup_.monotonic.sinceOrigin());
+}
+
 void InstrumentClient::buildTree()
 {
     addScpiSystemNodes(root_);
 
-    root_.add("READ").onQuery(withoutParameters([this](ScpiCall& call) {
+    root_.add("READ").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) {
         answerReading(call, 3, [](const TimedReading& got) {
             return std::to_string(got.count) + "," + moduleSeconds(got.count) + "," + utcSeconds(got);
         });
     }));
     ScpiNode& measure = root_.add("MEASure");
-    measure.add("COUNt").onQuery(withoutParameters([this](ScpiCall& call) {
+    measure.add("COUNt").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) {
         answerReading(call, 1, [](const TimedReading& got) { return std::to_string(got.count); });
     }));
-    measure.add("TIME").onQuery(withoutParameters([this](ScpiCall& call) {
+    measure.add("TIME").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) {
         answerReading(call, 1, [](const TimedReading& got) { return moduleSeconds(got.count); });
     }));
 
-    root_.add("INITiate").add("IMMediate", true).onCommand(withoutParameters([this](ScpiCall& call) {
+    root_.add("INITiate").add("IMMediate", true).reachesDevice().onCommand(withoutParameters([this](ScpiCall& call) {
         command(call, ModuleCommand::Start);
     }));
-    root_.add("ABORt").onCommand(withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Stop); }));
-    root_.add("SENSe", true).add("TOTalize").add("CLEar").onCommand(withoutParameters([this](ScpiCall& call) {
+    root_.add("ABORt").reachesDevice().onCommand(withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Stop); }));
+    root_.add("SENSe", true).add("TOTalize").add("CLEar").reachesDevice().onCommand(withoutParameters([this](ScpiCall& call) {
         command(call, ModuleCommand::Reset);
     }));
 
@@ -98,14 +110,14 @@ void InstrumentClient::buildTree()
                 portName_ = std::string(PortNames.begin()[*chosen]);
         })
         .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(std::string(printerPortRegisters(portName_).name)); }));
-    port.add("STATus").onQuery(withoutParameters([this](ScpiCall& call) { call.respond(ScpiResponse::quoted(bus_.PortLine())); }));
+    port.add("STATus").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) { call.respond(ScpiResponse::quoted(bus_.PortLine())); }));
     route.add("ADDRess")
         .onCommand([this](ScpiCall& call) {
             if (const auto value = call.expect(1, 1) ? call.integer(0, {0, 255, double(setup_.address)}) : std::nullopt)
                 address_ = static_cast<std::uint8_t>(*value);
         })
         .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(std::to_string(address_)); }));
-    route.add("FIND").onQuery(withoutParameters([this](ScpiCall& call) { find(call); }));
+    route.add("FIND").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) { find(call); }));
     addRateNodes();
 }
 
@@ -148,8 +160,10 @@ std::optional<TimedReading> InstrumentClient::reading(ScpiCall& call)
 {
     if (!spend(call, 1))
         return std::nullopt;
+    const auto asked = setup_.monotonic.sinceOrigin();
     const PortHold hold(bus_, PortWait::Brief);
     if (!hold.got()) {
+        refusedSince(asked);
         portBusy(call);
         return std::nullopt;
     }
@@ -187,8 +201,10 @@ void InstrumentClient::command(ScpiCall& call, ModuleCommand command)
     // the void is no success
     if (!spend(call, 1))
         return;
+    const auto asked = setup_.monotonic.sinceOrigin();
     const PortHold hold(bus_, PortWait::Brief);
     if (!hold.got()) {
+        refusedSince(asked);
         portBusy(call);
         return;
     }
@@ -203,7 +219,10 @@ void InstrumentClient::find(ScpiCall& call)
         call.respond(std::string(ScpiResponse::NotANumber));
         return;
     }
+    const auto asked = setup_.monotonic.sinceOrigin();
     const ModuleSearchResult result = findModuleAddresses(bus_);
+    if (!result.completed)
+        refusedSince(asked);
     if (!result.completed || !result.reached) {
         refused_ = refused_ || !result.completed;
         call.fail(ScpiError::Hardware, "the search did not complete, the port could not be " +
@@ -253,12 +272,14 @@ std::optional<int> InstrumentClient::selfTest(ScpiCall& call)
 {
     // a reading, and no command: 0 a module answers, 1 the port answers and no module does, 2 the port
     // cannot be had or reached
-    if (refused_)
+    if (refused_ || portHeld())
         return 2;
     if (!spend(call, 1))
         return std::nullopt;
+    const auto asked = setup_.monotonic.sinceOrigin();
     const PortHold hold(bus_, PortWait::Brief);
-    refused_ = !hold.got();
+    if ((refused_ = !hold.got()))
+        refusedSince(asked);
     if (refused_ || !bus_.PortReached())
         return 2;
     return readCount(bus_, address_) == ModuleRegisters::UnansweredCount ? 1 : 0;

@@ -10,6 +10,7 @@
 
 #include "cli/scpi/ScpiNode.h"
 #include "cli/scpi/ScpiSession.h"
+#include "cli/serve/HeldPorts.h"
 #include "cli/serve/ServerClient.h"
 #include "cli/serve/RateWatch.h"
 #include "measure/ModuleCommands.h"
@@ -41,7 +42,9 @@ struct InstrumentSetup {
 // holds the port for itself, so that it never interleaves with another program's.
 class InstrumentClient final : public ServerClient, private ScpiDevice {
 public:
-    explicit InstrumentClient(const InstrumentSetup& setup);
+    // `held` is shared by the clients of one server.
+    explicit InstrumentClient(const InstrumentSetup& setup,
+                              std::shared_ptr<HeldPorts> held = std::make_shared<HeldPorts>());
 
     // A message's share of the bus: this many readings, or one search, so that a client that packs one
     // line with actions holds the others up no longer than a few milliseconds.
@@ -51,6 +54,7 @@ public:
     static constexpr std::chrono::milliseconds DefaultInterval{100};
 
     std::string message(std::string_view line) override;
+    bool reachesDevice(std::string_view line) const override { return session_.reachesDevice(line); }
     // The next reading of its watch, while one runs.
     std::optional<std::chrono::nanoseconds> due() const override;
     void runDue() override { watch_->read(); }
@@ -65,8 +69,12 @@ private:
 
     void buildTree();
     // False, after -223, where the message has spent its share of the bus; after -240 where the port was
-    // refused to an earlier action of the message, which the rest of it does not wait for again.
+    // refused to an earlier action of the message, which the rest of it does not wait for again, or is
+    // held (HeldPorts).
     bool spend(ScpiCall& call, int cost);
+    bool portHeld() const;
+    // The port refused to an action that asked for it at `asked`.
+    void refusedSince(std::chrono::nanoseconds asked);
     // One untorn reading under the port's hold; nullopt after the error that says why there is none.
     std::optional<TimedReading> reading(ScpiCall& call);
     // A query's answer from one reading, or 9.91E37 for each of its `fields` where there is none.
@@ -81,6 +89,7 @@ private:
     void portBusy(ScpiCall& call);
 
     const InstrumentSetup& setup_;
+    const std::shared_ptr<HeldPorts> held_;
     std::string portName_;
     std::uint8_t address_;
     PrinterPortBus bus_;

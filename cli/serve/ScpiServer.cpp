@@ -76,6 +76,10 @@ std::chrono::milliseconds ScpiServer::timeout(std::chrono::milliseconds most) co
     if (acceptPausedUntil_ > now)
         wait = std::min(wait, acceptPausedUntil_ - now);
     for (const auto& connection : connections_) {
+        if (connection->partSince)
+            wait = std::min(wait, *connection->partSince + limits_.messageTime - now);
+        if (connection->working)
+            continue; // its job's end wakes the poll
         if (lineWaiting(*connection) && connection->output.size() < limits_.output)
             return milliseconds(0);
         if (const auto due = connection->client->due())
@@ -89,7 +93,8 @@ std::chrono::milliseconds ScpiServer::timeout(std::chrono::milliseconds most) co
 bool ScpiServer::step(std::chrono::milliseconds most, int stopFd)
 {
     const bool accepting = clock_.sinceOrigin() >= acceptPausedUntil_;
-    std::vector<pollfd> watched{{listener_, static_cast<short>(accepting ? POLLIN : 0), 0}, {stopFd, POLLIN, 0}};
+    std::vector<pollfd> watched{
+        {listener_, static_cast<short>(accepting ? POLLIN : 0), 0}, {stopFd, POLLIN, 0}, {work_.fd(), POLLIN, 0}};
     for (const auto& connection : connections_) {
         short events = takesInput(*connection) ? POLLIN : 0;
         if (!connection->output.empty())
@@ -101,11 +106,12 @@ bool ScpiServer::step(std::chrono::milliseconds most, int stopFd)
     if (stopFd >= 0 && watched[1].revents)
         return false;
 
+    work_.finish();
     // the connections as they stood when poll looked at them; those accepted below are read next round
     const std::size_t polled = connections_.size();
     for (std::size_t i = 0; i < polled; ++i) {
         Connection& connection = *connections_[i];
-        const short events = watched[i + 2].revents;
+        const short events = watched[i + 3].revents;
         if (events & (POLLIN | POLLHUP | POLLERR))
             readFrom(connection);
         if (!connection.closed && (events & POLLOUT))
@@ -114,16 +120,29 @@ bool ScpiServer::step(std::chrono::milliseconds most, int stopFd)
     if (watched[0].revents & POLLIN)
         acceptClients();
     for (const auto& connection : connections_) {
-        if (!connection->closed)
+        if (!connection->closed && !connection->working)
             runMessages(*connection);
-        if (!connection->closed)
+        if (!connection->closed && !connection->working)
             if (const auto due = connection->client->due(); due && *due <= clock_.sinceOrigin())
-                connection->client->runDue();
-        if (!connection->closed)
+                postWork(*connection, [client = connection->client.get()] {
+                    client->runDue();
+                    return std::string();
+                });
+        if (!connection->closed && !connection->working)
             checkIdle(*connection);
+        if (!takesInput(*connection))
+            connection->partSince.reset(); // the time that the server does not read is not the client's
+        if (!connection->closed && pastMessageTime(*connection))
+            closeTooSlow(*connection);
     }
-    std::erase_if(connections_, [](const auto& connection) { return connection->closed; });
+    std::erase_if(connections_, [](const auto& connection) { return connection->closed && !connection->working; });
     return true;
+}
+
+std::size_t ScpiServer::working() const
+{
+    return static_cast<std::size_t>(std::count_if(connections_.begin(), connections_.end(),
+                                                  [](const auto& connection) { return connection->working; }));
 }
 
 void ScpiServer::acceptClients()
@@ -171,6 +190,10 @@ void ScpiServer::readFrom(Connection& connection)
         return;
     }
     connection.input.append(chunk, static_cast<std::size_t>(got));
+    if (std::string_view(chunk, static_cast<std::size_t>(got)).find('\n') != std::string_view::npos)
+        connection.partSince.reset(); // a message is complete; the bytes after it begin the next
+    if (!connection.partSince && !connection.input.ends_with('\n'))
+        connection.partSince = connection.active;
     const std::size_t end = connection.input.find('\n');
     if ((end == std::string::npos ? connection.input.size() : end + 1) > limits_.message)
         closeTooLong(connection);
@@ -185,10 +208,25 @@ void ScpiServer::closeTooLong(Connection& connection)
               ScpiResponse::quoted("Too much data;a message over " + limit + " bytes, connection closed"));
 }
 
+bool ScpiServer::pastMessageTime(const Connection& connection) const
+{
+    return connection.partSince && clock_.sinceOrigin() - *connection.partSince >= limits_.messageTime;
+}
+
+void ScpiServer::closeTooSlow(Connection& connection)
+{
+    const std::string bound = secondsText(limits_.messageTime);
+    close(connection, "a message not complete within " + bound + " (" + std::to_string(ScpiError::InputBufferOverrun) +
+                          " " + std::string(ScpiError::text(ScpiError::InputBufferOverrun)) + ")",
+          std::to_string(ScpiError::InputBufferOverrun) + "," +
+              ScpiResponse::quoted(std::string(ScpiError::text(ScpiError::InputBufferOverrun)) +
+                                   ";a message not complete within " + bound + ", connection closed"));
+}
+
 void ScpiServer::runMessages(Connection& connection)
 {
     for (std::size_t i = 0; i < limits_.messagesPerRound; ++i) {
-        if (!lineWaiting(connection) || connection.output.size() >= limits_.output)
+        if (connection.working || !lineWaiting(connection) || connection.output.size() >= limits_.output)
             break;
         const std::size_t end = std::min(connection.input.find('\n'), connection.input.size());
         if (end + 1 > limits_.message) {
@@ -197,12 +235,28 @@ void ScpiServer::runMessages(Connection& connection)
         }
         const std::string line = connection.input.substr(0, end);
         connection.input.erase(0, std::min(end + 1, connection.input.size()));
-        connection.output += connection.client->message(line);
+        if (connection.client->reachesDevice(line))
+            postWork(connection, [client = connection.client.get(), line] { return client->message(line); });
+        else
+            connection.output += connection.client->message(line);
     }
     if (!connection.output.empty())
         writeTo(connection);
-    if (!connection.closed && connection.ended && connection.input.empty() && connection.output.empty())
+    if (!connection.closed && !connection.working && connection.ended && connection.input.empty() &&
+        connection.output.empty())
         close(connection, "closed by the client");
+}
+
+void ScpiServer::postWork(Connection& connection, std::function<std::string()> work)
+{
+    connection.working = true;
+    work_.post([&connection, work = std::move(work)] { connection.answer = work(); },
+               [&connection] {
+                   connection.working = false;
+                   if (!connection.closed)
+                       connection.output += connection.answer;
+                   connection.answer.clear();
+               });
 }
 
 void ScpiServer::writeTo(Connection& connection)

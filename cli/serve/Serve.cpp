@@ -1,11 +1,13 @@
 // Serve: SIGINT and SIGTERM come through a signalfd beside the sockets, so a stop is taken between two
-// rounds, never inside one client's action on the port; SIGPIPE ends no write of the server's.
+// rounds, never inside one client's action on the port; SIGPIPE ends no write of the server's. The two
+// are blocked before the work thread and the log's thread start, which so never take them.
 #include "cli/serve/Serve.h"
 
 #include <csignal>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "cli/serve/LogRelay.h"
 #include "cli/serve/ScpiServer.h"
 
 namespace {
@@ -70,11 +72,13 @@ int runServe(const InstrumentSetup& setup, const ServeSettings& settings, std::o
     }
     const StopSignals stop;
     const PipeSignalIgnored brokenPipes;
+    const LogRelay relay(settings.program);
     ServerLimits limits;
     limits.idle = settings.idle;
+    const auto held = std::make_shared<HeldPorts>();
     ScpiServer server(
-        listener, setup.monotonic, limits, [&setup] { return std::make_unique<InstrumentClient>(setup); }, log,
-        settings.program);
+        listener, setup.monotonic, limits, [&setup, held] { return std::make_unique<InstrumentClient>(setup, held); },
+        log, settings.program);
     out << settings.program << ": listening on " << socketName(listener) << std::endl;
     while (server.step(std::chrono::seconds(1), stop.fd())) {
     }

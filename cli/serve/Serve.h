@@ -16,6 +16,7 @@ struct ServeSettings {
 };
 
 // Serves until SIGINT or SIGTERM. Its first line on `out` names the address it listens on (the port
-// that the system chose, for port 0); then a line on `log` for each client that comes and goes.
-// Returns 0 after a stop request, 1 where it cannot listen.
+// that the system chose, for port 0); then a line on `log`, standard error, for each client that comes
+// and goes. Standard error goes through a LogRelay while it serves, so that no line of it, the driver
+// library's included, holds the server up. Returns 0 after a stop request, 1 where it cannot listen.
 int runServe(const InstrumentSetup& setup, const ServeSettings& settings, std::ostream& out, std::ostream& log);

@@ -11,6 +11,9 @@ public:
     virtual ~ServerClient() = default;
     // One message, the line without its end; the response with its line end, or nothing.
     virtual std::string message(std::string_view line) = 0;
+    // Whether the message reaches the hardware, which may keep it waiting (a port that another program
+    // holds): the server then runs it apart from the sockets. The client's due work always reaches it.
+    virtual bool reachesDevice(std::string_view /*line*/) const { return false; }
     // When the client's own work falls due next on the server's monotonic clock (its watch's next
     // reading); nullopt while it has none.
     virtual std::optional<std::chrono::nanoseconds> due() const { return std::nullopt; }

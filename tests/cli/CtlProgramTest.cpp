@@ -14,9 +14,12 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <poll.h>
+#include <regex>
 #include <thread>
 #include <unistd.h>
 
+#include "ChildProgram.h"
 #include "TempDir.h"
 
 namespace {
@@ -226,26 +229,89 @@ TEST(Outputs, ClosedStandardDescriptorsTakeNoFileOfOurs)
     EXPECT_EQ(firstLine(ctl.err()), "qx580ctl-sim: cannot write standard output: Bad file descriptor") << ctl.err();
 }
 
-// One message to the server on loopback `port`, and its answer's line; empty where none came within
-// the bound.
-std::string askServer(std::uint16_t port, const std::string& message)
+// A client of the server on loopback `port`, each of its receives bounded to 10 s; -1 where it cannot connect.
+int connectToServer(std::uint16_t port)
 {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const timeval bound{10, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return socket;
+    ::close(socket);
+    return -1;
+}
+
+// The next answer's line on a client's socket; what came of it where the bound passed first.
+std::string answerLine(int socket)
+{
     std::string answer;
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(socket, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size())) {
-        char c;
-        while (::recv(socket, &c, 1, 0) == 1 && c != '\n')
-            answer += c;
-    }
+    for (char c; ::recv(socket, &c, 1, 0) == 1 && c != '\n';)
+        answer += c;
+    return answer;
+}
+
+bool sendAll(int socket, const std::string& message)
+{
+    return ::send(socket, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size());
+}
+
+// One message to the server on loopback `port`, and its answer's line; empty where none came within
+// the bound.
+std::string askServer(std::uint16_t port, const std::string& message)
+{
+    const int socket = connectToServer(port);
+    if (socket < 0)
+        return {};
+    const std::string answer = sendAll(socket, message) ? answerLine(socket) : std::string();
     ::close(socket);
     return answer;
+}
+
+// A server started by a test, ended with SIGKILL where the test did not see it end.
+struct RunningServer {
+    pid_t pid;
+    std::uint16_t port = 0;
+    ~RunningServer()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // The exit status after SIGTERM, and how long it took to end; -1 where it had not ended after 10 s.
+    std::pair<int, std::chrono::steady_clock::duration> terminate()
+    {
+        const auto asked = std::chrono::steady_clock::now();
+        ::kill(pid, SIGTERM);
+        for (int i = 0; i < 1000; ++i) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = 0;
+                return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                        std::chrono::steady_clock::now() - asked};
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return {-1, std::chrono::steady_clock::now() - asked};
+    }
+};
+
+// qx580ctl serve on a loopback port that the system chose, after `prepare` ran in the child; the port
+// is 0 where its listening line did not come within a minute.
+RunningServer startServer(const ProgramCopy& ctl, const std::function<void()>& prepare = {})
+{
+    RunningServer server{ctl.start({"serve", "--listen", "127.0.0.1:0"}, prepare)};
+    const std::string listening = "listening on 127.0.0.1:";
+    for (int i = 0; i < 6000 && ctl.out().find('\n') == std::string::npos; ++i)
+        std::this_thread::sleep_for(10ms);
+    const std::string out = ctl.out();
+    if (const auto at = out.find(listening); at != std::string::npos)
+        server.port = static_cast<std::uint16_t>(std::stoi(out.substr(at + listening.size())));
+    return server;
 }
 
 // The server's log into a pipe whose reader has gone: each line it logs fails, and the clients are
@@ -253,27 +319,134 @@ std::string askServer(std::uint16_t port, const std::string& message)
 TEST(Outputs, ServerOutlivesTheReaderOfItsLog)
 {
     const ProgramCopy ctl;
-    const pid_t pid = ctl.start({"serve", "--listen", "127.0.0.1:0"}, [] {
+    RunningServer server = startServer(ctl, [] {
         int ends[2];
         if (::pipe(ends) != 0)
             ::_exit(126);
         ::dup2(ends[1], 2);
         ::close(ends[0]);
     });
-    ASSERT_GT(pid, 0);
-    // polls the output for the listening line, for at most a minute on a loaded machine
-    const std::string listening = "listening on 127.0.0.1:";
-    for (int i = 0; i < 6000 && ctl.out().find('\n') == std::string::npos; ++i)
-        std::this_thread::sleep_for(10ms);
-    const std::string out = ctl.out();
-    const auto at = out.find(listening);
-    ASSERT_NE(at, std::string::npos) << out;
-    const auto port = static_cast<std::uint16_t>(std::stoi(out.substr(at + listening.size())));
+    ASSERT_NE(server.port, 0) << ctl.out();
     for (int client = 0; client < 2; ++client)
-        EXPECT_EQ(askServer(port, "*OPC?\n"), "1") << "client " << client;
-    ::kill(pid, SIGTERM);
-    EXPECT_EQ(ProgramCopy::exitStatus(pid), 0);
+        EXPECT_EQ(askServer(server.port, "*OPC?\n"), "1") << "client " << client;
+    EXPECT_EQ(server.terminate().first, 0);
 }
+
+// What the pipe holds now, read without waiting.
+std::string drainPipe(int fd)
+{
+    std::string text;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(got));
+    return text;
+}
+
+// The server's log into a pipe that nobody reads, as `qx580ctl serve 2>&1 | less` left alone: two
+// lines a client fill it soon, and the server goes on serving, dropping lines; once the pipe is read
+// again the log says how many it lost; and SIGTERM ends the server at once while the pipe is full.
+TEST(Outputs, ServerServesOnBesideALogThatNobodyReads)
+{
+    const ProgramCopy ctl;
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::fcntl(ends[0], F_SETFL, O_NONBLOCK); // the test's end alone: the server's blocks as a pipe's does
+    RunningServer server = startServer(ctl, [&ends] { ::dup2(ends[1], 2); });
+    ::close(ends[1]);
+    ASSERT_NE(server.port, 0) << ctl.out();
+    // far more than the pipe's 64 kB and the log's backlog
+    const auto flood = [&server] {
+        for (int client = 0; client < 2500; ++client)
+            if (askServer(server.port, "*OPC?\n") != "1")
+                return client;
+        return -1;
+    };
+    ASSERT_EQ(flood(), -1) << "the client that had no answer";
+
+    std::string log = drainPipe(ends[0]);
+    EXPECT_EQ(askServer(server.port, "*OPC?\n"), "1");
+    const std::regex lost("qx580ctl-sim serve: [0-9]+ lines of this log lost, its output full or stopped\n");
+    for (int i = 0; i < 1000 && !std::regex_search(log, lost); ++i) {
+        pollfd readable{ends[0], POLLIN, 0};
+        ::poll(&readable, 1, 10);
+        log += drainPipe(ends[0]);
+    }
+    EXPECT_TRUE(std::regex_search(log, lost)) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    EXPECT_NE(log.rfind(": connected\n"), std::string::npos) << "the log goes on after the lost lines";
+
+    ASSERT_EQ(flood(), -1) << "the client that had no answer, the pipe full again";
+    const auto [status, took] = server.terminate();
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(took, 1s);
+    ::close(ends[0]);
+}
+
+// Another simulated program holds the bench, stopped in the middle of a bus sequence, while clients'
+// port work waits for it in line on the server's port thread: 63 readings, each of which would wait
+// 100 ms, or 20 searches of LPT2, 0.5 s each. A message that needs no port is answered within 10 ms
+// all the while, timed here on the test's own clock; the line is answered after one wait, not one a
+// client; and SIGTERM ends the server within a second.
+struct PortWork {
+    const char* name;
+    int waiters;
+    std::string message;
+};
+
+void PrintTo(const PortWork& work, std::ostream* os) { *os << work.name; }
+
+class HeldBench : public ::testing::TestWithParam<PortWork> {};
+
+TEST_P(HeldBench, MessagesThatNeedNoPortAreAnsweredAtOnce)
+{
+    const auto& [name, waiters, message] = GetParam();
+    const ProgramCopy ctl;
+    RunningServer server = startServer(ctl);
+    ASSERT_NE(server.port, 0) << ctl.out();
+    ASSERT_EQ(askServer(server.port, "*TST?\n"), "0") << "the bench made, and a module answers";
+    ::setenv("QX580_SIM_BENCH", ctl.dir.file("bench").c_str(), 1);
+    ChildProgram holder(SIM_BENCH_PEER, {"hold", "3"}, ctl.dir.file("holder-err"));
+    ::unsetenv("QX580_SIM_BENCH");
+    ASSERT_EQ(holder.line(), "held");
+
+    const int probe = connectToServer(server.port);
+    std::vector<int> waiting;
+    const auto sent = std::chrono::steady_clock::now();
+    for (int i = 0; i < waiters; ++i) {
+        waiting.push_back(connectToServer(server.port));
+        ASSERT_TRUE(sendAll(waiting.back(), message)) << "client " << i;
+    }
+    std::vector<std::chrono::steady_clock::duration> times;
+    for (int i = 0; i < 10; ++i) {
+        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_TRUE(sendAll(probe, i % 2 ? "SYST:ERR?\n" : "*IDN?\n"));
+        const std::string answer = answerLine(probe);
+        times.push_back(std::chrono::steady_clock::now() - asked);
+        EXPECT_EQ(answer.rfind(i % 2 ? "0,\"No error\"" : "The Timer QX-580 developers,QX-580,LPT1 132,", 0), 0u)
+            << i << ": " << answer;
+        if (i == 0) {
+            pollfd first{waiting.front(), POLLIN, 0};
+            EXPECT_EQ(::poll(&first, 1, 0), 0) << "the probe answered while the port work waits";
+        }
+    }
+    std::sort(times.begin(), times.end());
+    EXPECT_LT(times[times.size() / 2], 10ms) << "the median probe";
+    EXPECT_LT(times.back(), 100ms) << "the slowest probe";
+    for (const int socket : waiting)
+        EXPECT_EQ(answerLine(socket).substr(0, 7), "9.91E37") << "-240, the port held";
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s) << "the line answered after one wait";
+
+    const auto [status, took] = server.terminate();
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(took, 1s);
+    for (const int socket : waiting)
+        ::close(socket);
+    ::close(probe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, HeldBench,
+                         ::testing::Values(PortWork{"readings", 63, "READ?\n"},
+                                           PortWork{"searches", 20, "ROUT:PORT LPT2;FIND?\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A file-size limit of 2 kB fills the disk in the middle of the record: the watch ends there at once.
 TEST(Outputs, AFullDiskEndsTheWatchWithWholeRows)

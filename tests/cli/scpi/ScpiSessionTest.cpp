@@ -21,9 +21,9 @@ public:
     {
         addScpiSystemNodes(root);
         ScpiNode& measure = root.add("MEASure");
-        measure.add("COUNt").onQuery(answer("7"));
+        measure.add("COUNt").reachesDevice().onQuery(answer("7"));
         measure.add("TIME").onQuery(answer("0.5"));
-        root.add("INITiate").add("IMMediate", true).onCommand(act("start"));
+        root.add("INITiate").add("IMMediate", true).reachesDevice().onCommand(act("start"));
         root.add("SENSe", true).add("TOTalize").add("CLEar").onCommand(act("clear"));
         ScpiNode& route = root.add("ROUTe");
         route.add("ADDRess")
@@ -233,6 +233,29 @@ const MessageCase MessageCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Messages, MessageTest, ::testing::ValuesIn(MessageCases),
                          [](const auto& info) { return info.param.name; });
+
+// A message reaches the device where a unit that would run does, found by the same path rules; nothing
+// of it runs while the server asks.
+TEST(ScpiSessionTest, MessageReachesTheDeviceWhereAUnitThatRunsDoes)
+{
+    TestInstrument instrument;
+    const ScpiSession session(instrument.root, instrument);
+    const struct {
+        const char* message;
+        bool reaches;
+    } rows[] = {
+        {"MEAS:TIME?", false},         {"MEAS:COUN?", true},       {"MEAS:TIME?;COUN?", true},
+        {"MEAS:TIME?;:COUN?", false},  {"INIT", true},             {"INITIATE:IMMEDIATE", true},
+        {"*IDN?;SYST:ERR?", false},    {"*TST?", true},            {"*RST;*CLS", false},
+        {"NOPE?;:MEAS:COUN?", false},  {"SYST:ERR?;:MEAS:COUN?", true},
+        {"MEAS:TIME?;COUN?\x01", true}, {"", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.message);
+        EXPECT_EQ(session.reachesDevice(row.message), row.reaches);
+    }
+    EXPECT_EQ(instrument.actions, "");
+}
 
 TEST(ScpiSessionTest, FullQueueKeepsItsOldestAndEndsInOverflow)
 {

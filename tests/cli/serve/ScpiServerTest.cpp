@@ -114,6 +114,12 @@ protected:
         for (int i = 0; i < count; ++i)
             server->step(0ms);
     }
+    // Rounds until no client's work is on the work thread, waiting for its end in each.
+    void settle()
+    {
+        for (int round = 0; round < 1000 && server->working(); ++round)
+            server->step(10ms);
+    }
 
     SteppedClock clock;
     std::ostringstream log;
@@ -182,6 +188,9 @@ TEST_F(InstrumentServerTest, ReadersKeepTheirPaceBesideAnEndlessLineADeafClientG
         garbage.send(noise);
         clock.advance(100ms);
         server->step(0ms);
+        // the readings of this round on the work thread, before the bench's clock moves on
+        for (int round = 0; round < 10000 && server->working(); ++round)
+            server->step(10ms);
     }
     EXPECT_LE(rounds, Readings + 2);
     for (int i = 0; i < Readers; ++i) {
@@ -279,6 +288,73 @@ TEST_F(ScpiServerTest, IdleClientIsClosedAtTheLimitAndNotBefore)
     EXPECT_NE(log.str().find("idle for 600 s"), std::string::npos) << log.str();
 }
 
+// A message has the bound from its first byte to its line end; the next one's time starts at its own
+// first byte, and bytes that come meanwhile do not stop the clock, as they stop the idle one.
+TEST_F(ScpiServerTest, MessageNotCompleteWithinItsTimeClosesTheClient)
+{
+    start();
+    TestClient client(port);
+    ASSERT_TRUE(connected(1));
+    const auto bound = ServerLimits{}.messageTime;
+    client.send("A");
+    rounds(2);
+    clock.advance(bound - 1ms);
+    client.send("?\nB");
+    rounds(2);
+    clock.advance(bound - 1ms);
+    server->step(0ms);
+    EXPECT_EQ(server->clients(), 1u);
+    client.receive();
+    EXPECT_EQ(client.received(), "A?\n");
+    clock.advance(1ms);
+    server->step(0ms);
+    EXPECT_EQ(server->clients(), 0u);
+    EXPECT_FALSE(client.receive());
+    EXPECT_EQ(client.received(),
+              "A?\n-363,\"Input buffer overrun;a message not complete within 10 s, connection closed\"\n");
+    EXPECT_NE(log.str().find("a message not complete within 10 s (-363 Input buffer overrun)"), std::string::npos)
+        << log.str();
+}
+
+// Every place taken by a client that sends a byte every 1.5 s: a newcomer is refused until the
+// tricklers' messages have had their time, and then taken.
+TEST_F(ScpiServerTest, TricklingClientsKeepNewcomersOutOnlyUntilTheirMessagesTime)
+{
+    const ServerLimits limits;
+    start(limits);
+    std::vector<std::unique_ptr<TestClient>> tricklers;
+    for (std::size_t i = 0; i < limits.clients; ++i)
+        tricklers.push_back(std::make_unique<TestClient>(port));
+    ASSERT_TRUE(connected(limits.clients));
+    const auto trickle = 1500ms;
+    std::chrono::nanoseconds last{0};
+    for (;;) {
+        for (const auto& trickler : tricklers)
+            trickler->send("R");
+        rounds(2);
+        if (last + trickle >= limits.messageTime)
+            break;
+        clock.advance(trickle);
+        last += trickle;
+    }
+    // the last byte came at 9 s, and each message's first at 0
+    clock.advance(limits.messageTime - last - 1ms);
+    TestClient early(port);
+    rounds(3);
+    EXPECT_EQ(server->clients(), limits.clients);
+    EXPECT_FALSE(early.receive());
+    EXPECT_EQ(early.received(), "-200,\"Execution error;too many clients, connection closed\"\n");
+    clock.advance(1ms);
+    server->step(0ms);
+    EXPECT_EQ(server->clients(), 0u);
+    TestClient late(port);
+    ASSERT_TRUE(connected(1));
+    late.send("A?\n");
+    rounds(2);
+    late.receive();
+    EXPECT_EQ(late.received(), "A?\n");
+}
+
 // A client whose own work runs (a clock-rate watch) is not idle while it waits for its figures, and is
 // once that work has ended.
 TEST_F(ScpiServerTest, ClientWithWorkDueIsNotIdle)
@@ -292,6 +368,7 @@ TEST_F(ScpiServerTest, ClientWithWorkDueIsNotIdle)
     EXPECT_EQ(server->clients(), 1u) << log.str();
     clock.advance(1s);
     server->step(0ms);
+    settle();
     ASSERT_EQ(ranDue, 1);
     clock.advance(idle);
     server->step(0ms);
@@ -335,9 +412,11 @@ TEST_F(ScpiServerTest, DueWorkRunsOnceItsTimeHasCome)
     TestClient client(port);
     ASSERT_TRUE(connected(1));
     rounds(2);
+    settle();
     EXPECT_EQ(ranDue, 0);
     clock.advance(1s);
     server->step(0ms);
+    settle();
     EXPECT_EQ(ranDue, 1);
 }
 
