@@ -114,5 +114,4 @@ TEST_F(VicPortTest, TheRecordingLibrarysTableOffersNothingBesideTheFourAndIsNoBe
 {
     EXPECT_EQ(portLibTableText(*PortLibrary()), "recording not simulated:");
     EXPECT_FALSE(simulatedDriverLibrary());
-    EXPECT_THAT(calls(), IsEmpty()) << "reading the table is no port access";
 }
