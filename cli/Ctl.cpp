@@ -15,7 +15,6 @@
 #include "cli/Watch.h"
 #include "cli/serve/Serve.h"
 #include "port/PortLib.h"
-#include "port/SimBenchLib.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
 #include "settings/ProgramDirectory.h"
@@ -91,13 +90,14 @@ int runCommand(const CtlOptions& options, const CtlProcess& process, const CtlCo
 {
     if (options.command == CtlCommand::Plot)
         return process.plot(options);
+    const PortLibTable& library = *PortLibrary();
     if (options.simPpm) // offered only where the library has a crystal to set, before the bench is made
-        SimBenchCrystalPpm(*options.simPpm);
+        library.benchCrystalPpm(*options.simPpm);
     if (options.command == CtlCommand::PowerCycle) // offered only where the library has a bench to power
-        return SimBenchPowerCycle() != 0 ? 0 : 1;    // where no bench can be had, the library has said why
+        return library.benchPowerCycle() != 0 ? 0 : 1; // where no bench can be had, the library has said why
     int status = 2;
     std::string error;
-    const auto target = moduleTargetOf(options, process.programDirectory, simulatedDriverLibrary(), error);
+    const auto target = moduleTargetOf(options, process.programDirectory, library.simulated, error);
     std::unique_ptr<RecordOutput> record;
     if (target && options.command == CtlCommand::Watch && !options.csvPath.empty() && options.csvPath != "-")
         record = openRecord(options, status, error);
@@ -112,7 +112,8 @@ int runCommand(const CtlOptions& options, const CtlProcess& process, const CtlCo
 
 int runCtl(const std::vector<std::string>& arguments, const CtlContext& context, const CtlProcess& process)
 {
-    const CtlDriver driver{SimBenchCrystalPpm != nullptr, SimBenchPowerCycle != nullptr};
+    const PortLibTable& library = *PortLibrary();
+    const CtlDriver driver{library.benchCrystalPpm != nullptr, library.benchPowerCycle != nullptr};
     const CtlParse parse =
         parseCtlArguments(arguments, context.program, driver, manualCommand(process.programDirectory, "qx580ctl"));
     int status = parse.status;

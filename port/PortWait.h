@@ -8,7 +8,7 @@
 // which the user started and waits for, waits longer before it says that it could not run.
 enum class PortWait { Brief, Patient };
 
-// The wait that PortSequenceBegin's `patient` flag asks for, and the flag for a wait.
+// The wait that the `patient` flag of the library's sequenceBegin asks for, and the flag for a wait.
 constexpr PortWait portWaitOf(int patient) { return patient != 0 ? PortWait::Patient : PortWait::Brief; }
 constexpr int patientFlagOf(PortWait wait) { return wait == PortWait::Patient ? 1 : 0; }
 

@@ -4,9 +4,31 @@
 #include <algorithm>
 
 #include "port/PortLib.h"
-#include "port/SimBenchLib.h"
 
-bool simulatedDriverLibrary() { return SimBenchPowerCycle != nullptr; }
+namespace {
+const PortLibTable& library() { return *PortLibrary(); }
+
+// A line of the library's, however long: asked once more with room for the whole of it. Empty where the
+// library has no such query.
+std::string libraryText(decltype(PortLibTable::status) query, std::uint16_t portAddress)
+{
+    if (!query)
+        return {};
+    char text[256];
+    const std::int32_t length = query(portAddress, text, sizeof text);
+    if (length <= 0)
+        return {};
+    if (static_cast<std::size_t>(length) < sizeof text)
+        return std::string(text, static_cast<std::size_t>(length));
+    std::string whole(static_cast<std::size_t>(length) + 1, '\0');
+    const std::int32_t again = query(portAddress, whole.data(), static_cast<std::int32_t>(whole.size()));
+    whole.resize(static_cast<std::size_t>(std::clamp(again, 0, length)));
+    return whole;
+}
+
+} // namespace
+
+bool simulatedDriverLibrary() { return library().simulated; }
 
 TVicPort::~TVicPort() { CloseTVicPort(); }
 
@@ -34,42 +56,28 @@ void TVicPort::WriteByte(std::uint16_t portAddress, std::uint8_t value) { WriteP
 
 bool TVicPort::BeginSequence(std::uint16_t portAddress, PortWait wait)
 {
-    return !PortSequenceBegin || PortSequenceBegin(portAddress, patientFlagOf(wait)) != 0;
+    const auto begin = library().sequenceBegin;
+    return !begin || begin(portAddress, patientFlagOf(wait)) != 0;
 }
 
 void TVicPort::EndSequence(std::uint16_t portAddress)
 {
-    if (PortSequenceEnd)
-        PortSequenceEnd(portAddress);
+    if (const auto end = library().sequenceEnd)
+        end(portAddress);
 }
 
-namespace {
-
-// A line of the library's, however long: asked once more with room for the whole of it.
-template <class Query> std::string libraryText(Query query, std::uint16_t portAddress)
+bool TVicPort::PortReachedNow(std::uint16_t portAddress)
 {
-    char text[256];
-    const std::int32_t length = query(portAddress, text, sizeof text);
-    if (length <= 0)
-        return {};
-    if (static_cast<std::size_t>(length) < sizeof text)
-        return std::string(text, static_cast<std::size_t>(length));
-    std::string whole(static_cast<std::size_t>(length) + 1, '\0');
-    const std::int32_t again = query(portAddress, whole.data(), static_cast<std::int32_t>(whole.size()));
-    whole.resize(static_cast<std::size_t>(std::clamp(again, 0, length)));
-    return whole;
+    const auto reached = library().reached;
+    return !reached || reached(portAddress) != 0;
 }
-
-} // namespace
-
-bool TVicPort::PortReachedNow(std::uint16_t portAddress) { return !PortReached || PortReached(portAddress) != 0; }
 
 std::string TVicPort::PortStatusText(std::uint16_t portAddress)
 {
-    return PortStatus ? libraryText(PortStatus, portAddress) : std::string();
+    return libraryText(library().status, portAddress);
 }
 
 std::string TVicPort::SetupStepsText(std::uint16_t portAddress)
 {
-    return PortSetupSteps ? libraryText(PortSetupSteps, portAddress) : std::string();
+    return libraryText(library().setupSteps, portAddress);
 }

@@ -6,8 +6,8 @@
 
 #include "port/PortWait.h"
 
-// True where the driver library that the program is linked with is the simulated one: it alone has the
-// bench's power switch. The two builds of each program differ only in that library.
+// True where the driver library that the program is linked with is the simulated one, as its table says.
+// The two builds of each program differ only in that library.
 bool simulatedDriverLibrary();
 
 // The library takes no handle, so its open state belongs to the process: the program makes one of these.

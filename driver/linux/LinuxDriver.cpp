@@ -1,4 +1,5 @@
-// The driver library's door: the port functions, with C linkage, on the ports that LinuxDriver::ports gives.
+// The driver library's door: the four port functions and the library's table, with C linkage, on the
+// ports that LinuxDriver::ports gives.
 #include "driver/linux/LinuxDriver.h"
 
 #include <exception>
@@ -24,6 +25,52 @@ template <class Call> void guarded(Call call) noexcept
         std::cerr << "qx580 driver: unknown failure" << std::endl;
     }
 }
+
+std::int32_t sequenceBegin(std::uint16_t portAddress, std::int32_t patient)
+{
+    std::int32_t got = 1;
+    guarded([&](LinuxPorts& ports) {
+        got = ports.beginSequence(portAddress, portWaitOf(patient)) ? 1 : 0;
+    });
+    return got;
+}
+
+void sequenceEnd(std::uint16_t portAddress)
+{
+    guarded([&](LinuxPorts& ports) { ports.endSequence(portAddress); });
+}
+
+std::int32_t status(std::uint16_t portAddress, char* text, std::int32_t size)
+{
+    std::int32_t length = copyStatus({}, text, size);
+    guarded([&](LinuxPorts& ports) { length = copyStatus(ports.status(portAddress), text, size); });
+    return length;
+}
+
+std::int32_t setupSteps(std::uint16_t portAddress, char* text, std::int32_t size)
+{
+    std::int32_t length = copyStatus({}, text, size);
+    guarded([&](LinuxPorts& ports) { length = copyStatus(ports.setupSteps(portAddress), text, size); });
+    return length;
+}
+
+std::int32_t reached(std::uint16_t portAddress)
+{
+    std::int32_t got = 0;
+    guarded([&](LinuxPorts& ports) { got = ports.reached(portAddress) ? 1 : 0; });
+    return got;
+}
+
+// The bench's functions are the simulated library's alone.
+constexpr PortLibTable table{.name = "qx580port-linux",
+                             .simulated = false,
+                             .status = status,
+                             .reached = reached,
+                             .setupSteps = setupSteps,
+                             .sequenceBegin = sequenceBegin,
+                             .sequenceEnd = sequenceEnd,
+                             .benchCrystalPpm = nullptr,
+                             .benchPowerCycle = nullptr};
 
 } // namespace
 
@@ -53,39 +100,6 @@ void WritePort(std::uint16_t portAddress, std::uint8_t value)
     guarded([&](LinuxPorts& ports) { ports.write(portAddress, value); });
 }
 
-std::int32_t PortSequenceBegin(std::uint16_t portAddress, std::int32_t patient)
-{
-    std::int32_t got = 1;
-    guarded([&](LinuxPorts& ports) {
-        got = ports.beginSequence(portAddress, portWaitOf(patient)) ? 1 : 0;
-    });
-    return got;
-}
-
-void PortSequenceEnd(std::uint16_t portAddress)
-{
-    guarded([&](LinuxPorts& ports) { ports.endSequence(portAddress); });
-}
-
-std::int32_t PortStatus(std::uint16_t portAddress, char* text, std::int32_t size)
-{
-    std::int32_t length = copyStatus({}, text, size);
-    guarded([&](LinuxPorts& ports) { length = copyStatus(ports.status(portAddress), text, size); });
-    return length;
-}
-
-std::int32_t PortSetupSteps(std::uint16_t portAddress, char* text, std::int32_t size)
-{
-    std::int32_t length = copyStatus({}, text, size);
-    guarded([&](LinuxPorts& ports) { length = copyStatus(ports.setupSteps(portAddress), text, size); });
-    return length;
-}
-
-std::int32_t PortReached(std::uint16_t portAddress)
-{
-    std::int32_t reached = 0;
-    guarded([&](LinuxPorts& ports) { reached = ports.reached(portAddress) ? 1 : 0; });
-    return reached;
-}
+const PortLibTable* PortLibrary() { return &table; }
 
 } // extern "C"

@@ -1,17 +1,49 @@
-// The simulated driver library's door: the port functions and the bench's, with C linkage, on the
-// simulated printer ports of the user's bench, which every simulated program maps.
+// The simulated driver library's door: the four port functions and the library's table, bench functions
+// and all, with C linkage, on the simulated printer ports of the user's bench, which every simulated
+// program maps.
 #include "driver/sim/SimDriver.h"
 
 #include <utility>
 
 #include "driver/sim/SimPorts.h"
 #include "port/PortLib.h"
-#include "port/SimBenchLib.h"
 #include "port/StatusCopy.h"
 
 namespace {
 // Made as the library loads, so that no port access pays for a check of a first use.
 SimPorts ports;
+
+// One bench holds both ports: the bracket holds it whatever the address.
+std::int32_t sequenceBegin(std::uint16_t, std::int32_t patient)
+{
+    return ports.beginSequence(portWaitOf(patient)) ? 1 : 0;
+}
+
+void sequenceEnd(std::uint16_t) { ports.endSequence(); }
+
+std::int32_t status(std::uint16_t, char* text, std::int32_t size) { return copyStatus(ports.status(), text, size); }
+
+std::int32_t setupSteps(std::uint16_t, char* text, std::int32_t size)
+{
+    return copyStatus(ports.setupSteps(), text, size);
+}
+
+std::int32_t reached(std::uint16_t) { return ports.reached() ? 1 : 0; }
+
+void benchCrystalPpm(double ppm) { ports.askPpm(ppm); }
+
+std::int32_t benchPowerCycle() { return ports.powerCycle() ? 1 : 0; }
+
+constexpr PortLibTable table{.name = "qx580port-sim",
+                             .simulated = true,
+                             .status = status,
+                             .reached = reached,
+                             .setupSteps = setupSteps,
+                             .sequenceBegin = sequenceBegin,
+                             .sequenceEnd = sequenceEnd,
+                             .benchCrystalPpm = benchCrystalPpm,
+                             .benchPowerCycle = benchPowerCycle};
+
 } // namespace
 
 namespace SimDriver {
@@ -38,25 +70,6 @@ std::uint32_t ReadPort(std::uint16_t portAddress) { return ports.read(portAddres
 
 void WritePort(std::uint16_t portAddress, std::uint8_t value) { ports.write(portAddress, value); }
 
-// One bench holds both ports: the bracket holds it whatever the address.
-std::int32_t PortSequenceBegin(std::uint16_t, std::int32_t patient)
-{
-    return ports.beginSequence(portWaitOf(patient)) ? 1 : 0;
-}
-
-void PortSequenceEnd(std::uint16_t) { ports.endSequence(); }
-
-std::int32_t PortStatus(std::uint16_t, char* text, std::int32_t size) { return copyStatus(ports.status(), text, size); }
-
-std::int32_t PortSetupSteps(std::uint16_t, char* text, std::int32_t size)
-{
-    return copyStatus(ports.setupSteps(), text, size);
-}
-
-std::int32_t PortReached(std::uint16_t) { return ports.reached() ? 1 : 0; }
-
-void SimBenchCrystalPpm(double ppm) { ports.askPpm(ppm); }
-
-std::int32_t SimBenchPowerCycle() { return ports.powerCycle() ? 1 : 0; }
+const PortLibTable* PortLibrary() { return &table; }
 
 } // extern "C"

@@ -10,7 +10,7 @@ namespace SimDriver {
 
 // The bench the four functions reach. At first use it is the bench that BenchPlace names: the user's,
 // which every simulated program shares, or the one of BenchPlace::Variable. The demo bench is made
-// there when there is none, at the crystal error of SimBenchCrystalPpm or CrystalClock::PpmVariable
+// there when there is none, at the crystal error of the table's benchCrystalPpm or CrystalClock::PpmVariable
 // (default 0), its modules counting on the system's monotonic clock from its power-on. Throws when no
 // bench can be had; the library has said why on standard error. A bench whose file is removed, replaced
 // or damaged under the program is given up for the one at the path at the next access after the

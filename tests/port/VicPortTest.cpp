@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "PortLibTableText.h"
 #include "RecordingDriver.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
@@ -92,7 +93,7 @@ TEST_F(VicPortTest, ReadAndWriteReachLibraryWhileClosedAndReadKeepsLowByte)
     EXPECT_THAT(calls(), ElementsAre("Read 888", "Write 890 46"));
 }
 
-// The fake has the four functions alone, as a library without the sequence bracket and the status query.
+// The fake's table has no optional function, as a library without the sequence bracket and the status query.
 TEST_F(VicPortTest, ALibraryWithoutTheOptionalFunctionsServesTheSequencesAsItsFourCalls)
 {
     TVicPort driver;
@@ -107,4 +108,10 @@ TEST_F(VicPortTest, ALibraryWithoutTheOptionalFunctionsServesTheSequencesAsItsFo
     EXPECT_THAT(calls(), ElementsAre("Open", "Write 888 5", "Write 890 4", "Write 890 12", "Write 890 46", "Write 890 42",
                                      "Read 888", "Write 890 12", "Write 632 9", "Write 634 4", "Write 634 12",
                                      "Write 632 51", "Write 634 8", "Write 634 12"));
+}
+
+TEST_F(VicPortTest, TheRecordingLibrarysTableOffersNothingBesideTheFourAndIsNoBench)
+{
+    EXPECT_EQ(portLibTableText(*PortLibrary()), "recording not simulated:");
+    EXPECT_FALSE(simulatedDriverLibrary());
 }

@@ -1,4 +1,4 @@
-// RecordingDriver: the four functions with C linkage, as the real library has them.
+// RecordingDriver: the four functions and a table with C linkage, as the real libraries have them.
 #include "RecordingDriver.h"
 
 #include "port/PortLib.h"
@@ -6,6 +6,16 @@
 namespace {
 std::int32_t openResult = 1;
 std::uint32_t readResult = 0;
+// The four functions alone, as a library that offers nothing beside them.
+constexpr PortLibTable table{.name = "recording",
+                             .simulated = false,
+                             .status = nullptr,
+                             .reached = nullptr,
+                             .setupSteps = nullptr,
+                             .sequenceBegin = nullptr,
+                             .sequenceEnd = nullptr,
+                             .benchCrystalPpm = nullptr,
+                             .benchPowerCycle = nullptr};
 } // namespace
 
 namespace RecordingDriver {
@@ -40,4 +50,5 @@ void WritePort(std::uint16_t portAddress, std::uint8_t value)
 {
     RecordingDriver::calls().push_back("Write " + std::to_string(portAddress) + " " + std::to_string(value));
 }
+const PortLibTable* PortLibrary() { return &table; }
 }

@@ -1,4 +1,5 @@
-// RecordingDriver: a fake of the driver library's four functions that records every call.
+// RecordingDriver: a fake of the driver library's four functions that records every call; its table offers
+// nothing beside them.
 #pragma once
 
 #include <cstdint>

@@ -22,8 +22,8 @@
 #include "measure/ConsistentCount.h"
 #include "measure/CounterPoll.h"
 #include "measure/ModuleSearch.h"
+#include "port/PortLib.h"
 #include "port/PrinterPortBus.h"
-#include "port/SimBenchLib.h"
 #include "port/VicPort.h"
 
 namespace {
@@ -76,7 +76,7 @@ int main(int argc, char* argv[])
         const std::string step = argv[i];
         const auto number = [&] { return i + 1 < argc ? std::atof(argv[++i]) : 0.0; };
         if (step == "ppm") {
-            SimBenchCrystalPpm(number());
+            PortLibrary()->benchCrystalPpm(number());
             continue;
         }
         driver.OpenDriver();
@@ -88,7 +88,7 @@ int main(int argc, char* argv[])
                                                  : QX580_RESET_OFFSET;
             bus.WriteRegister(static_cast<std::uint8_t>(Module + offset), QX580_COMMAND_VALUE);
         } else if (step == "power-cycle") {
-            answer(std::to_string(SimBenchPowerCycle()));
+            answer(std::to_string(PortLibrary()->benchPowerCycle()));
         } else if (step == "status") {
             answer(driver.PortStatusText(Lpt1Registers.data));
         } else if (step == "counters") {

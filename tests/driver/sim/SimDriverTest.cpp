@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ChildProgram.h"
+#include "PortLibTableText.h"
 #include "SteppedClock.h"
 #include "TempDir.h"
 #include "driver/sim/BenchClock.h"
@@ -24,6 +25,13 @@
 #include "measure/Stopwatch.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
+
+TEST(SimDriver, TheTableIsTheSimulatedBenchsWithEveryFunction)
+{
+    EXPECT_EQ(portLibTableText(*PortLibrary()), "qx580port-sim simulated: status reached setupSteps sequenceBegin "
+                                                "sequenceEnd benchCrystalPpm benchPowerCycle");
+    EXPECT_TRUE(simulatedDriverLibrary());
+}
 
 TEST(SimDriver, TheDemoBenchAnswersAtItsThreeModulesAndKeepsNoRecord)
 {
