@@ -76,6 +76,7 @@ struct qx580_bus {
  * processes map may be damaged under this one, and no count in it may lead outside modules[].
  */
 size_t qx580_bus_wired(const struct qx580_bus *bus);
+
 enum qx580_bus_fault {
 	QX580_BUS_SOUND,
 	QX580_BUS_TOO_MANY_MODULES, /* more than QX580_BUS_MODULES */

@@ -16,6 +16,24 @@
 namespace {
 // No program of ours holds the bench longer than it waits for another at the most.
 constexpr std::chrono::milliseconds LongestWait = patienceOf(PortWait::Patient).lock;
+
+// The word of the C library's robust lock: the holder's thread id, with the kernel's mark of a holder
+// that died (the next taker gets EOWNERDEAD then).
+unsigned lockWord(pthread_mutex_t& lock)
+{
+    return static_cast<unsigned>(std::atomic_ref<int>(lock.__data.__lock).load());
+}
+
+// A thread that is there for kill but has ended all the same: a process not yet reaped by its parent.
+bool hasEnded(pid_t thread)
+{
+    std::ifstream stat("/proc/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name = line.rfind(')'); // the name in parentheses may hold anything
+    const char state = name != std::string::npos && name + 2 < line.size() ? line[name + 2] : '?';
+    return state == 'Z' || state == 'X';
+}
 } // namespace
 
 MappedBench::MappedBench(std::unique_ptr<BenchFile> file)
@@ -72,23 +90,6 @@ bool MappedBench::takeOver(int& error, std::chrono::milliseconds waited)
     return error == 0;
 }
 
-namespace {
-// The word of the C library's robust lock: the holder's thread id, with the kernel's mark of a holder
-// that died (the next taker gets EOWNERDEAD then).
-unsigned lockWord(pthread_mutex_t& lock) { return static_cast<unsigned>(std::atomic_ref<int>(lock.__data.__lock).load()); }
-
-// A thread that is there for kill but has ended all the same: a process not yet reaped by its parent.
-bool hasEnded(pid_t thread)
-{
-    std::ifstream stat("/proc/" + std::to_string(thread) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t name = line.rfind(')'); // the name in parentheses may hold anything
-    const char state = name != std::string::npos && name + 2 < line.size() ? line[name + 2] : '?';
-    return state == 'Z' || state == 'X';
-}
-} // namespace
-
 pid_t MappedBench::holder() const { return static_cast<pid_t>(lockWord(file_->layout().lock) & FUTEX_TID_MASK); }
 
 pid_t MappedBench::goneHolder() const
@@ -97,7 +98,9 @@ pid_t MappedBench::goneHolder() const
     const auto holder = static_cast<pid_t>(word & FUTEX_TID_MASK);
     if (holder == 0 || (word & FUTEX_OWNER_DIED) != 0)
         return 0;
-    return ::kill(holder, 0) != 0 ? (errno == ESRCH ? holder : 0) : (hasEnded(holder) ? holder : 0);
+    if (::kill(holder, 0) != 0)
+        return errno == ESRCH ? holder : 0; // else there, of another user
+    return hasEnded(holder) ? holder : 0;
 }
 
 int MappedBench::outwait(pid_t gone, std::chrono::milliseconds waited)

@@ -101,10 +101,6 @@ std::string SimPorts::setupSteps()
                             holderOf(*placement_.mapped()) +
                             ", stopped in the middle of a bus sequence; end that program, or remove " +
                             placement_.where() + " and every simulated program takes up a new bench there"};
-    else if (hold_.lockFails())
-        bench = {false, "simulated printer ports: the lock of the bench " + placement_.where() +
-                            " fails; remove " + placement_.where() +
-                            " and every simulated program takes up a new bench there"};
     else if (placement_.own())
         bench.text = "simulated printer ports: a bench of this process's own";
     return SetupStepLines::of({bench});
@@ -113,6 +109,7 @@ std::string SimPorts::setupSteps()
 bool SimPorts::powerCycle()
 {
     placement_.find();
+    followBench();
     placement_.rateChecked(); // the bench takes this program's rate, if it asks one
     const bool done = beginSequence(PortWait::Brief) && placement_.bench();
     placement_.rateChecked(); // also of a bench made anew on the way

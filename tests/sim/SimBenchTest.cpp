@@ -84,13 +84,15 @@ TEST(SimBench, ABusHoldsAModuleAtEveryFourthAddress)
 // its owner at the access.
 TEST(SimBench, APortOnADamagedStateTakesNoAccessAndTellsOfIt)
 {
+    constexpr std::size_t lines = offsetof(SimBenchState, lpt2) + offsetof(qx580_bus, lines);
+    constexpr std::size_t module = offsetof(SimBenchState, lpt2) + offsetof(qx580_bus, modules);
     const struct {
         const char* name;
         std::size_t offset; // of the spoiled byte in the state
     } cases[] = {
-        {"a line level", offsetof(SimBenchState, lpt2) + offsetof(qx580_bus, lines) + offsetof(qx580_lines, ninit)},
-        {"a module's drive", offsetof(SimBenchState, lpt2) + offsetof(qx580_bus, modules) + offsetof(qx580_module, driving)},
-        {"a module's run", offsetof(SimBenchState, lpt2) + offsetof(qx580_bus, modules) + offsetof(qx580_module, running)},
+        {"a line level", lines + offsetof(qx580_lines, ninit)},
+        {"a module's drive", module + offsetof(qx580_module, driving)},
+        {"a module's run", module + offsetof(qx580_module, running)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

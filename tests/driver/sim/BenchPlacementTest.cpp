@@ -116,6 +116,7 @@ TEST(BenchPlacement, APathStillRefusedIsTriedEachSecondInSilence)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "qx580 simulated driver: no bench: " + path +
                         " is not a simulated bench and is left as it is; the simulated ports are unreachable\n"
-                        "qx580 simulated driver: the bench " + path + " can be had now; the simulated ports reach it\n");
+                        "qx580 simulated driver: the bench " + path +
+                        " can be had now; the simulated ports reach it\n");
     ::setenv(BenchPlace::Variable, BenchPlace::PrivateBench, 1);
 }
