@@ -13,6 +13,7 @@ struct PortLines {
 
     static PortLines of(const qx580_lines& lines)
     {
-        return {lines.nstrobe, lines.nautofd, lines.ninit, lines.nselectin, lines.pc_drives_data};
+        return {lines.nstrobe != 0, lines.nautofd != 0, lines.ninit != 0, lines.nselectin != 0,
+                lines.pc_drives_data != 0};
     }
 };

@@ -21,7 +21,7 @@ public:
         const qx580_clock clock = modelClock(*clock_);
         return qx580_module_count(core_, &clock);
     }
-    bool running() const { return core_->running; }
+    bool running() const { return core_->running != 0; }
 
     // The line model's handle on a simulated clock, for the calls that need the time.
     static qx580_clock modelClock(const SimClock& clock)

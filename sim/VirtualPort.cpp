@@ -31,6 +31,8 @@ void VirtualPort::write(std::uint16_t address, std::uint8_t value)
 {
     if (recording_)
         record_.push_back({address, value, PortAccess::Kind::Write});
+    if (damaged())
+        return;
     if (address == base_ + QX580_DATA_OFFSET)
         qx580_bus_write_data(&bus_, value);
     else if (address == base_ + QX580_CONTROL_OFFSET)
@@ -39,8 +41,8 @@ void VirtualPort::write(std::uint16_t address, std::uint8_t value)
 
 std::uint8_t VirtualPort::read(std::uint16_t address)
 {
-    const std::uint8_t value =
-        address == base_ + QX580_DATA_OFFSET ? qx580_bus_read_data(&bus_, &clock_) : QX580_UNDRIVEN;
+    const std::uint8_t value = address == base_ + QX580_DATA_OFFSET && !damaged() ? qx580_bus_read_data(&bus_, &clock_)
+                                                                                   : QX580_UNDRIVEN;
     if (recording_)
         record_.push_back({address, value, PortAccess::Kind::Read});
     return value;

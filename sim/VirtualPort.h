@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "sim/PortLines.h"
@@ -28,8 +29,12 @@ public:
     std::uint16_t base() const { return base_; }
     bool serves(std::uint16_t address) const { return address >= base_ && address < base_ + QX580_PORT_REGISTERS; }
 
+    // A bus whose state is damaged (qx580_bus_fault) takes no access: reads give undriven lines, writes
+    // go nowhere, and the port's owner is told at once.
     void write(std::uint16_t address, std::uint8_t value);
     std::uint8_t read(std::uint16_t address);
+    // Called at each access that meets a damaged bus.
+    void whenDamaged(std::function<void()> tell) { tellOfDamage_ = std::move(tell); }
 
     // Wires a module at `baseAddress` to the bus, powered on now; a bus holds QX580_BUS_MODULES at most.
     Qx580Module attach(std::uint8_t baseAddress);
@@ -55,10 +60,20 @@ public:
     int rejectedSequences() const { return static_cast<int>(bus_.rejected_sequences); }
 
 private:
+    bool damaged()
+    {
+        if (qx580_bus_fault(&bus_) == QX580_BUS_SOUND) [[likely]]
+            return false;
+        if (tellOfDamage_)
+            tellOfDamage_();
+        return true;
+    }
+
     std::uint16_t base_;
     qx580_bus& bus_;
     const SimClock& simClock_;
     qx580_clock clock_; // simClock_ as the line model takes it
     std::vector<PortAccess> record_;
     bool recording_ = true;
+    std::function<void()> tellOfDamage_;
 };

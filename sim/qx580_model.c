@@ -156,6 +156,30 @@ size_t qx580_bus_wired(const struct qx580_bus *bus)
 	return count < QX580_BUS_MODULES ? count : QX580_BUS_MODULES;
 }
 
+static bool is_level(uint8_t byte)
+{
+	return byte <= 1;
+}
+
+enum qx580_bus_fault qx580_bus_fault(const struct qx580_bus *bus)
+{
+	const struct qx580_lines *lines = &bus->lines;
+	size_t count = __atomic_load_n(&bus->module_count, __ATOMIC_RELAXED);
+	size_t i;
+
+	if (count > QX580_BUS_MODULES)
+		return QX580_BUS_TOO_MANY_MODULES;
+	if (!is_level(lines->nstrobe) || !is_level(lines->nautofd) ||
+	    !is_level(lines->ninit) || !is_level(lines->nselectin) ||
+	    !is_level(lines->pc_drives_data))
+		return QX580_BUS_BAD_LEVEL;
+	for (i = 0; i < count; i++)
+		if (!is_level(bus->modules[i].driving) ||
+		    !is_level(bus->modules[i].running))
+			return QX580_BUS_BAD_LEVEL;
+	return QX580_BUS_SOUND;
+}
+
 void qx580_bus_init(struct qx580_bus *bus)
 {
 	port_at_rest(bus);

@@ -17,13 +17,17 @@
 extern "C" {
 #endif
 
-/* The levels of the control lines, and whether the PC drives D0-D7. */
+/*
+ * The levels of the control lines, and whether the PC drives D0-D7: 0 or 1 each. A level is kept
+ * in a byte, not a bool, here and in the module: a bus in memory that other processes map may hold
+ * any byte there, which qx580_bus_fault() finds, and no byte may be read as a bool it cannot be.
+ */
 struct qx580_lines {
-	bool nstrobe;
-	bool nautofd;
-	bool ninit;
-	bool nselectin;
-	bool pc_drives_data;
+	uint8_t nstrobe;
+	uint8_t nautofd;
+	uint8_t ninit;
+	uint8_t nselectin;
+	uint8_t pc_drives_data;
 };
 
 /*
@@ -39,8 +43,8 @@ struct qx580_clock {
 struct qx580_module {
 	uint8_t base;
 	uint8_t latched;
-	bool driving;
-	bool running;
+	uint8_t driving; /* 0 or 1 */
+	uint8_t running; /* 0 or 1 */
 	uint32_t count_at_mark;
 	uint64_t mark_ns;
 };
@@ -72,6 +76,15 @@ struct qx580_bus {
  * processes map may be damaged under this one, and no count in it may lead outside modules[].
  */
 size_t qx580_bus_wired(const struct qx580_bus *bus);
+
+enum qx580_bus_fault {
+	QX580_BUS_SOUND,
+	QX580_BUS_TOO_MANY_MODULES, /* more than QX580_BUS_MODULES */
+	QX580_BUS_BAD_LEVEL, /* a line level or a module's state neither 0 nor 1 */
+};
+
+/* What in a bus lies beyond anything the functions below make of it, for a bus in shared memory. */
+enum qx580_bus_fault qx580_bus_fault(const struct qx580_bus *bus);
 /* Powers on with control 0 and no module wired. */
 void qx580_bus_init(struct qx580_bus *bus);
 /* Wires a module at base to the bus, powered on; NULL when the bus is full. */

@@ -86,25 +86,18 @@ std::string octal(mode_t mode)
     return text;
 }
 
-// A flag's byte, read as a byte: one of another value is no bool at all.
-bool isFlag(const bool& flag)
-{
-    unsigned char byte = 0;
-    std::memcpy(&byte, &flag, 1);
-    return byte <= 1;
-}
-
 std::string busDamage(const qx580_bus& bus, const char* name)
 {
-    if (bus.module_count > QX580_BUS_MODULES)
+    switch (qx580_bus_fault(&bus)) {
+    case QX580_BUS_SOUND:
+        return {};
+    case QX580_BUS_TOO_MANY_MODULES:
         return std::string(name) + " holds " + std::to_string(bus.module_count) + " modules, more than a port's " +
                std::to_string(QX580_BUS_MODULES);
-    const qx580_lines& lines = bus.lines;
-    bool flags = isFlag(lines.nstrobe) && isFlag(lines.nautofd) && isFlag(lines.ninit) && isFlag(lines.nselectin) &&
-                 isFlag(lines.pc_drives_data);
-    for (std::size_t i = 0; i < bus.module_count; ++i)
-        flags = flags && isFlag(bus.modules[i].driving) && isFlag(bus.modules[i].running);
-    return flags ? "" : std::string(name) + " holds a line level or a module's state that is neither 0 nor 1";
+    case QX580_BUS_BAD_LEVEL:
+        break;
+    }
+    return std::string(name) + " holds a line level or a module's state that is neither 0 nor 1";
 }
 
 // What makes the file no bench that serves as it is, empty when it serves. `ours` tells whether it
@@ -181,8 +174,11 @@ bool stillAt(const std::string& path, const struct stat& opened)
 
 } // namespace
 
-BenchFile::Opened BenchFile::open(const std::string& path, const PowerOn& powerOn)
+BenchFile::Opened BenchFile::open(const std::string& path, const PowerOn& powerOn, const BenchFile* condemned)
 {
+    const auto condemnedHere = [condemned](const struct stat& status) {
+        return condemned && !condemned->condemned_.empty() && condemned->isAt(status);
+    };
     Opened opened;
     // Another program may make or replace the file between two steps of this one: a few rounds then.
     for (int round = 0; round < 8; ++round) {
@@ -206,7 +202,9 @@ BenchFile::Opened BenchFile::open(const std::string& path, const PowerOn& powerO
             return opened;
         }
         bool ours = true;
-        const std::string kind = mismatch(file.fd, status, ours);
+        std::string kind = mismatch(file.fd, status, ours);
+        if (kind.empty() && condemnedHere(status))
+            kind = "damaged (" + condemned->condemned_ + ")";
         if (!ours) {
             opened.problem = path + " is not a simulated bench and is left as it is";
             return opened;
@@ -222,8 +220,8 @@ BenchFile::Opened BenchFile::open(const std::string& path, const PowerOn& powerO
         // Replaced under a lock on the old file, and only while that is still the one at `path`, so
         // that two programs that start together replace it once. Closing the file frees the lock. A
         // second look first: the content was read while programs may write it, as a power-cycle does.
-        const bool replace =
-            ::flock(file.fd, LOCK_EX) == 0 && stillAt(path, status) && !mismatch(file.fd, status, ours).empty();
+        const bool replace = ::flock(file.fd, LOCK_EX) == 0 && stillAt(path, status) &&
+                             (!mismatch(file.fd, status, ours).empty() || condemnedHere(status));
         if (replace) {
             if (!makeAt(path, true, powerOn, opened.problem))
                 return opened;
@@ -270,6 +268,11 @@ std::string BenchFile::lostFromPath() const
     if (static_cast<std::size_t>(now.st_size) < Size)
         return "was cut short to " + std::to_string(now.st_size) + " bytes";
     return {};
+}
+
+bool BenchFile::isAt(const struct stat& status) const
+{
+    return !identity_.path.empty() && status.st_dev == identity_.device && status.st_ino == identity_.inode;
 }
 
 BenchFile::~BenchFile()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -43,8 +44,9 @@ public:
     // file there is a bench of this library that cannot serve as it is: empty, of another version,
     // size or mode, or damaged (it is replaced, and `note` says so). Any other file is left as it is:
     // one that is no bench, of another user or no regular file, and a folder that refuses or has no
-    // room for a bench, give `problem`.
-    static Opened open(const std::string& path, const PowerOn& powerOn);
+    // room for a bench, give `problem`. The file of `condemned`, when it is still the one there, is
+    // replaced as a damaged bench is.
+    static Opened open(const std::string& path, const PowerOn& powerOn, const BenchFile* condemned = nullptr);
     // A bench of this process alone, in memory of its own.
     static std::unique_ptr<BenchFile> makePrivate(const PowerOn& powerOn);
 
@@ -55,6 +57,10 @@ public:
     // removed or replaced", "was cut short to 0 bytes"), empty while it is; always empty for a private
     // bench. A path that this user cannot reach now leaves the bench as it is, to the programs that map it.
     std::string lostFromPath() const;
+    // Marks the bench as beyond use for a reason that its content does not show (its lock can never be
+    // had again), so that open makes it anew; `why` is said as damage is.
+    void condemn(std::string why) { condemned_ = std::move(why); }
+    const std::string& condemned() const { return condemned_; }
 
     ~BenchFile();
     BenchFile(const BenchFile&) = delete;
@@ -72,6 +78,9 @@ private:
     };
     BenchFile(BenchLayout* layout, Identity identity) : layout_(layout), identity_(std::move(identity)) {}
 
+    bool isAt(const struct stat& status) const;
+
     BenchLayout* layout_; // mapped
     Identity identity_;
+    std::string condemned_;
 };

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
-void BenchHold::tellOfLockFailure(int error)
+void BenchHold::noteLockFailure(int error)
 {
-    if (error == ETIMEDOUT) {
+    if (error == ENOTRECOVERABLE) {
+        broken_ = true; // said as the bench is made anew
+    } else if (error == ETIMEDOUT) {
         if (!std::exchange(kept_, true))
             sayOnStandardError("the bench " + placement_.where() +
                                " is held by another simulated program, stopped in the middle of a bus sequence; the "

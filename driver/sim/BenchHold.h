@@ -63,8 +63,10 @@ public:
     bool keptByAnother() const { return kept_; }
     // The bench's lock fails otherwise, as a damaged one does.
     bool lockFails() const { return lockFailed_; }
+    // The last take found the lock broken for good (MappedBench::lock): the bench is to be made anew.
+    bool foundBroken() const { return broken_; }
     // The bench was given up for another: what was said of the one before no longer stands.
-    void forget() { kept_ = lockFailed_ = false; }
+    void forget() { kept_ = lockFailed_ = broken_ = false; }
 
 private:
     // Locks the mapped bench, waiting for another simulated program as PortWait's table says; a lock
@@ -77,15 +79,16 @@ private:
                 tellOfRelease();
             return true;
         }
-        tellOfLockFailure(error);
+        noteLockFailure(error);
         return false;
     }
-    [[gnu::cold]] void tellOfLockFailure(int error);
+    [[gnu::cold]] void noteLockFailure(int error);
     [[gnu::cold]] void tellOfRelease();
 
     const BenchPlacement& placement_;
     bool kept_ = false;
     bool lockFailed_ = false;
+    bool broken_ = false;
     // This thread's open brackets, and whether it holds the mapped bench for them. The programs link the
     // library at start, so the cheap model of thread-local storage serves.
     __attribute__((tls_model("initial-exec"))) static inline thread_local int openBrackets_ = 0;

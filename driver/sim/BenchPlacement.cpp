@@ -43,48 +43,49 @@ std::optional<double> BenchPlacement::askedPpm()
     return chosenPpm_ ? chosenPpm_ : fromEnvironment_;
 }
 
-// `lost` says how the bench that this program mapped before was lost, when it is taken up anew.
-std::unique_ptr<BenchFile> BenchPlacement::open(const std::string& lost)
+std::unique_ptr<MappedBench> BenchPlacement::mapPlace(std::string& note, const BenchFile* condemned)
 {
     const BenchPlace place = BenchPlace::of(std::getenv(BenchPlace::Variable), std::getenv("XDG_RUNTIME_DIR"), "/tmp");
     const double ppm = askedPpm().value_or(0.0);
     const auto powerOn = [ppm](BenchLayout& layout) { MappedBench::powerOn(layout, ppm); };
-    if (place.kind == BenchPlace::Kind::Private) {
-        where_ = "of this program alone";
-        return BenchFile::makePrivate(powerOn);
-    }
-    where_ = place.path;
-    problem_ = place.problem;
-    if (place.kind == BenchPlace::Kind::None)
-        return nullptr;
-    BenchFile::Opened opened = BenchFile::open(place.path, powerOn);
-    if (!lost.empty() && opened.file)
-        sayOnStandardError("the bench " + lost + " under this program; " +
-                           (opened.note.empty() ? "it takes up the bench there now" : "a new bench is made there"));
-    else if (!lost.empty())
-        sayOnStandardError("the bench " + lost + " under this program"); // and why there is none now
-    else if (!opened.note.empty())
-        sayOnStandardError(opened.note);
-    problem_ = opened.problem;
-    return std::move(opened.file);
-}
-
-void BenchPlacement::place(const std::string& lost)
-{
-    if (std::exchange(placed_, true))
-        return;
     try {
-        if (std::unique_ptr<BenchFile> file = open(lost))
-            mapped_ = std::make_unique<MappedBench>(std::move(file));
+        if (place.kind == BenchPlace::Kind::Private) {
+            where_ = "of this program alone";
+            return std::make_unique<MappedBench>(BenchFile::makePrivate(powerOn));
+        }
+        where_ = place.path;
+        problem_ = place.problem;
+        if (place.kind == BenchPlace::Kind::None)
+            return nullptr;
+        BenchFile::Opened opened = BenchFile::open(place.path, powerOn, condemned);
+        note = std::move(opened.note);
+        problem_ = std::move(opened.problem);
+        if (opened.file)
+            return std::make_unique<MappedBench>(std::move(opened.file));
     } catch (const std::exception& error) {
         problem_ = error.what();
     }
-    if (!bench())
-        sayOnStandardError("no bench: " + problem_ + "; the simulated ports are unreachable");
-    rateUnchecked_ = mapped_ != nullptr;
+    return nullptr;
 }
 
-void BenchPlacement::find() { place({}); }
+void BenchPlacement::sayNone(std::int64_t now)
+{
+    sayOnStandardError("no bench: " + problem_ + "; the simulated ports are unreachable");
+    nextTryNs_ = now + MappedBench::CheckPeriodNs;
+}
+
+void BenchPlacement::find()
+{
+    if (std::exchange(placed_, true))
+        return;
+    std::string note;
+    mapped_ = mapPlace(note);
+    if (!note.empty())
+        sayOnStandardError(note);
+    if (!mapped_)
+        sayNone(MappedBench::checkClockNs());
+    rateUnchecked_ = mapped_ != nullptr;
+}
 
 bool BenchPlacement::takeUpIfLost(std::int64_t now)
 {
@@ -92,9 +93,33 @@ bool BenchPlacement::takeUpIfLost(std::int64_t now)
     if (lost.empty())
         return false;
     lostBench_ = where_ + " " + lost;
-    mapped_.reset();
-    placed_ = false;
-    place(lostBench_);
+    // kept until the path is opened, so that a condemned file there is made anew
+    const std::unique_ptr<MappedBench> before = std::move(mapped_);
+    std::string note;
+    mapped_ = mapPlace(note, &before->file());
+    if (mapped_ && !note.empty() && !before->file().condemned().empty())
+        sayOnStandardError(note); // as a program that starts on it says: the bench itself was found beyond use
+    else if (mapped_)
+        sayOnStandardError("the bench " + lostBench_ + " under this program; " +
+                           (note.empty() ? "it takes up the bench there now" : "a new bench is made there"));
+    else
+        sayOnStandardError("the bench " + lostBench_ + " under this program");
+    if (!mapped_)
+        sayNone(now);
+    rateUnchecked_ = mapped_ != nullptr;
+    return true;
+}
+
+bool BenchPlacement::tryAgain(std::int64_t now)
+{
+    nextTryNs_ = now + MappedBench::CheckPeriodNs;
+    std::string note;
+    mapped_ = mapPlace(note); // where there is none still, problem_ has the cause now, said once before
+    if (!mapped_)
+        return false;
+    sayOnStandardError((note.empty() ? "the bench " + where_ + " can be had now" : note) +
+                       "; the simulated ports reach it");
+    rateUnchecked_ = true;
     return true;
 }
 

@@ -22,15 +22,17 @@ public:
     // At the first need of a bench: the one that BenchPlace names, made there at the asked rate
     // (default 0) when there is none. Where none can be had, problem() says why, and so does a line.
     void find();
-    // Once a second, at an access outside any bracket: a bench whose file is removed, replaced or damaged
-    // under this program is given up for the one at the path now, so that no two programs count on two
-    // benches. True when it was.
-    bool follow()
+    // Once a second, at an access outside any bracket: a bench whose file is removed, replaced, damaged
+    // or broken under this program is given up for the one at the path now, so that no two programs
+    // count on two benches; a program without a bench tries the path again, so that a bench that can be
+    // had there is taken up. True when the bench changed.
+    bool follow() { return follow(MappedBench::checkClockNs()); }
+    // The same at `nowNs` on MappedBench::checkClockNs.
+    bool follow(std::int64_t nowNs)
     {
-        if (!mapped_)
-            return false;
-        const std::int64_t now = MappedBench::checkClockNs();
-        return mapped_->checkDue(now) && takeUpIfLost(now);
+        if (mapped_)
+            return mapped_->checkDue(nowNs) && takeUpIfLost(nowNs);
+        return placed_ && !own_ && nowNs >= nextTryNs_ && tryAgain(nowNs);
     }
     // A bench of the caller's in place of any other, for tests: no file, no lock.
     void useOwn(std::unique_ptr<SimBench> bench);
@@ -52,8 +54,12 @@ public:
 
 private:
     [[gnu::cold]] bool takeUpIfLost(std::int64_t now);
-    std::unique_ptr<BenchFile> open(const std::string& lost);
-    void place(const std::string& lost);
+    [[gnu::cold]] bool tryAgain(std::int64_t now);
+    // The bench at the place now, made anew there where it is `condemned`'s file; else none, and why
+    // in problem_. `note` says what was done to a file there.
+    std::unique_ptr<MappedBench> mapPlace(std::string& note, const BenchFile* condemned = nullptr);
+    // Where the bench is missing: a line now, and a try of the path a second on.
+    void sayNone(std::int64_t now);
 
     bool environmentRead_ = false;
     std::optional<double> fromEnvironment_;
@@ -64,5 +70,6 @@ private:
     std::string where_;
     std::string problem_;
     std::string lostBench_;
+    std::int64_t nextTryNs_ = 0; // while there is no bench
     bool rateUnchecked_ = false;
 };

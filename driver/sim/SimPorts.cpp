@@ -2,6 +2,7 @@
 #include "driver/sim/SimPorts.h"
 
 #include <charconv>
+#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -16,6 +17,23 @@ std::string numberText(double number)
     char text[32];
     const auto written = std::to_chars(text, text + sizeof text, number, std::chars_format::general, 6);
     return std::string(text, written.ptr);
+}
+
+// "another simulated program (thread T of process P, NAME)", as far as /proc tells of the holder.
+std::string holderOf(const MappedBench& mapped)
+{
+    const pid_t thread = mapped.holder();
+    std::ifstream status("/proc/" + std::to_string(thread) + "/status");
+    std::string process;
+    for (std::string line; thread != 0 && std::getline(status, line);)
+        if (line.starts_with("Tgid:"))
+            process = line.substr(line.find_first_not_of(" \t", 5));
+    if (process.empty())
+        return "another simulated program";
+    std::string name;
+    std::getline(std::ifstream("/proc/" + process + "/comm"), name);
+    return "another simulated program (thread " + std::to_string(thread) + " of process " + process +
+           (name.empty() ? "" : ", " + name) + ")";
 }
 
 } // namespace
@@ -46,6 +64,13 @@ void SimPorts::tellOfOtherRate()
 bool SimPorts::beginSequence(PortWait wait)
 {
     beforeUse();
+    if (hold_.begin(wait))
+        return true;
+    if (!hold_.foundBroken())
+        return false;
+    // A lock broken for good: the bench is made anew now, so that this action has one.
+    hold_.end();
+    followBench();
     return hold_.begin(wait);
 }
 
@@ -63,15 +88,19 @@ std::string SimPorts::status() const
 std::string SimPorts::setupSteps()
 {
     placement_.find();
+    // A bench that another program holds is found only by asking for it, as an action does.
+    beginSequence(PortWait::Brief);
+    endSequence();
     SetupStep bench{true, "simulated printer ports: the bench " + placement_.where() + ", with " +
                               SimBench::DemoWiring + " when it was made"};
     if (!placement_.bench())
         bench = {false, "simulated printer ports: no bench (" + placement_.problem() +
                             "); name a file of your own with " + BenchPlace::Variable + "=/path/to/file"};
     else if (hold_.keptByAnother())
-        bench = {false, "simulated printer ports: the bench " + placement_.where() +
-                            " is held by another simulated program, stopped in the middle of a bus sequence; end that "
-                            "program"};
+        bench = {false, "simulated printer ports: the bench " + placement_.where() + " is held by " +
+                            holderOf(*placement_.mapped()) +
+                            ", stopped in the middle of a bus sequence; end that program, or remove " +
+                            placement_.where() + " and every simulated program takes up a new bench there"};
     else if (placement_.own())
         bench.text = "simulated printer ports: a bench of this process's own";
     return SetupStepLines::of({bench});
@@ -82,14 +111,14 @@ bool SimPorts::powerCycle()
     placement_.find();
     followBench();
     placement_.rateChecked(); // the bench takes this program's rate, if it asks one
-    const BenchHold::Access hold{hold_};
-    if (!placement_.bench() || !hold)
-        return false;
-    if (MappedBench* mapped = placement_.mapped())
+    const bool done = beginSequence(PortWait::Brief) && placement_.bench();
+    placement_.rateChecked(); // also of a bench made anew on the way
+    if (MappedBench* mapped = done ? placement_.mapped() : nullptr)
         mapped->powerCycle(placement_.askedPpm().value_or(mapped->ppm()));
-    else
+    else if (done)
         placement_.bench()->powerCycle();
-    return true;
+    endSequence();
+    return done;
 }
 
 SimBench& SimPorts::bench()

@@ -2,6 +2,8 @@
 // modules, each with a record of its own; a power-cycle puts every module at 0 and keeps the wiring.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "SteppedClock.h"
 #include "port/qx580_bus.h"
 #include "sim/SimBench.h"
@@ -76,3 +78,41 @@ TEST(SimBench, ABusHoldsAModuleAtEveryFourthAddress)
 }
 
 } // namespace
+
+// State that other processes may damage under this one: a byte other than 0 or 1 where a level or a
+// module's state lies is never read as the level it cannot be. The port takes no access then and tells
+// its owner at the access.
+TEST(SimBench, APortOnADamagedStateTakesNoAccessAndTellsOfIt)
+{
+    constexpr std::size_t lines = offsetof(SimBenchState, lpt2) + offsetof(qx580_bus, lines);
+    constexpr std::size_t module = offsetof(SimBenchState, lpt2) + offsetof(qx580_bus, modules);
+    const struct {
+        const char* name;
+        std::size_t offset; // of the spoiled byte in the state
+    } cases[] = {
+        {"a line level", lines + offsetof(qx580_lines, ninit)},
+        {"a module's drive", module + offsetof(qx580_module, driving)},
+        {"a module's run", module + offsetof(qx580_module, running)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SteppedClock clock;
+        SimBenchState state;
+        SimBench::makeEmpty(state);
+        SimBench bench(state, clock);
+        bench.addModule(bench.lpt2(), 0);
+        int told = 0;
+        bench.lpt2().whenDamaged([&] { ++told; });
+        EXPECT_EQ(qx580_bus_fault(&state.lpt2), QX580_BUS_SOUND);
+        reinterpret_cast<unsigned char*>(&state)[c.offset] = 138;
+
+        EXPECT_EQ(qx580_bus_fault(&state.lpt2), QX580_BUS_BAD_LEVEL);
+        const unsigned long accesses = bench.lpt2().accesses();
+        stop(bench.lpt2(), 0);
+        EXPECT_EQ(bench.lpt2().read(Data), QX580_UNDRIVEN);
+        EXPECT_EQ(told, 7) << "at each access";
+        EXPECT_EQ(bench.lpt2().accesses(), accesses) << "none reached the bus";
+        EXPECT_EQ(bench.lpt2().record().size(), 7u) << "the PC made them all the same";
+        EXPECT_EQ(qx580_bus_fault(&state.lpt1), QX580_BUS_SOUND) << "the other port is its own";
+    }
+}

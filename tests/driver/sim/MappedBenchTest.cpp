@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "TempDir.h"
@@ -193,4 +194,73 @@ TEST(MappedBench, ALockThatFailsMakesTheCheckDueAtOnce)
     EXPECT_FALSE(bench.lock(error, 0ms));
     EXPECT_EQ(error, EINVAL);
     EXPECT_TRUE(bench.checkDue(MappedBench::checkClockNs()));
+}
+
+// A byte of 138 where a module's state lies is damage that the access meeting it shows: the bench's check
+// is due then, not a second on, and finds it.
+TEST(MappedBench, ADamagedByteIsSeenAtTheAccessThatMeetsIt)
+{
+    TempDir dir;
+    BenchFile::Opened opened = BenchFile::open(dir.file("bench"), powerOnDemo);
+    ASSERT_TRUE(opened.file) << opened.problem;
+    BenchLayout& layout = opened.file->layout();
+    MappedBench bench(std::move(opened.file));
+    const std::int64_t now = MappedBench::checkClockNs();
+    std::memset(&layout.bench.lpt1.modules[0].running, 138, 1);
+    EXPECT_FALSE(bench.checkDue(now));
+
+    int error = 0;
+    ASSERT_TRUE(bench.lock(error, 1s));
+    EXPECT_EQ(bench.bench().lpt1().read(QX580_LPT1_BASE), QX580_UNDRIVEN);
+    bench.unlock();
+    ASSERT_TRUE(bench.checkDue(now));
+    EXPECT_EQ(bench.lost(now), "was damaged (LPT1 holds a line level or a module's state that is neither 0 nor 1)");
+}
+
+namespace {
+
+// The id of a thread that has ended.
+pid_t endedThread()
+{
+    pid_t id = 0;
+    std::thread([&id] { id = ::gettid(); }).join();
+    return id;
+}
+
+} // namespace
+
+// A lock whose word names a thread that no longer exists, never freed at its death (a copy of a held
+// bench put back): waited for as long as the longest wait, then broken for good, and the bench is made
+// anew at its path. A holder that lives is only waited for (AHolderThatKeepsTheLockIsWaitedForABoundedTime).
+TEST(MappedBench, ALockHeldByAThreadThatNoLongerExistsIsBrokenAndTheBenchMadeAnew)
+{
+    TempDir dir;
+    const std::string path = dir.file("bench");
+    BenchFile::Opened opened = BenchFile::open(path, powerOnDemo);
+    ASSERT_TRUE(opened.file) << opened.problem;
+    BenchLayout& layout = opened.file->layout();
+    MappedBench bench(std::move(opened.file));
+    const pid_t gone = endedThread();
+    layout.lock.__data.__lock = gone;
+    layout.lock.__data.__owner = gone;
+
+    int error = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(bench.lock(error, 100ms));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(error, ENOTRECOVERABLE);
+    EXPECT_GE(waited, 500ms) << "the longest wait of all";
+    EXPECT_TRUE(bench.checkDue(MappedBench::checkClockNs())) << "at once";
+    EXPECT_FALSE(bench.lock(error, 100ms)) << "and no second wait";
+    EXPECT_EQ(error, ENOTRECOVERABLE);
+    const std::string why = "its lock is held by thread " + std::to_string(gone) + ", which no longer exists";
+    EXPECT_EQ(bench.lost(MappedBench::checkClockNs()), "was damaged (" + why + ")");
+
+    BenchFile::Opened anew = BenchFile::open(path, powerOnDemo, &bench.file());
+    ASSERT_TRUE(anew.file) << anew.problem;
+    EXPECT_EQ(anew.note, path + " was damaged (" + why + "); a new bench is made there");
+    MappedBench made(std::move(anew.file));
+    ASSERT_TRUE(made.lock(error, 0ms));
+    made.unlock();
+    EXPECT_EQ(BenchFile::open(path, powerOnDemo, &bench.file()).note, "") << "only the condemned file is replaced";
 }

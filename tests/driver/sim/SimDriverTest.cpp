@@ -466,3 +466,97 @@ TEST_F(SharedBench, ABenchRemovedUnderARunningProgramIsGivenUpForTheOneThereNow)
     EXPECT_EQ(peer.wait(), 0);
     EXPECT_EQ(readFile(dir.file("err1")), told) << "told once";
 }
+
+// A copy of the bench taken while a program held it keeps that program's thread in its lock; put back
+// once the program is gone, its lock is held by no one who will ever let go. Each program that meets it
+// waits the longest wait once and makes the bench anew, in one line, and its action goes on.
+TEST_F(SharedBench, ABenchPutBackFromACopyTakenWhileHeldIsMadeAnewAndServes)
+{
+    count(); // the bench is made
+    const std::string copy = dir.file("copy");
+    std::string thread;
+    {
+        ChildProgram holder(SIM_BENCH_PEER, {"hold", "3"}, dir.file("err2"));
+        ASSERT_EQ(holder.line(), "held");
+        std::filesystem::copy_file(benchFile, copy);
+        thread = std::to_string(layout().lock.__data.__owner);
+        EXPECT_EQ(holder.end(SIGKILL), 128 + SIGKILL);
+    }
+    const std::string madeAnew = "qx580 simulated driver: " + benchFile + " was damaged (its lock is held by thread " +
+                                 thread + ", which no longer exists); a new bench is made there\n";
+    const struct {
+        const char* step;
+        std::function<void(const std::string&)> expect;
+    } cases[] = {
+        {"read", [](const std::string& line) { EXPECT_NE(line, "4294967295"); }},
+        {"power-cycle", [](const std::string& line) { EXPECT_EQ(line, "1"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        mapped.reset();
+        std::filesystem::copy_file(copy, benchFile, std::filesystem::copy_options::overwrite_existing);
+        const std::vector<std::string> lines = run({c.step});
+        ASSERT_EQ(lines.size(), 1u);
+        c.expect(lines[0]);
+        EXPECT_EQ(errors, madeAnew);
+        EXPECT_NE(count(), 0xFFFFFFFFu);
+        EXPECT_EQ(errors, "") << "the bench made anew serves the next program as it is";
+    }
+}
+
+// A bench replaced by a text file under a running program leaves it without a bench; once another
+// program makes a bench at the path, the running one takes it up within a second, said once.
+TEST_F(SharedBench, AProgramLeftWithoutABenchTakesUpTheOneMadeAtItsPathLater)
+{
+    ChildProgram peer(SIM_BENCH_PEER, {"serve"}, dir.file("err1"));
+    ASSERT_TRUE(peer.send());
+    ASSERT_TRUE(peer.line());
+    writeFile(dir.file("text"), "utc,count\n");
+    ASSERT_EQ(std::rename(dir.file("text").c_str(), benchFile.c_str()), 0);
+    const std::string lost = "qx580 simulated driver: the bench " + benchFile +
+                             " was removed or replaced under this program\nqx580 simulated driver: no bench: " +
+                             benchFile +
+                             " is not a simulated bench and is left as it is; the simulated ports are unreachable\n";
+    ASSERT_TRUE(readsUntilItSays(peer, dir.file("err1"), lost)) << readFile(dir.file("err1"));
+    ASSERT_TRUE(peer.send());
+    EXPECT_EQ(peer.line(), "4294967295");
+
+    std::filesystem::remove(benchFile);
+    run({"stop"}); // a bench at the path, its module stopped, whichever of the two made it
+    const std::string stopped = run({"read"}).at(0);
+    const std::string back =
+        "qx580 simulated driver: the bench " + benchFile + " can be had now; the simulated ports reach it\n";
+    EXPECT_TRUE(readsUntilItSays(peer, dir.file("err1"), back)) << readFile(dir.file("err1"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(peer.send());
+        EXPECT_EQ(peer.line(), stopped) << "the other program's Stop reached it";
+    }
+    peer.closeInput();
+    EXPECT_EQ(peer.wait(), 0);
+    EXPECT_EQ(readFile(dir.file("err1")), lost + back) << "told once";
+}
+
+// doctor asks for the bench in its bench step: a held one fails there, naming its holder and the cure,
+// and the module step then blames the step above rather than the module's power.
+TEST_F(SharedBench, DoctorNamesAHeldBenchInItsBenchStep)
+{
+    count(); // the bench is made
+    ChildProgram holder(SIM_BENCH_PEER, {"hold", "3"}, dir.file("err2"));
+    ASSERT_EQ(holder.line(), "held");
+    const std::string thread = std::to_string(layout().lock.__data.__owner);
+    ChildProgram doctor(QX580CTL_SIM, {"doctor", "--port", "LPT1", "--address", "132"}, dir.file("err3"));
+    std::vector<std::string> lines;
+    while (const auto line = doctor.line())
+        lines.push_back(*line);
+    EXPECT_EQ(doctor.wait(), 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "qx580ctl-sim doctor: LPT1, address 132 (from --port and --address)",
+                         "FAIL  simulated printer ports: the bench " + benchFile +
+                             " is held by another simulated program (thread " + thread + " of process " + thread +
+                             ", sim_bench_peer), stopped in the middle of a bus sequence; end that program, or "
+                             "remove " +
+                             benchFile + " and every simulated program takes up a new bench there",
+                         "FAIL  module: no module answers at address 132 on LPT1, as a step above fails: mend that "
+                         "first, then run qx580ctl-sim doctor again",
+                         "qx580ctl-sim doctor: 2 steps fail"}));
+}
