@@ -27,10 +27,11 @@ std::string withCause(std::string report, const std::string& portLine)
 
 std::string searchReport(const ModuleSearchResult& result, const std::string& portName, const std::string& portLine)
 {
-    if (!result.completed || !result.reached)
-        return withCause(std::string("QX-580: the search did not complete, the port could not be ") +
-                             (result.completed ? "reached" : "had"),
-                         portLine);
+    if (!result.completed)
+        return withCause("QX-580: the search did not complete, the port could not be had", portLine);
+    // every probe was made, but none of them reached a module
+    if (!result.reached)
+        return withCause("QX-580: module not found, the port could not be reached", portLine);
     std::string found;
     for (const std::uint8_t base : result.found)
         found += std::to_string(base) + " ";

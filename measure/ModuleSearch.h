@@ -55,8 +55,9 @@ template <ReportingModuleBus Bus> ModuleSearchResult findModuleAddresses(Bus& bu
     return {found, true, !found.empty() || bus.PortReached()};
 }
 
-// The report of where modules answered, cut to its first MessageLimit characters; or, when the port could
-// not be had or reached, that the search did not complete, with the driver's line `portLine` on why, whole.
+// The report of where modules answered, cut to its first MessageLimit characters; or that no module was
+// found because the port could not be reached, or that the search did not complete because it could not
+// be had, each with the driver's line `portLine` on why, whole.
 std::string searchReport(const ModuleSearchResult& result, const std::string& portName, const std::string& portLine);
 
 // The search and its report; the driver's line is asked for only where the report gives it.

@@ -448,7 +448,7 @@ TEST_F(Form1Test, WithoutADriverTheWindowKeepsWorking)
     EXPECT_FALSE(form->Counting) << "Stop still holds the internal time";
     BoxCloser closer;
     trigger("Findaddress1");
-    EXPECT_EQ(closer.seen().text, "QX-580: the search did not complete, the port could not be reached")
+    EXPECT_EQ(closer.seen().text, "QX-580: module not found, the port could not be reached")
         << "no port is reached without a driver";
     trigger("Exit1");
     EXPECT_FALSE(form->isVisible());

@@ -193,9 +193,9 @@ void checkUnreachable(const std::string& name, const std::string& port, const st
     check(name + "-line", lines.size() == 1 && lines[0].find(cure) != std::string::npos,
           lines.size() == 1 ? lines[0] : "standard error \"" + errors + "\"");
     const bool direct = cure.find("direct I/O") != std::string::npos;
-    const std::string report = direct ? "QX-580: module not found"
-                                      : "QX-580: the search did not complete, the port could not be reached: " + port + ": ";
-    check(name + "-reads", plain == 0xFF && sequence == 0xFF && found.rfind(report, 0) == 0,
+    const bool reported = direct ? found == "QX-580: module not found"
+                                 : found.rfind("QX-580: module not found, the port could not be reached: " + port + ": ", 0) == 0;
+    check(name + "-reads", plain == 0xFF && sequence == 0xFF && reported,
           "data register " + hexByte(plain) + ", count register " + hexByte(sequence) + ", search \"" + found + "\"");
 }
 
