@@ -19,6 +19,7 @@
 #include "app/AutoSizeLabel.h"
 #include "app/ErrorBox.h"
 #include "app/HelpViewer.h"
+#include "app/MenuCheckStyle.h"
 #include "app/StatusLine.h"
 #include "app/WindowFit.h"
 #include "app/WindowIconEngine.h"
@@ -200,6 +201,7 @@ void TForm1::createMenu()
     Run1->setCheckable(true);
     Pause1->setCheckable(true);
     Run1->setChecked(true);
+    File1->setStyle(new MenuCheckStyle(File1)); // plain check marks, as the two items have
 
     Help1 = menuBar()->addMenu("&Help");
     Help1->setObjectName("Help1");

@@ -349,6 +349,71 @@ TEST_F(Form1Test, TimerTicksShowTheModule)
     EXPECT_EQ(label("Label9"), "2.5");
 }
 
+namespace {
+
+// What a menu item's row shows left of the captions beyond what the row of an item that cannot be checked
+// shows there, as the menu draws them: the bounds of the pixels that differ, empty where none does.
+QRect markBesideCaption(QMenu* menu, QAction* item, QAction* plain)
+{
+    const QImage image = menu->grab().toImage();
+    const QRect row = menu->actionGeometry(item);
+    const QRect plainRow = menu->actionGeometry(plain);
+    EXPECT_EQ(row.size(), plainRow.size());
+    // the plain item's caption, dark on the menu, begins where the check column ends
+    int captionLeft = plainRow.left();
+    const auto darkAt = [&](int x) {
+        for (int y = plainRow.top(); y <= plainRow.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+        return false;
+    };
+    while (captionLeft < plainRow.right() && !darkAt(captionLeft))
+        ++captionLeft;
+    QRect differs;
+    // a few lines above and below left out, where a row may overlap the menu's frame
+    for (int y = 2; y < row.height() - 2; ++y)
+        for (int x = 0; x < captionLeft - plainRow.left(); ++x)
+            if (image.pixel(row.topLeft() + QPoint(x, y)) != image.pixel(plainRow.topLeft() + QPoint(x, y)))
+                differs |= QRect(x, y, 1, 1);
+    return differs;
+}
+
+} // namespace
+
+// Run and Pause show a plain check mark where checked and nothing where not, in each of Qt's own styles:
+// no box, empty or filled, beside either.
+TEST_F(Form1Test, RunAndPauseShowPlainCheckMarks)
+{
+    struct StyleKept {
+        ~StyleKept() { QApplication::setStyle(name); }
+        const QString name = QApplication::style()->name();
+    } kept; // the other tests draw in the style they started with
+    for (const char* style : {"Fusion", "Windows"}) {
+        SCOPED_TRACE(style);
+        QApplication::setStyle(style);
+        start();
+        auto* menu = child<QMenu>("File1");
+        QAction* run = child<QAction>("Run1");
+        QAction* pause = child<QAction>("Pause1");
+        QAction* exit = child<QAction>("Exit1");
+        for (QAction* pressed : {static_cast<QAction*>(nullptr), pause, run}) {
+            if (pressed)
+                pressed->trigger();
+            menu->popup(form->mapToGlobal(QPoint(0, 0)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            QAction* checked = run->isChecked() ? run : pause;
+            QAction* unchecked = checked == run ? pause : run;
+            const QRect mark = markBesideCaption(menu, checked, exit);
+            EXPECT_FALSE(mark.isEmpty()) << checked->objectName().toStdString() << " shows its check mark";
+            EXPECT_LE(std::max(mark.width(), mark.height()), menu->actionGeometry(checked).height() / 2)
+                << "a mark, not a box around one";
+            EXPECT_TRUE(markBesideCaption(menu, unchecked, exit).isEmpty())
+                << unchecked->objectName().toStdString() << " shows nothing beside its caption";
+            menu->hide();
+        }
+    }
+}
+
 TEST_F(Form1Test, PauseAndRun)
 {
     start();
