@@ -19,6 +19,7 @@
 #include "app/AutoSizeLabel.h"
 #include "app/ErrorBox.h"
 #include "app/HelpViewer.h"
+#include "app/MenuCheckStyle.h"
 #include "app/StatusLine.h"
 #include "app/WindowFit.h"
 #include "app/WindowIconEngine.h"
@@ -200,6 +201,7 @@ void TForm1::createMenu()
     Run1->setCheckable(true);
     Pause1->setCheckable(true);
     Run1->setChecked(true);
+    File1->setStyle(new MenuCheckStyle(File1)); // plain check marks, as the two items have
 
     Help1 = menuBar()->addMenu("&Help");
     Help1->setObjectName("Help1");
@@ -234,10 +236,30 @@ void TForm1::handle(void (TForm1::*handler)())
     }
 }
 
-PrinterPortBus TForm1::moduleBus()
+PrinterPortBus TForm1::moduleBus() const
 {
     return PortDriver ? PrinterPortBus(*PortDriver, PortName) : PrinterPortBus(PortName);
 }
+
+void TForm1::SetPort(std::uint8_t registerAddress, std::uint8_t value)
+{
+    ++registerCalls_.writes;
+    moduleBus().SetPort(registerAddress, value);
+}
+
+std::uint8_t TForm1::ReadPort(std::uint8_t registerAddress)
+{
+    ++registerCalls_.reads;
+    return moduleBus().ReadPort(registerAddress);
+}
+
+bool TForm1::BeginAction(PortWait wait) { return moduleBus().BeginAction(wait); }
+
+void TForm1::EndAction() { moduleBus().EndAction(); }
+
+bool TForm1::PortReached() const { return moduleBus().PortReached(); }
+
+std::string TForm1::PortLine() const { return moduleBus().PortLine(); }
 
 void TForm1::LoadSettings()
 {
@@ -258,7 +280,7 @@ void TForm1::FormCreate()
     if (PortName == "LPT2")
         ComboBox1->setCurrentIndex(1);
     Edit1->setText(QString::number(ModuleAddress)); // runs Edit1Change, which accepts the same value
-    Stopwatch.begin(clockSeconds(clock_));
+    stopwatch().begin(clockSeconds(clock_));
 }
 
 void TForm1::FormClose()
@@ -339,8 +361,7 @@ QSize TForm1::drawnSize(QSize frame) const
 
 void TForm1::Timer1Timer()
 {
-    PrinterPortBus bus = moduleBus();
-    const CounterReadout readout = pollCounter(bus, ModuleAddress, Stopwatch, clock_);
+    const CounterReadout readout = pollCounter(*this, ModuleAddress, stopwatch(), clock_);
     Label3->setCaption(QString::fromStdString(readout.countText));
     Label7->setCaption(QString::fromStdString(readout.moduleTimeText));
     Label9->setCaption(QString::fromStdString(readout.internalTimeText));
@@ -350,7 +371,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::showPortState()
 {
-    StatusText->setLine(QString::fromStdString(portState_.text(moduleBus().PortLine())));
+    StatusText->setLine(QString::fromStdString(portState_.text(PortLine())));
 }
 
 void TForm1::enableTimer1()
@@ -384,23 +405,20 @@ void TForm1::Pause1Click()
 
 void TForm1::Button1Click()
 {
-    PrinterPortBus bus = moduleBus();
-    sendModuleCommand(ModuleCommand::Start, bus, ModuleAddress);
-    Stopwatch.start(clockSeconds(clock_)); // the clock once the write has completed
+    sendModuleCommand(ModuleCommand::Start, *this, ModuleAddress);
+    stopwatch().start(clockSeconds(clock_)); // the clock once the write has completed
 }
 
 void TForm1::Button2Click()
 {
-    PrinterPortBus bus = moduleBus();
-    sendModuleCommand(ModuleCommand::Stop, bus, ModuleAddress);
-    Stopwatch.stop(clockSeconds(clock_));
+    sendModuleCommand(ModuleCommand::Stop, *this, ModuleAddress);
+    stopwatch().stop(clockSeconds(clock_));
 }
 
 void TForm1::Button3Click()
 {
-    PrinterPortBus bus = moduleBus();
-    sendModuleCommand(ModuleCommand::Reset, bus, ModuleAddress);
-    Stopwatch.reset(clockSeconds(clock_));
+    sendModuleCommand(ModuleCommand::Reset, *this, ModuleAddress);
+    stopwatch().reset(clockSeconds(clock_));
 }
 
 void TForm1::ComboBox1Change()
@@ -429,8 +447,7 @@ void TForm1::Helpindex1Click()
 
 void TForm1::Findaddress1Click()
 {
-    PrinterPortBus bus = moduleBus();
-    const std::string message = searchModules(bus, PortName);
+    const std::string message = searchModules(*this, PortName);
     QMessageBox box(QMessageBox::Information, "Information", QString::fromStdString(message), QMessageBox::Ok, this);
     box.setObjectName("FindAddressBox");
     box.setTextFormat(Qt::PlainText); // the port name comes from the settings file as it was written

@@ -26,7 +26,8 @@ class TVicPort;
 class WallClock;
 class WindowFit;
 
-class TForm1 final : public QMainWindow {
+// The stopwatch's rules are TStopwatch's alone; the window holds its fields as its own.
+class TForm1 final : public QMainWindow, private TStopwatch {
     Q_OBJECT
 public:
     // `programDirectory` (with its separator) is the executable's, which places the settings and help files;
@@ -39,10 +40,32 @@ public:
     std::unique_ptr<TVicPort> PortDriver;
     std::string PortName;
     std::uint8_t ModuleAddress = 0;
-    TStopwatch Stopwatch;
+    // The internal stopwatch's fields, which its commands and the tick change by TStopwatch's rules.
+    using TStopwatch::StartTime;
+    using TStopwatch::InternalTime;
+    using TStopwatch::HeldTime;
+    using TStopwatch::Counting;
 
     void LoadSettings();
     void SaveSettings();
+
+    // The module register bus on the printer port that PortName picks at each call, every access through
+    // PortDriver (reads give 0xFF while there is none). Every handler's register accesses are these.
+    void SetPort(std::uint8_t registerAddress, std::uint8_t value);
+    std::uint8_t ReadPort(std::uint8_t registerAddress);
+    // What the measuring code asks of a bus besides them: the bracket of one user action's registers, and
+    // the driver's say on the port that PortName picks now.
+    bool BeginAction(PortWait wait);
+    void EndAction();
+    bool PortReached() const;
+    std::string PortLine() const;
+
+    // The SetPort and ReadPort calls made so far, to which tests hold each handler's port accesses.
+    struct RegisterCalls {
+        int writes = 0;
+        int reads = 0;
+    };
+    RegisterCalls registerCalls() const { return registerCalls_; }
 
     // Handlers
     void FormCreate();
@@ -78,9 +101,11 @@ private:
     void enableTimer1();
     // Shut-down after the save: the poll stops, then the driver is closed and destroyed.
     void shutDown();
+    // The window as the stopwatch whose rules the measuring code and the buttons apply.
+    TStopwatch& stopwatch() { return *this; }
     // The module bus on the port that PortName picks at each access, through PortDriver while it exists:
-    // the same bus as every other program's.
-    PrinterPortBus moduleBus();
+    // the same sequences as every other program's.
+    PrinterPortBus moduleBus() const;
     // The status bar's line on the port that PortName picks now.
     void showPortState();
     // Scales the layout to the window's font; runs again whenever the font changes.
@@ -93,6 +118,7 @@ private:
     FormLayout layout_;
     double layoutFactor_ = 1.0;
     PortState portState_;
+    RegisterCalls registerCalls_;
     bool shutDown_ = false;
 
     QWidget* client_ = nullptr; // holds the controls; null until they exist

@@ -66,7 +66,7 @@ void PollTickClaimedPerSequence(benchmark::State& state)
     FakeKernelBus fake;
     claimsCounted(state, fake, [&] {
         for (std::uint8_t offset = 0; offset < ModuleRegisters::CountBytes; ++offset)
-            benchmark::DoNotOptimize(fake.bus.ReadRegister(static_cast<std::uint8_t>(132 + offset)));
+            benchmark::DoNotOptimize(fake.bus.ReadPort(static_cast<std::uint8_t>(132 + offset)));
     });
 }
 

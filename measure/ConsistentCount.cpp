@@ -7,6 +7,7 @@
 #include "port/MonotonicClock.h"
 #include "measure/WallClock.h"
 #include "port/PortHold.h"
+#include "port/PrinterPortBus.h"
 
 CountReading ConsistentCount::read()
 {

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <string>
 
-class PrinterPortBus;
+#include "measure/ModuleBus.h"
+#include "port/ModuleRegisters.h"
+#include "port/PortHold.h"
+
 class WallClock;
 struct TStopwatch;
 
@@ -17,7 +20,23 @@ struct CounterReadout {
 
 // The four count bytes, the register at `base` lowest; each read once, taken as it comes, the port held
 // for the four.
-std::uint32_t readCount(PrinterPortBus& bus, std::uint8_t base);
-// Reads the count, then the clock (only while the stopwatch counts), and makes the texts.
-CounterReadout pollCounter(PrinterPortBus& bus, std::uint8_t moduleAddress, TStopwatch& stopwatch,
-                           const WallClock& clock);
+template <ModuleBus Bus> std::uint32_t readCount(Bus& bus, std::uint8_t base)
+{
+    const PortHold hold(bus, PortWait::Brief);
+    std::uint32_t count = 0;
+    for (int offset = 0; offset < ModuleRegisters::CountBytes; ++offset) {
+        const auto address = ModuleRegisters::registerAddress(base, static_cast<std::uint8_t>(offset));
+        count |= static_cast<std::uint32_t>(bus.ReadPort(address)) << (8 * offset);
+    }
+    return count;
+}
+
+// After the count: the clock (read only while the stopwatch counts) and the three texts.
+CounterReadout readoutOf(std::uint32_t count, TStopwatch& stopwatch, const WallClock& clock);
+
+// Reads the count, then the clock, and makes the texts.
+template <ModuleBus Bus>
+CounterReadout pollCounter(Bus& bus, std::uint8_t moduleAddress, TStopwatch& stopwatch, const WallClock& clock)
+{
+    return readoutOf(readCount(bus, moduleAddress), stopwatch, clock);
+}

@@ -1,12 +1,7 @@
 // ModuleCommands: the register of each command.
 #include "measure/ModuleCommands.h"
 
-#include "port/ModuleRegisters.h"
-#include "port/PrinterPortBus.h"
-
-namespace {
-
-std::uint8_t offsetOf(ModuleCommand command)
+std::uint8_t commandOffset(ModuleCommand command)
 {
     switch (command) {
     case ModuleCommand::Start:
@@ -17,11 +12,4 @@ std::uint8_t offsetOf(ModuleCommand command)
         break;
     }
     return ModuleRegisters::ResetOffset;
-}
-
-} // namespace
-
-void sendModuleCommand(ModuleCommand command, PrinterPortBus& bus, std::uint8_t moduleAddress)
-{
-    bus.WriteRegister(ModuleRegisters::registerAddress(moduleAddress, offsetOf(command)), ModuleRegisters::CommandValue);
 }

@@ -1,14 +1,7 @@
-// ModuleSearch: 63 probes of two writes and four reads each, then one message.
+// ModuleSearch: the one message of a search.
 #include "measure/ModuleSearch.h"
 
-#include "measure/CounterPoll.h"
-#include "port/ModuleRegisters.h"
-#include "port/PortHold.h"
-#include "port/PrinterPortBus.h"
-
 namespace {
-constexpr int CandidateStep = 4;
-constexpr int CandidateEnd = 252; // a module above 248 would reach past register 255
 
 bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
 
@@ -24,44 +17,25 @@ std::string firstCharacters(std::string text, std::size_t limit)
     text.resize(end);
     return text;
 }
+
+std::string withCause(std::string report, const std::string& portLine)
+{
+    return portLine.empty() ? report : report + ": " + portLine;
+}
+
 } // namespace
 
-bool answersAt(PrinterPortBus& bus, std::uint8_t base)
+std::string searchReport(const ModuleSearchResult& result, const std::string& portName, const std::string& portLine)
 {
-    bus.WriteRegister(ModuleRegisters::registerAddress(base, ModuleRegisters::StopOffset), ModuleRegisters::CommandValue);
-    bus.WriteRegister(ModuleRegisters::registerAddress(base, ModuleRegisters::ResetOffset), ModuleRegisters::CommandValue);
-    return readCount(bus, base) == 0;
-}
-
-ModuleSearchResult findModuleAddresses(PrinterPortBus& bus)
-{
-    // One claim for all the candidates: a print job then waits once, for the whole search, rather than
-    // between every two candidates, and the search either runs whole or not at all.
-    const PortHold hold(bus, PortWait::Patient);
-    if (!hold.got())
-        return {{}, false};
-    std::vector<std::uint8_t> found;
-    for (int candidate = 0; candidate < CandidateEnd; candidate += CandidateStep) {
-        const auto base = static_cast<std::uint8_t>(candidate);
-        if (answersAt(bus, base))
-            found.push_back(base);
-    }
-    // asked after the probes: a driver opens a port's device at its first use
-    return {found, true, !found.empty() || bus.PortReached()};
-}
-
-std::string searchModules(PrinterPortBus& bus, const std::string& portName)
-{
-    const ModuleSearchResult result = findModuleAddresses(bus);
-    if (!result.completed || !result.reached) {
-        const std::string line = bus.PortLine();
-        return std::string("QX-580: the search did not complete, the port could not be ") +
-               (result.completed ? "reached" : "had") + (line.empty() ? "" : ": " + line);
-    }
+    if (!result.completed)
+        return withCause("QX-580: the search did not complete, the port could not be had", portLine);
+    // every probe was made, but none of them reached a module
+    if (!result.reached)
+        return withCause("QX-580: module not found, the port could not be reached", portLine);
     std::string found;
     for (const std::uint8_t base : result.found)
         found += std::to_string(base) + " ";
-    std::string message = found.empty() ? "QX-580: module not found"
-                                        : "QX-580: printer port: " + portName + ", address: " + found;
+    const std::string message = found.empty() ? "QX-580: module not found"
+                                              : "QX-580: printer port: " + portName + ", address: " + found;
     return firstCharacters(message, ModuleSearch::MessageLimit);
 }

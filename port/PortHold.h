@@ -1,11 +1,12 @@
 // PortHold: the port held on a register bus for the life of one user action.
 #pragma once
 
-#include "port/PrinterPortBus.h"
+#include "port/PortWait.h"
 
-class PortHold {
+// Any bus with BeginAction and EndAction: the printer-port bus, or the window, which brackets its own.
+template <class Bus> class PortHold {
 public:
-    PortHold(PrinterPortBus& bus, PortWait wait) : bus_(bus), got_(bus.BeginAction(wait)) {}
+    PortHold(Bus& bus, PortWait wait) : bus_(bus), got_(bus.BeginAction(wait)) {}
     ~PortHold() { bus_.EndAction(); }
     PortHold(const PortHold&) = delete;
     PortHold& operator=(const PortHold&) = delete;
@@ -14,6 +15,6 @@ public:
     bool got() const { return got_; }
 
 private:
-    PrinterPortBus& bus_;
+    Bus& bus_;
     const bool got_;
 };

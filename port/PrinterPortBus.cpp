@@ -16,7 +16,7 @@ void latchAddress(TVicPort& driver, PrinterPortRegisters port, std::uint8_t regi
 
 } // namespace
 
-void PrinterPortBus::WriteRegister(std::uint8_t registerAddress, std::uint8_t value)
+void PrinterPortBus::SetPort(std::uint8_t registerAddress, std::uint8_t value)
 {
     if (!driver_)
         return;
@@ -29,7 +29,7 @@ void PrinterPortBus::WriteRegister(std::uint8_t registerAddress, std::uint8_t va
     driver_->EndSequence(port.data);
 }
 
-std::uint8_t PrinterPortBus::ReadRegister(std::uint8_t registerAddress)
+std::uint8_t PrinterPortBus::ReadPort(std::uint8_t registerAddress)
 {
     if (!driver_)
         return QX580_UNDRIVEN;

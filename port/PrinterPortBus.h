@@ -22,11 +22,12 @@ public:
     PrinterPortBus(TVicPort&, std::string&&) = delete;
     explicit PrinterPortBus(std::string&&) = delete;
 
-    // Six accesses: the address is latched on the fall of nSelectIn, the value taken on the fall of nInit.
-    void WriteRegister(std::uint8_t registerAddress, std::uint8_t value);
-    // Seven accesses: the data lines turn to input, the module drives them while nInit is low, and the
-    // port is handed back with the data lines driven.
-    std::uint8_t ReadRegister(std::uint8_t registerAddress);
+    // Writes one module register in six accesses: the address is latched on the fall of nSelectIn, the
+    // value taken on the fall of nInit.
+    void SetPort(std::uint8_t registerAddress, std::uint8_t value);
+    // Reads one module register in seven accesses: the data lines turn to input, the module drives them
+    // while nInit is low, and the port is handed back with the data lines driven.
+    std::uint8_t ReadPort(std::uint8_t registerAddress);
 
     // The bracket of one user action's registers (PortHold): the port is held from the first to the
     // second, brackets nesting. False when the port could not be had: the registers inside then reach

@@ -225,8 +225,9 @@ void InstrumentClient::find(ScpiCall& call)
         refusedSince(asked);
     if (!result.completed || !result.reached) {
         refused_ = refused_ || !result.completed;
-        call.fail(ScpiError::Hardware, "the search did not complete, the port could not be " +
-                                           std::string(result.completed ? "reached: " : "had: ") + bus_.PortLine());
+        call.fail(ScpiError::Hardware, std::string(result.completed ? "module not found, the port could not be reached: "
+                                                                    : "the search did not complete, the port could not be had: ") +
+                                           bus_.PortLine());
         call.respond(std::string(ScpiResponse::NotANumber));
         return;
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "BoxCloser.h"
 #include "FakeKernelPorts.h"
 #include "SteppedClock.h"
 #include "TempDir.h"
@@ -94,19 +95,22 @@ TEST_F(Form1LinuxStatusTest, ShowsTheDriversCauseAndFollowsTheChosenPort)
     }
 }
 
-TEST_F(Form1LinuxStatusTest, ATickAndEachButtonClaimThePortOnce)
+TEST_F(Form1LinuxStatusTest, ATickEachButtonAndASearchClaimThePortOnce)
 {
     form = std::make_unique<TForm1>(dir.directory(), clock);
+    form->Pause1Click(); // no tick of the timer's own beneath the search's box
     const struct {
         const char* action;
         void (TForm1::*handler)();
     } actions[] = {{"tick", &TForm1::Timer1Timer},
                    {"Start", &TForm1::Button1Click},
                    {"Stop", &TForm1::Button2Click},
-                   {"Reset", &TForm1::Button3Click}};
+                   {"Reset", &TForm1::Button3Click},
+                   {"search", &TForm1::Findaddress1Click}};
     for (const auto& action : actions) {
         SCOPED_TRACE(action.action);
         const int before = fake.kernel.claimsMade();
+        BoxCloser closer;
         (form.get()->*action.handler)();
         EXPECT_EQ(fake.kernel.claimsMade() - before, 1);
     }

@@ -19,16 +19,19 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
 
+#include "BoxCloser.h"
 #include "BusDecoder.h"
 #include "SteppedClock.h"
 #include "TempDir.h"
 #include "Version.h"
 #include "app/Form1.h"
 #include "driver/sim/SimDriver.h"
+#include "measure/ModuleBus.h"
 #include "port/VicPort.h"
 
 using namespace std::chrono_literals;
@@ -47,56 +50,6 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
     }
     return true;
 }
-
-struct SeenBox {
-    bool shown = false;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttonCount = 0;
-    bool okIsDefault = false;
-    bool okIsEscape = false;
-    Qt::TextFormat format = Qt::AutoText;
-};
-
-// Watches for the next modal message box; once `ready` holds while it is open, notes what it shows and
-// presses OK, or the button of that name. The handler that opened it blocks meanwhile, so this runs from
-// the box's own event loop.
-class BoxCloser {
-public:
-    explicit BoxCloser(std::function<bool()> ready = [] { return true; }, const char* press = nullptr)
-        : ready_(std::move(ready)), press_(press)
-    {
-        QObject::connect(&poller_, &QTimer::timeout, [this] { poll(); });
-        poller_.start(5);
-    }
-    const SeenBox& seen() const { return seen_; }
-
-private:
-    void poll()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !ready_())
-            return;
-        poller_.stop();
-        seen_ = {true,
-                 box->windowTitle(),
-                 box->text(),
-                 box->icon(),
-                 static_cast<int>(box->buttons().size()),
-                 box->defaultButton() == box->button(QMessageBox::Ok),
-                 box->escapeButton() == box->button(QMessageBox::Ok),
-                 box->textFormat()};
-        QAbstractButton* button = press_ ? box->findChild<QAbstractButton*>(press_) : box->button(QMessageBox::Ok);
-        ASSERT_NE(button, nullptr) << press_;
-        button->click();
-    }
-
-    std::function<bool()> ready_;
-    const char* press_;
-    QTimer poller_;
-    SeenBox seen_;
-};
 
 class Form1Test : public ::testing::Test {
 protected:
@@ -147,7 +100,7 @@ TEST_F(Form1Test, StartUpState)
     EXPECT_FALSE(child<QAction>("Pause1")->isChecked());
     EXPECT_TRUE(child<QTimer>("Timer1")->isActive());
     EXPECT_TRUE(form->PortDriver->Opened);
-    EXPECT_TRUE(form->Stopwatch.Counting);
+    EXPECT_TRUE(form->Counting);
     EXPECT_TRUE(lpt1().record().empty() && SimDriver::bench().lpt2().record().empty()) << "no access at start-up";
     EXPECT_EQ(form->focusWidget(), child<QComboBox>("ComboBox1")) << "the first control in tab order";
 }
@@ -396,6 +349,71 @@ TEST_F(Form1Test, TimerTicksShowTheModule)
     EXPECT_EQ(label("Label9"), "2.5");
 }
 
+namespace {
+
+// What a menu item's row shows left of the captions beyond what the row of an item that cannot be checked
+// shows there, as the menu draws them: the bounds of the pixels that differ, empty where none does.
+QRect markBesideCaption(QMenu* menu, QAction* item, QAction* plain)
+{
+    const QImage image = menu->grab().toImage();
+    const QRect row = menu->actionGeometry(item);
+    const QRect plainRow = menu->actionGeometry(plain);
+    EXPECT_EQ(row.size(), plainRow.size());
+    // the plain item's caption, dark on the menu, begins where the check column ends
+    int captionLeft = plainRow.left();
+    const auto darkAt = [&](int x) {
+        for (int y = plainRow.top(); y <= plainRow.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+        return false;
+    };
+    while (captionLeft < plainRow.right() && !darkAt(captionLeft))
+        ++captionLeft;
+    QRect differs;
+    // a few lines above and below left out, where a row may overlap the menu's frame
+    for (int y = 2; y < row.height() - 2; ++y)
+        for (int x = 0; x < captionLeft - plainRow.left(); ++x)
+            if (image.pixel(row.topLeft() + QPoint(x, y)) != image.pixel(plainRow.topLeft() + QPoint(x, y)))
+                differs |= QRect(x, y, 1, 1);
+    return differs;
+}
+
+} // namespace
+
+// Run and Pause show a plain check mark where checked and nothing where not, in each of Qt's own styles:
+// no box, empty or filled, beside either.
+TEST_F(Form1Test, RunAndPauseShowPlainCheckMarks)
+{
+    struct StyleKept {
+        ~StyleKept() { QApplication::setStyle(name); }
+        const QString name = QApplication::style()->name();
+    } kept; // the other tests draw in the style they started with
+    for (const char* style : {"Fusion", "Windows"}) {
+        SCOPED_TRACE(style);
+        QApplication::setStyle(style);
+        start();
+        auto* menu = child<QMenu>("File1");
+        QAction* run = child<QAction>("Run1");
+        QAction* pause = child<QAction>("Pause1");
+        QAction* exit = child<QAction>("Exit1");
+        for (QAction* pressed : {static_cast<QAction*>(nullptr), pause, run}) {
+            if (pressed)
+                pressed->trigger();
+            menu->popup(form->mapToGlobal(QPoint(0, 0)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            QAction* checked = run->isChecked() ? run : pause;
+            QAction* unchecked = checked == run ? pause : run;
+            const QRect mark = markBesideCaption(menu, checked, exit);
+            EXPECT_FALSE(mark.isEmpty()) << checked->objectName().toStdString() << " shows its check mark";
+            EXPECT_LE(std::max(mark.width(), mark.height()), menu->actionGeometry(checked).height() / 2)
+                << "a mark, not a box around one";
+            EXPECT_TRUE(markBesideCaption(menu, unchecked, exit).isEmpty())
+                << unchecked->objectName().toStdString() << " shows nothing beside its caption";
+            menu->hide();
+        }
+    }
+}
+
 TEST_F(Form1Test, PauseAndRun)
 {
     start();
@@ -493,10 +511,10 @@ TEST_F(Form1Test, WithoutADriverTheWindowKeepsWorking)
     EXPECT_EQ(label("Label9"), "1.5");
     EXPECT_EQ(child<QLabel>("StatusText")->text(), "no module answers");
     QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
-    EXPECT_FALSE(form->Stopwatch.Counting) << "Stop still holds the internal time";
+    EXPECT_FALSE(form->Counting) << "Stop still holds the internal time";
     BoxCloser closer;
     trigger("Findaddress1");
-    EXPECT_EQ(closer.seen().text, "QX-580: the search did not complete, the port could not be reached")
+    EXPECT_EQ(closer.seen().text, "QX-580: module not found, the port could not be reached")
         << "no port is reached without a driver";
     trigger("Exit1");
     EXPECT_FALSE(form->isVisible());
@@ -606,6 +624,93 @@ TEST_F(Form1Test, MissingHelpFileGetsTheViewersNotice)
     EXPECT_THAT(browser->toPlainText().toStdString(), ::testing::HasSubstr("cannot be found"));
 }
 
+// The window's register operations and stopwatch fields under its own names, and a bus for the measuring
+// code in its own right.
+static_assert(std::is_same_v<decltype(&TForm1::SetPort), void (TForm1::*)(std::uint8_t, std::uint8_t)>);
+static_assert(std::is_same_v<decltype(&TForm1::ReadPort), std::uint8_t (TForm1::*)(std::uint8_t)>);
+static_assert(std::is_same_v<decltype(TForm1::StartTime), double> && std::is_same_v<decltype(TForm1::InternalTime), double> &&
+              std::is_same_v<decltype(TForm1::HeldTime), double> && std::is_same_v<decltype(TForm1::Counting), bool>);
+static_assert(ReportingModuleBus<TForm1>);
+
+// Each call takes its port from PortName as it is then, and makes one whole sequence on it.
+TEST_F(Form1Test, SetPortAndReadPortTakeThePortFromPortNameAtEachCall)
+{
+    start();
+    clock.advance(1s); // the module at 4 on LPT2 counts 100000, 0x0186A0
+    struct Case {
+        const char* port;
+        bool second;
+    };
+    for (const Case& c : {Case{"LPT2", true}, Case{"LPT1", false}, Case{"lpt2", false}, Case{"LPT 2", false},
+                          Case{"LPT2 ", false}, Case{"", false}, Case{"LPT2", true}}) {
+        SCOPED_TRACE(std::string("\"") + c.port + "\"");
+        form->PortName = c.port;
+        lpt1().clearRecord();
+        SimDriver::bench().lpt2().clearRecord();
+        form->SetPort(9, 0x5A);
+        const std::uint8_t byte = form->ReadPort(5);
+        VirtualPort& used = c.second ? SimDriver::bench().lpt2() : lpt1();
+        VirtualPort& other = c.second ? lpt1() : SimDriver::bench().lpt2();
+        EXPECT_THAT(decodeBus(used.record(), used.base()),
+                    ::testing::ElementsAre(RegisterOp{RegisterOp::Kind::Write, 9, 0x5A}, RegisterOp{RegisterOp::Kind::Read, 5, byte}));
+        EXPECT_EQ(byte, c.second ? 0x86 : 0xFF) << "the byte that the module drove, or undriven lines";
+        EXPECT_TRUE(other.record().empty());
+    }
+}
+
+namespace {
+
+// The register operations that a whole search makes on a port with a module at 132 alone.
+std::vector<RegisterOp> searchOps()
+{
+    std::vector<RegisterOp> ops;
+    for (int base = 0; base < 252; base += 4) {
+        const int byte = base == 132 ? 0 : 0xFF;
+        ops.push_back({RegisterOp::Kind::Write, base, 0});
+        ops.push_back({RegisterOp::Kind::Write, base + 2, 0});
+        for (int offset = 0; offset < 4; ++offset)
+            ops.push_back({RegisterOp::Kind::Read, base + offset, byte});
+    }
+    return ops;
+}
+
+} // namespace
+
+// A tick, each button and a search make their register accesses as SetPort and ReadPort calls and in no
+// other way: every sequence on the bus is one of those calls, in the order of the protocol.
+TEST_F(Form1Test, EachActionReachesTheBusOnlyThroughSetPortAndReadPort)
+{
+    start();
+    trigger("Pause1"); // no tick of the timer's own beneath the search's box
+    clock.advance(1s); // the module at 132 counts 100000, 0x0186A0
+    using Kind = RegisterOp::Kind;
+    struct Case {
+        const char* action;
+        void (TForm1::*handler)();
+        std::vector<RegisterOp> ops;
+    };
+    const Case cases[] = {
+        {"tick", &TForm1::Timer1Timer, {{Kind::Read, 132, 0xA0}, {Kind::Read, 133, 0x86}, {Kind::Read, 134, 0x01}, {Kind::Read, 135, 0}}},
+        {"Start", &TForm1::Button1Click, {{Kind::Write, 133, 0}}},
+        {"Stop", &TForm1::Button2Click, {{Kind::Write, 132, 0}}},
+        {"Reset", &TForm1::Button3Click, {{Kind::Write, 134, 0}}},
+        {"search", &TForm1::Findaddress1Click, searchOps()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        lpt1().clearRecord();
+        const TForm1::RegisterCalls before = form->registerCalls();
+        BoxCloser closer;
+        (form.get()->*c.handler)();
+        const TForm1::RegisterCalls after = form->registerCalls();
+        const auto writes = std::count_if(c.ops.begin(), c.ops.end(), [](const RegisterOp& op) { return op.kind == Kind::Write; });
+        EXPECT_EQ(after.writes - before.writes, writes);
+        EXPECT_EQ(after.reads - before.reads, static_cast<long>(c.ops.size()) - writes);
+        EXPECT_EQ(decodeBus(lpt1().record(), 0x378), c.ops);
+        EXPECT_TRUE(SimDriver::bench().lpt2().record().empty());
+    }
+}
+
 // Each button writes its register, then steps the stopwatch on the clock at the click: Start a second after
 // start-up keeps that second, Stop a second later holds two, Reset a second later holds 0.
 TEST_F(Form1Test, ButtonsSendTheirCommandsAndStepTheStopwatch)
@@ -624,11 +729,11 @@ TEST_F(Form1Test, ButtonsSendTheirCommandsAndStepTheStopwatch)
         clock.advance(1s);
         QTest::mouseClick(child<QPushButton>(c.button), Qt::LeftButton);
         EXPECT_THAT(decodeBus(lpt1().record(), 0x378), ::testing::ElementsAre(RegisterOp{RegisterOp::Kind::Write, c.reg, 0}));
-        EXPECT_NEAR(form->Stopwatch.HeldTime, c.held, 1e-6);
-        EXPECT_EQ(form->Stopwatch.StartTime, clockSeconds(clock));
-        EXPECT_EQ(form->Stopwatch.Counting, c.counting);
+        EXPECT_NEAR(form->HeldTime, c.held, 1e-6);
+        EXPECT_EQ(form->StartTime, clockSeconds(clock));
+        EXPECT_EQ(form->Counting, c.counting);
     }
-    EXPECT_EQ(form->Stopwatch.InternalTime, 0.0) << "Reset while held shows 0";
+    EXPECT_EQ(form->InternalTime, 0.0) << "Reset while held shows 0";
 }
 
 TEST_F(Form1Test, FindAddressReportsInAnInformationBoxWhileTicksGoOn)
@@ -636,7 +741,7 @@ TEST_F(Form1Test, FindAddressReportsInAnInformationBoxWhileTicksGoOn)
     start();
     QSignalSpy ticks(child<QTimer>("Timer1"), &QTimer::timeout);
     BoxCloser closer([&] { return ticks.count() >= 2; });
-    const TStopwatch before = form->Stopwatch;
+    const double startTime = form->StartTime;
     trigger("Findaddress1");
     const SeenBox& box = closer.seen();
     ASSERT_TRUE(box.shown);
@@ -650,6 +755,6 @@ TEST_F(Form1Test, FindAddressReportsInAnInformationBoxWhileTicksGoOn)
     EXPECT_EQ(label("Label3"), "0") << "the module on display was stopped and reset by the probes";
     EXPECT_EQ(form->PortName, "");
     EXPECT_EQ(form->ModuleAddress, 132);
-    EXPECT_EQ(form->Stopwatch.StartTime, before.StartTime);
-    EXPECT_TRUE(form->Stopwatch.Counting);
+    EXPECT_EQ(form->StartTime, startTime);
+    EXPECT_TRUE(form->Counting);
 }

@@ -162,7 +162,7 @@ void checkEmulatedPort()
     // Driven by the PC the data lines read back its latch; turned to input, nothing drives them.
     lpt1.driver.WriteByte(0x378, 0x5A);
     const unsigned forward = lpt1.driver.ReadByte(0x378);
-    const unsigned reversed = lpt1.bus.ReadRegister(Counted);
+    const unsigned reversed = lpt1.bus.ReadPort(Counted);
     lpt1.driver.WriteByte(0x378, 0xA5);
     const unsigned forwardAgain = lpt1.driver.ReadByte(0x378);
     const std::string found = searchModules(lpt1.bus, lpt1.portName);
@@ -185,7 +185,7 @@ void checkUnreachable(const std::string& name, const std::string& port, const st
     session.driver.OpenDriver();
     const std::uint16_t data = printerPortRegisters(port).data;
     const unsigned plain = session.driver.ReadByte(data);
-    const unsigned sequence = session.bus.ReadRegister(Counted);
+    const unsigned sequence = session.bus.ReadPort(Counted);
     const std::string found = searchModules(session.bus, port);
     std::cerr.flush();
     const std::string errors = capture.text();
@@ -193,9 +193,9 @@ void checkUnreachable(const std::string& name, const std::string& port, const st
     check(name + "-line", lines.size() == 1 && lines[0].find(cure) != std::string::npos,
           lines.size() == 1 ? lines[0] : "standard error \"" + errors + "\"");
     const bool direct = cure.find("direct I/O") != std::string::npos;
-    const std::string report = direct ? "QX-580: module not found"
-                                      : "QX-580: the search did not complete, the port could not be reached: " + port + ": ";
-    check(name + "-reads", plain == 0xFF && sequence == 0xFF && found.rfind(report, 0) == 0,
+    const bool reported = direct ? found == "QX-580: module not found"
+                                 : found.rfind("QX-580: module not found, the port could not be reached: " + port + ": ", 0) == 0;
+    check(name + "-reads", plain == 0xFF && sequence == 0xFF && reported,
           "data register " + hexByte(plain) + ", count register " + hexByte(sequence) + ", search \"" + found + "\"");
 }
 
@@ -528,12 +528,12 @@ void measureClaimCost()
     lpt2.driver.OpenDriver();
     const auto reads = [&] {
         for (std::uint8_t byte = 0; byte < QX580_COUNT_BYTES; ++byte)
-            lpt2.bus.ReadRegister(static_cast<std::uint8_t>(Counted + byte));
+            lpt2.bus.ReadPort(static_cast<std::uint8_t>(Counted + byte));
     };
     const auto fourClaims = [&] {
         for (std::uint8_t byte = 0; byte < QX580_COUNT_BYTES; ++byte) {
             lpt2.driver.BeginSequence(0x278);
-            lpt2.bus.ReadRegister(static_cast<std::uint8_t>(Counted + byte));
+            lpt2.bus.ReadPort(static_cast<std::uint8_t>(Counted + byte));
             lpt2.driver.EndSequence(0x278);
         }
     };

@@ -52,7 +52,7 @@ TEST_F(ModuleSearchTest, APortNotReachedIsReportedAsSuchNotAsNoModule)
 {
     bench().addModule(lpt1(), 132);
     driver.CloseDriver();
-    const std::string notReached = "QX-580: the search did not complete, the port could not be reached";
+    const std::string notReached = "QX-580: module not found, the port could not be reached";
     EXPECT_EQ(search("LPT1"), notReached + ": Simulated printer ports") << "the driver's line";
     PrinterPortBus withoutDriver{portName};
     EXPECT_EQ(searchModules(withoutDriver, portName), notReached);

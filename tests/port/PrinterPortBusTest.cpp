@@ -26,7 +26,7 @@ protected:
 
 TEST_F(PrinterPortBusTest, WriteOnLpt1IsSixAccessesInOrder)
 {
-    onLpt1.WriteRegister(5, 0);
+    onLpt1.SetPort(5, 0);
     EXPECT_THAT(lpt1().record(), ElementsAre(written(0x378, 5), written(0x37A, 0x04), written(0x37A, 0x0C),
                                              written(0x378, 0), written(0x37A, 0x08), written(0x37A, 0x0C)));
     EXPECT_THAT(lpt2().record(), IsEmpty());
@@ -36,7 +36,7 @@ TEST_F(PrinterPortBusTest, ReadOnLpt2IsSevenAccessesAndReturnsTheByteRead)
 {
     bench().addModule(lpt2(), 4);
     clock.advance(std::chrono::microseconds(10 * 0x1234)); // count 0x1234: register 5 holds 0x12
-    const std::uint8_t value = onLpt2.ReadRegister(5);
+    const std::uint8_t value = onLpt2.ReadPort(5);
     EXPECT_EQ(value, 0x12);
     EXPECT_THAT(lpt2().record(),
                 ElementsAre(written(0x278, 5), written(0x27A, 0x04), written(0x27A, 0x0C), written(0x27A, 0x2E),
@@ -62,12 +62,12 @@ TEST_F(PrinterPortBusTest, OnlyExactlyLpt2PicksTheSecondPort)
 
 TEST_F(PrinterPortBusTest, PortRestsWithSelectLowAndLastByteBetweenSequences)
 {
-    onLpt1.WriteRegister(9, 0x5A);
+    onLpt1.SetPort(9, 0x5A);
     EXPECT_EQ(lpt1().dataLines(), 0x5A);
     EXPECT_FALSE(lpt1().lines().nSelectIn);
     EXPECT_TRUE(lpt1().lines().nInit);
     EXPECT_TRUE(lpt1().lines().pcDrivesData);
-    onLpt1.ReadRegister(17);
+    onLpt1.ReadPort(17);
     EXPECT_EQ(lpt1().dataLines(), 17);
     EXPECT_FALSE(lpt1().lines().nSelectIn);
     EXPECT_TRUE(lpt1().lines().pcDrivesData);

@@ -100,8 +100,8 @@ TEST_F(VicPortTest, ALibraryWithoutTheOptionalFunctionsServesTheSequencesAsItsFo
     driver.OpenDriver();
     RecordingDriver::setReadResult(0x5A);
     const std::string lpt1 = "LPT1", lpt2 = "LPT2";
-    EXPECT_EQ(PrinterPortBus(driver, lpt1).ReadRegister(5), 0x5A);
-    PrinterPortBus(driver, lpt2).WriteRegister(9, 0x33);
+    EXPECT_EQ(PrinterPortBus(driver, lpt1).ReadPort(5), 0x5A);
+    PrinterPortBus(driver, lpt2).SetPort(9, 0x33);
     EXPECT_EQ(driver.PortStatusText(0x378), "");
     EXPECT_TRUE(driver.BeginSequence(0x378, PortWait::Patient)) << "an action always has the port";
     driver.EndSequence(0x378);

@@ -6,6 +6,7 @@
 #include "measure/ModuleCommands.h"
 #include "measure/Stopwatch.h"
 #include "measure/WallClock.h"
+#include "port/PrinterPortBus.h"
 
 // The register write, then the stopwatch's step on the clock read once the write has completed.
 inline void pressButton(ModuleCommand command, PrinterPortBus& bus, std::uint8_t moduleAddress, TStopwatch& stopwatch,

@@ -105,6 +105,15 @@ TEST_F(InstrumentClientTest, SearchFindsTheModulesAndStopsAndResetsThem)
     EXPECT_EQ(countAt("LPT1", 132), 0u);
 }
 
+// Every probe of a search on a port that the driver does not reach was made, and none reached a module.
+TEST_F(InstrumentClientTest, SearchOnAPortNotReachedSaysSoWithTheDriversLine)
+{
+    driver.CloseDriver();
+    EXPECT_EQ(ask(client, "ROUT:FIND?"), "9.91E37\n");
+    EXPECT_EQ(ask(client, "SYST:ERR?"),
+              "-240,\"Hardware error;module not found, the port could not be reached: Simulated printer ports\"\n");
+}
+
 TEST_F(InstrumentClientTest, EachClientHasItsOwnRouteAndResetRestoresIt)
 {
     InstrumentClient other(setup);

@@ -86,7 +86,7 @@ int main(int argc, char* argv[])
             const int offset = step == "stop"    ? QX580_STOP_OFFSET
                                : step == "start" ? QX580_START_OFFSET
                                                  : QX580_RESET_OFFSET;
-            bus.WriteRegister(static_cast<std::uint8_t>(Module + offset), QX580_COMMAND_VALUE);
+            bus.SetPort(static_cast<std::uint8_t>(Module + offset), QX580_COMMAND_VALUE);
         } else if (step == "power-cycle") {
             answer(std::to_string(PortLibrary()->benchPowerCycle()));
         } else if (step == "status") {
@@ -103,7 +103,7 @@ int main(int argc, char* argv[])
             byteFromInput();
             for (long round = 0; round < rounds; ++round) {
                 readCount(bus, Module);
-                bus.WriteRegister(Module + QX580_START_OFFSET, QX580_COMMAND_VALUE);
+                bus.SetPort(Module + QX580_START_OFFSET, QX580_COMMAND_VALUE);
             }
             answer("done");
         } else if (step == "serve") {
