@@ -459,7 +459,9 @@ TEST_F(Watch, ASecondWatchOntoARecordThatAWatchWritesIsRefused)
         int secondStatus = -1;
         std::string secondSays;
         onWait = [&](std::chrono::nanoseconds when) {
-            if (when == 500ms) { // the second starts meanwhile, and is refused before it reads or waits
+            // the second starts meanwhile, once (its own waits come here too, where it is not refused)
+            if (when == 500ms && secondStatus == -1) {
+                secondStatus = -2;
                 std::vector<std::string> second{"watch", "--duration", "1s", "--csv", log};
                 second.insert(second.end(), c.second.begin(), c.second.end());
                 secondStatus = run(second);
@@ -526,7 +528,7 @@ TEST_F(Watch, ARecordReplacedOrRemovedUnderItEndsTheWatch)
             }
             return false;
         };
-        std::vector<std::string> arguments{"watch", "--duration", "10min", "--csv", log};
+        std::vector<std::string> arguments{"watch", "--duration", "3min", "--csv", log};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         EXPECT_EQ(run(arguments), 1);
         EXPECT_EQ(err.str(), "qx580ctl: " + log + c.says);
