@@ -37,8 +37,8 @@ bool isTemporaryOf(const std::string& entry, const std::string& name)
     });
 }
 
-// A new file of this kind that an earlier program left beside `name` in `folder`: the user's own regular
-// file, which no open file holds a lock on (a program that writes one holds it from the start).
+// Removes the new files of this kind that earlier programs left beside `name` in `folder`: the user's own
+// regular files that no open file holds a lock on (a program that writes one holds it from the start).
 void removeLeftovers(const std::string& folder, const std::string& name)
 {
     DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
