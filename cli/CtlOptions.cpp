@@ -113,6 +113,14 @@ CLI::Validator imageText()
     });
 }
 
+// An empty name would leave the record unwritten without a word.
+CLI::Validator recordText()
+{
+    return canonical([](std::string& text) {
+        return text.empty() ? std::string("a file's name, or - for standard output, not an empty text") : "";
+    });
+}
+
 CLI::Validator sizeText()
 {
     return canonical([](std::string& text) {
@@ -196,6 +204,7 @@ CommandOptions addCommand(CLI::App& app, const CommandEntry& entry, const std::s
                            ->type_name("TIME");
         CLI::Option* csv =
             command.add_option("-o,--csv", raw.csv, "write the record as CSV to FILE, or to standard output with -")
+                ->check(recordText())
                 ->type_name("FILE|-");
         CLI::Option* force =
             command.add_flag("--force", raw.force, "replace a FILE that holds something, once a module answers")

@@ -1,14 +1,17 @@
 // OutputFile: the path's links followed by hand, so that a rename replaces the file they lead to.
 #include "cli/OutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
+#include "cli/FileLock.h"
 #include "settings/ProfileFile.h"
 
 namespace {
@@ -17,6 +20,43 @@ std::string folderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The new file's name beside `name`: ".NAME." and the six letters or digits that mkostemp puts in
+// place of the X's.
+std::string temporaryName(const std::string& name) { return "." + name + ".XXXXXX"; }
+
+bool isTemporaryOf(const std::string& entry, const std::string& name)
+{
+    const std::string pattern = temporaryName(name);
+    const std::size_t fixed = pattern.size() - 6;
+    if (entry.size() != pattern.size() || entry.compare(0, fixed, pattern, 0, fixed) != 0)
+        return false;
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(fixed), entry.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Removes the new files of this kind that earlier programs left beside `name` in `folder`: the user's own
+// regular files that no open file holds a lock on (a program that writes one holds it from the start).
+void removeLeftovers(const std::string& folder, const std::string& name)
+{
+    DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!entries)
+        return; // mkostemp says why, where it matters
+    const int at = ::dirfd(entries);
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!isTemporaryOf(entry->d_name, name))
+            continue;
+        const int fd = ::openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat info {};
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            !lockedElsewhere(fd))
+            ::unlinkat(at, entry->d_name, 0);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ::closedir(entries);
 }
 
 mode_t newFileMode()
@@ -43,7 +83,7 @@ OutputFile::~OutputFile()
 
 std::string OutputFile::failure(int error) const { return "cannot write " + path_ + ": " + std::strerror(error); }
 
-std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::string& error)
+std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::string& error, Leftovers leftovers)
 {
     int cause = 0;
     const auto failed = [&](int why) {
@@ -65,12 +105,15 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::strin
         return std::unique_ptr<OutputFile>(new OutputFile(path, target, "", fd));
     }
     const auto slash = target.find_last_of('/');
-    std::string temporary = folderOf(target) + "." + target.substr(slash == std::string::npos ? 0 : slash + 1) +
-                            ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (leftovers == Leftovers::Remove)
+        removeLeftovers(folderOf(target), name);
+    std::string temporary = folderOf(target) + temporaryName(name);
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC | O_APPEND);
     if (fd < 0)
         return failed(errno);
     auto file = std::unique_ptr<OutputFile>(new OutputFile(path, target, temporary, fd));
+    lockWholeFile(fd); // a new file, which no other open file can hold yet
     if (::fchmod(fd, exists ? info.st_mode & 07777 : newFileMode()) != 0)
         return failed(errno);
     return file;

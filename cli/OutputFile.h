@@ -8,11 +8,17 @@
 // Where the path, its links followed, names a regular file or nothing yet: a new file beside it, with
 // the mode of the file it replaces, that takes its place in one rename once whole (the links stay
 // links). Where it names a device, a pipe or a socket: straight into that, which is opened for writing
-// as it is, never replaced.
+// as it is, never replaced. The new file ".NAME.XXXXXX" is appended to (O_APPEND) and locked for writing
+// (FileLock) from the start, so that another program sees it in use.
 class OutputFile {
 public:
+    // What becomes of new files beside the path that an earlier program left (killed before it could
+    // remove its own): those of the user's own, in no program's use, are removed with Remove.
+    enum class Leftovers { Keep, Remove };
+
     // Open for writing; nullptr and `error` ("cannot write PATH: cause") when it cannot be.
-    static std::unique_ptr<OutputFile> open(const std::string& path, std::string& error);
+    static std::unique_ptr<OutputFile> open(const std::string& path, std::string& error,
+                                            Leftovers leftovers = Leftovers::Keep);
     // The bytes written whole into the path, or not at all where it is a regular file: an empty text, or
     // why not.
     static std::string writeWhole(const std::string& path, std::string_view bytes);

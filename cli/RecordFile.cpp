@@ -102,6 +102,15 @@ bool isWholeNumber(std::string_view text, std::uint64_t largest)
     return !text.empty() && error == std::errc() && end == text.data() + text.size() && value <= largest;
 }
 
+// "utc is not a UTC time of the years 1678 to 2261: 9999-12-31T00:00:00.000Z"
+std::string fieldFault(RecordColumn column, const std::string& what, std::string_view field)
+{
+    return std::string(columnName(column)) + " is not " + what + ": " + std::string(field);
+}
+
+const std::string UtcKind =
+    "a UTC time of the years " + std::to_string(FirstUtcYear) + " to " + std::to_string(LastUtcYear);
+
 struct Columns {
     std::size_t at[RecordColumnNames.size()];
     std::size_t count;
@@ -171,11 +180,11 @@ Row rowOf(std::string_view line, const Columns& columns, std::string& unquoted)
     if (row.size() != columns.count)
         return faulty(std::to_string(row.size()) + " fields, not " + std::to_string(columns.count));
     const auto field = [&](RecordColumn column) { return columns.of(row, column); };
-    const auto bad = [&](RecordColumn column, const char* what) {
-        return faulty(std::string(columnName(column)) + " is not " + what + ": " + std::string(field(column)));
+    const auto bad = [&](RecordColumn column, const std::string& what) {
+        return faulty(fieldFault(column, what, field(column)));
     };
     if (!parseUtcText(field(RecordColumn::Utc)))
-        return bad(RecordColumn::Utc, "a UTC time");
+        return bad(RecordColumn::Utc, UtcKind);
     // empty where no module answered
     const std::string_view count = field(RecordColumn::Count);
     if (!count.empty() && !isWholeNumber(count, 0xFFFF'FFFFu))
@@ -286,7 +295,10 @@ RecordStart readRecordStart(const std::string& path)
     start.header = line == header;
     if (lines.next(line) == LineReader::Got::Line) {
         start.rows = true;
-        start.firstUtc = parseUtcText(line.substr(0, line.find(',')));
+        const std::string_view utc = line.substr(0, line.find(',')); // the header is watch's: utc comes first
+        start.firstUtc = parseUtcText(utc);
+        if (!start.firstUtc)
+            start.firstRowFault = "line 2: " + fieldFault(RecordColumn::Utc, UtcKind, utc);
     }
     in.clear();
     char last = 0;

@@ -47,9 +47,11 @@ std::optional<RecordFile> readRecordFile(const std::string& path, std::string& e
 struct RecordStart {
     // The first line is watch's header, columns in watch's order.
     bool header = false;
-    // A line follows it; its time where it is a row's.
+    // A line follows it; its time where it is a row's, else what is wrong with it:
+    // "line 2: utc is not a UTC time of the years 1678 to 2261: 9999-12-31T00:00:00.000Z".
     bool rows = false;
     std::optional<std::chrono::system_clock::time_point> firstUtc;
+    std::string firstRowFault;
     // The last line is whole: a row appended begins a line of its own.
     bool endsWithLineEnd = false;
 };

@@ -98,7 +98,9 @@ std::optional<std::chrono::system_clock::time_point> parseUtcText(std::string_vi
     }
     const year_month_day date{year{values[0]}, month{static_cast<unsigned>(values[1])},
                               day{static_cast<unsigned>(values[2])}};
-    if (!date.ok() || values[3] > 23 || values[4] > 59 || values[5] > 59)
+    // beyond the clock's years the sum below would overflow
+    if (!date.ok() || values[0] < FirstUtcYear || values[0] > LastUtcYear || values[3] > 23 || values[4] > 59 ||
+        values[5] > 59)
         return std::nullopt;
     return sys_days{date} + hours{values[3]} + minutes{values[4]} + seconds{values[5]} + milliseconds{values[6]};
 }

@@ -14,7 +14,11 @@
 std::string moduleSecondsText(std::uint64_t ticks);
 // ISO 8601 in UTC with milliseconds and "Z".
 std::string utcText(std::chrono::system_clock::time_point utc);
-// The time that utcText wrote; nullopt for any other text.
+// The years of the times that a record holds: the system clock counts nanoseconds in 64 bits, from
+// 1677-09-21 to 2262-04-11, and these are the whole years within that.
+inline constexpr int FirstUtcYear = 1678;
+inline constexpr int LastUtcYear = 2261;
+// The time that utcText wrote, of the years FirstUtcYear to LastUtcYear; nullopt for any other text.
 std::optional<std::chrono::system_clock::time_point> parseUtcText(std::string_view text);
 // A step with its sign and milliseconds: "+0.600 s".
 std::string stepText(double seconds);

@@ -11,22 +11,11 @@ volatile std::sig_atomic_t stopAsked = 0;
 
 void onStopSignal(int signal) { stopAsked = signal; }
 
-sigset_t stopSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
-
 } // namespace
 
 SignalPace::SignalPace(const MonotonicClock& clock) : clock_(clock), start_(clock.sinceOrigin())
 {
     stopAsked = 0;
-    const sigset_t set = stopSignals();
-    sigprocmask(SIG_BLOCK, &set, &previousMask_);
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
@@ -38,14 +27,13 @@ SignalPace::~SignalPace()
 {
     sigaction(SIGINT, &previousInt_, nullptr);
     sigaction(SIGTERM, &previousTerm_, nullptr);
-    sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
 std::chrono::nanoseconds SignalPace::sinceOrigin() const { return clock_.sinceOrigin() - start_; }
 
 bool SignalPace::waitUntil(std::chrono::nanoseconds when)
 {
-    sigset_t waitMask = previousMask_;
+    sigset_t waitMask = held_.previous();
     sigdelset(&waitMask, SIGINT);
     sigdelset(&waitMask, SIGTERM);
     while (!stopAsked) {

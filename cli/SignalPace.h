@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "cli/Pace.h"
+#include "cli/StopSignalsHeld.h"
 
 // SIGINT and SIGTERM are blocked except while waiting, so a stop request can never slip in between the
 // check and the wait: it either ends the wait or is waiting to end the next one. Restores both
@@ -23,7 +24,8 @@ public:
 private:
     const MonotonicClock& clock_;
     std::chrono::nanoseconds start_;
-    sigset_t previousMask_;
+    // first made, last gone: the handlers are in place for as long as the signals are held
+    StopSignalsHeld held_;
     struct sigaction previousInt_ {};
     struct sigaction previousTerm_ {};
 };

@@ -1,6 +1,7 @@
 // Watch: the reading loop; ticks that fall due while a reading runs late are not made up.
 #include "cli/Watch.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -34,6 +35,25 @@ std::string stepLine(const RecordRow& row)
     return row.note + " at " + utcText(row.utc) + ": a new segment begins, the step is left out of the fit";
 }
 
+// Until `due`, looking every RecordCheckInterval of the pace meanwhile that the record is in its place:
+// false where a stop request or `why` ended the wait.
+bool waitLooking(Pace& pace, std::chrono::nanoseconds due, std::chrono::nanoseconds& nextLook,
+                 const std::function<std::string()>& inPlace, std::string& why)
+{
+    for (;;) {
+        const std::chrono::nanoseconds until = inPlace ? std::min(due, nextLook) : due;
+        if (!pace.waitUntil(until))
+            return false;
+        if (inPlace && pace.sinceOrigin() >= nextLook) {
+            nextLook = (pace.sinceOrigin() / RecordCheckInterval + 1) * RecordCheckInterval;
+            if (why = inPlace(); !why.empty())
+                return false;
+        }
+        if (until == due)
+            return true;
+    }
+}
+
 } // namespace
 
 int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
@@ -54,6 +74,7 @@ int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const Watc
 
     const nanoseconds interval = settings.interval;
     std::optional<nanoseconds> nextReport;
+    nanoseconds nextLook = RecordCheckInterval;
     std::string lastReport;
     if (settings.report)
         nextReport = nanoseconds(*settings.report);
@@ -94,8 +115,15 @@ int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const Watc
         const nanoseconds due = tick * interval;
         if (settings.duration && due > nanoseconds(*settings.duration))
             break;
-        if (!pace.waitUntil(due))
+        std::string moved;
+        if (!waitLooking(pace, due, nextLook, streams.recordInPlace, moved)) {
+            if (!moved.empty()) {
+                streams.errors << settings.program << ": " << moved << "; the watch ends after "
+                               << counted(record.readings(), "reading") << std::endl;
+                status = 1;
+            }
             break;
+        }
     }
     writeSummary(record, reader, lastReport, streams.reports);
     return status;
@@ -117,6 +145,9 @@ int watchCommand(PrinterPortBus& bus, const ModuleTarget& target, const CtlOptio
         streams.continues = record->continues();
         streams.header = record->header();
         streams.firstAnswer = [record] { return record->takePlace(); };
+        streams.recordInPlace = [record] { return record->inPlace(); };
+        if (!record->notice().empty())
+            context.err << context.program << ": " << record->notice() << "\n";
     }
     int status = runWatch(bus, clock, pace, settings, streams);
     if (record && record->waiting())

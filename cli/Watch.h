@@ -19,6 +19,9 @@ class RowStream;
 class WallClock;
 struct ModuleTarget;
 
+// How often a watch looks that its record's path still names the file it writes.
+inline constexpr std::chrono::seconds RecordCheckInterval{1};
+
 struct WatchSettings {
     std::uint8_t address = 0;
     std::chrono::milliseconds interval{100};
@@ -48,10 +51,14 @@ struct WatchStreams {
     // Called once, when the row of the first reading that a module answered is written: a text that it
     // returns is why the rows cannot go on, and ends the watch.
     std::function<std::string()> firstAnswer = nullptr;
+    // Called every RecordCheckInterval on the pace, also while it waits for a long interval: a text that
+    // it returns is why the rows cannot go on (the record was replaced or removed), and ends the watch.
+    std::function<std::string()> recordInPlace = nullptr;
 };
 
 // Returns the exit status: 0 at the end of the duration or on a stop request; 1 when no module answered
-// and `keepGoing` is off, or when a row could not be written: the watch ends at once then, with the cause.
+// and `keepGoing` is off, when a row could not be written, or when the record is no longer in its
+// place: the watch ends at once then, with the cause.
 int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const WatchSettings& settings,
              WatchStreams streams);
 

@@ -15,6 +15,24 @@ constexpr std::int64_t MicrosecondsPerTick = 1'000'000 / QX580_COUNTS_PER_SECOND
 
 double seconds(std::chrono::nanoseconds time) { return std::chrono::duration<double>(time).count(); }
 
+// round<microseconds>(later - earlier), a half to the even microsecond, without that difference in
+// nanoseconds, which overflows for times over 292 years apart (a record of 1700 continued today): whole
+// microseconds apart, and the rest below one.
+std::chrono::microseconds microsecondsBetween(std::chrono::system_clock::time_point later,
+                                              std::chrono::system_clock::time_point earlier)
+{
+    using namespace std::chrono;
+    const auto laterMicros = floor<microseconds>(later), earlierMicros = floor<microseconds>(earlier);
+    microseconds whole = laterMicros - earlierMicros;
+    nanoseconds rest = (later - laterMicros) - (earlier - earlierMicros); // within a microsecond either way
+    if (rest < nanoseconds::zero()) {
+        --whole;
+        rest += microseconds(1);
+    }
+    const bool up = rest > 500ns || (rest == 500ns && whole.count() % 2 != 0);
+    return whole + microseconds(up ? 1 : 0);
+}
+
 } // namespace
 
 void WatchRecord::note(RecordRow& row, const std::string& text)
@@ -35,7 +53,7 @@ RecordRow WatchRecord::add(const TimedReading& reading)
     row.utc = reading.utc;
     row.count = reading.count;
     // whole microseconds, as the record writes them, so that a fit of the record's numbers is this fit
-    const auto micros = std::chrono::round<std::chrono::microseconds>(reading.utc - *origin_);
+    const auto micros = microsecondsBetween(reading.utc, *origin_);
     row.pcSeconds = static_cast<double>(micros.count()) / 1e6;
     notePcJump(reading, row);
     last_ = reading;

@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CtlArguments, ::testing::Values(
     ArgumentCase{"duration_with_a_blank", {"watch", "--duration", "1 s"}, 2, "--duration: not a time such as"},
     ArgumentCase{"negative_duration", {"watch", "--duration", "-5s"}, 2, "--duration: not a time"},
     ArgumentCase{"unknown_unit", {"watch", "--report", "1y"}, 2, "--report: not a time"},
+    ArgumentCase{"empty_record_name", {"watch", "--duration", "1s", "--csv", ""}, 2,
+                 "qx580ctl: --csv: a file's name, or - for standard output, not an empty text; see qx580ctl watch --help"},
     ArgumentCase{"watch_option_for_read", {"read", "--duration", "1s"}, 2, "--duration"},
     ArgumentCase{"plot_without_an_image", {"plot", "only-one.csv"}, 2, "OUT is required; see qx580ctl plot --help"},
     ArgumentCase{"plot_jpeg", {"plot", "a.csv", "b.jpg"}, 2, "OUT: not a .png or .svg file: b.jpg"},

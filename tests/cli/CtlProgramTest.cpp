@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <poll.h>
 #include <regex>
@@ -466,6 +467,82 @@ TEST(Outputs, AFullDiskEndsTheWatchWithWholeRows)
     std::istringstream rows(csv);
     for (std::string row; std::getline(rows, row);)
         EXPECT_EQ(std::count(row.begin(), row.end(), ','), 6) << row;
+}
+
+// Two programs' watches onto one record, as a user starts them: the second is refused at once, and the
+// record holds the first's rows, each whole, and its summary's count of them.
+TEST(Record, ASecondWatchOntoItIsRefusedAtOnce)
+{
+    const ProgramCopy ctl, other;
+    const std::string log = ctl.dir.file("n.csv");
+    const pid_t first = ctl.start({"watch", "--interval", "10ms", "--duration", "2s", "--csv", log});
+    ASSERT_GT(first, 0);
+    // polls the file until the first has written a few rows, for at most a minute on a loaded machine
+    for (int i = 0; i < 6000 && lines(readFile(log)) < 3; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(other.run({"watch", "--duration", "1s", "--append", "--csv", log}), 2);
+    EXPECT_EQ(other.err(), "qx580ctl-sim: " + log +
+                               " is locked by another program that writes it, as a watch does: a record has one "
+                               "writer at a time\n");
+    EXPECT_EQ(ProgramCopy::exitStatus(first), 0) << ctl.err();
+    const std::string csv = readFile(log);
+    std::istringstream rows(csv);
+    for (std::string row; std::getline(rows, row);)
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','), 6) << row;
+    EXPECT_NE(ctl.out().find("\n" + std::to_string(lines(csv) - 1) + " readings, "), std::string::npos) << ctl.out();
+}
+
+// The files beside `record` that a --force watch writes until they take its place: ".NAME.XXXXXX".
+std::vector<std::string> newFilesBeside(const std::string& record)
+{
+    const std::filesystem::path path(record);
+    const std::string prefix = "." + path.filename().string() + ".";
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+// A --force watch that ends before any module answered leaves the record as it was and nothing beside
+// it, also after a stop request while it starts up; what a SIGKILL left, the next --force removes.
+TEST(Record, AForceWatchEndedBeforeAnAnswerLeavesNothingBeside)
+{
+    const ProgramCopy ctl;
+    const std::string log = ctl.dir.file("f.csv");
+    const std::string yesterday = "utc,count,ticks,module_s,pc_s,offset_ms,note\n";
+    writeFile(log, yesterday);
+    const std::vector<std::string> noAnswer{"watch", "--address", "200", "--keep-going", "--force", "--csv", log};
+    // polls for the new file, for at most a minute on a loaded machine
+    const auto newFileMade = [&] {
+        for (int i = 0; i < 6000 && newFilesBeside(log).empty(); ++i)
+            std::this_thread::sleep_for(10ms);
+        return !newFilesBeside(log).empty();
+    };
+    {
+        // another program holds the empty bench that this one is to make anew: it waits there, in its
+        // start, with its new file made
+        writeFile(ctl.dir.file("bench"), "");
+        const int bench = ::open(ctl.dir.file("bench").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(bench, LOCK_EX), 0);
+        const pid_t pid = ctl.start(noAnswer);
+        const bool made = newFileMade();
+        ::kill(pid, SIGTERM);
+        ::close(bench);
+        ASSERT_TRUE(made) << ctl.err();
+        EXPECT_EQ(ProgramCopy::exitStatus(pid), 0) << ctl.err();
+        EXPECT_EQ(newFilesBeside(log), std::vector<std::string>{}) << ctl.err();
+        EXPECT_EQ(readFile(log), yesterday);
+    }
+    const pid_t pid = ctl.start(noAnswer);
+    const bool made = newFileMade();
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(made) << ctl.err();
+    EXPECT_EQ(ProgramCopy::exitStatus(pid), 128 + SIGKILL);
+    ASSERT_EQ(newFilesBeside(log).size(), 1u) << "what nothing could remove";
+    EXPECT_EQ(ctl.run({"watch", "--duration", "100ms", "--force", "--csv", log}), 0) << ctl.err();
+    EXPECT_EQ(newFilesBeside(log), std::vector<std::string>{});
+    EXPECT_EQ(lines(readFile(log)), 3) << "replaced: the header and two rows";
 }
 
 // A minute at 10 readings a second, the module 50 ppm fast, the PC clock a second back after 30 s.

@@ -2,7 +2,9 @@
 // socket written straight, never replaced.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include "TempDir.h"
+#include "cli/FileLock.h"
 #include "cli/OutputFile.h"
 
 namespace {
@@ -60,6 +63,56 @@ TEST(OutputFile, AnUncommittedReplacementLeavesTheFileWhole)
     }
     EXPECT_EQ(readFile(dir.file("run.csv")), "yesterday's");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no file left over";
+}
+
+std::set<std::string> namesIn(const TempDir& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// What an earlier program was killed before it could remove: new files of its own shape beside the
+// path, of the user's own, regular and in no program's use. Nothing else goes, not even its look-alikes.
+TEST(OutputFile, LeftoversOfItsOwnKindAreRemovedWhereAsked)
+{
+    const TempDir dir;
+    writeFile(dir.file("run.csv"), "yesterday's");
+    writeFile(dir.file(".run.csv.Ab3dE9"), "left by a program killed");
+    const std::set<std::string> kept = {"run.csv", ".run.csv.Ab3dE", ".run.csv.Ab3dE9x", ".run.csv.Ab-dE9",
+                                        ".runXcsv.Ab3dE9", ".other.csv.Ab3dE9", ".run.csv.link01", ".run.csv.inUse1",
+                                        ".run.csv.folder"};
+    for (const std::string& name : kept)
+        if (name != "run.csv" && name != ".run.csv.link01" && name != ".run.csv.folder")
+            writeFile(dir.file(name), "another's");
+    fs::create_symlink(".run.csv.Ab3dE9", dir.file(".run.csv.link01"));
+    fs::create_directory(dir.file(".run.csv.folder"));
+    // one that a running program writes, which it holds locked
+    const int inUse = ::open(dir.file(".run.csv.inUse1").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_TRUE(lockWholeFile(inUse));
+    std::set<std::string> all = kept;
+    all.insert(".run.csv.Ab3dE9");
+    std::string error;
+    for (const auto leftovers : {OutputFile::Leftovers::Keep, OutputFile::Leftovers::Remove}) {
+        const auto file = OutputFile::open(dir.file("run.csv"), error, leftovers);
+        ASSERT_TRUE(file) << error;
+        std::set<std::string> beside = namesIn(dir);
+        for (const std::string& name : leftovers == OutputFile::Leftovers::Keep ? all : kept)
+            EXPECT_EQ(beside.erase(name), 1u) << name;
+        ASSERT_EQ(beside.size(), 1u) << "its own new file, and nothing else gone";
+        const int other = ::open(dir.file(*beside.begin()).c_str(), O_WRONLY | O_CLOEXEC);
+        EXPECT_FALSE(lockWholeFile(other)) << "its own, locked from the start";
+        ::close(other);
+    }
+    EXPECT_EQ(namesIn(dir), kept);
+    ::close(inUse);
+    if (::geteuid() == 0) { // another user's file of the shape, where the test may make one
+        writeFile(dir.file(".run.csv.Other1"), "another user's");
+        ASSERT_EQ(::chown(dir.file(".run.csv.Other1").c_str(), 12345, 12345), 0);
+        EXPECT_TRUE(OutputFile::open(dir.file("run.csv"), error, OutputFile::Leftovers::Remove)) << error;
+        EXPECT_TRUE(fs::exists(dir.file(".run.csv.Other1")));
+    }
 }
 
 TEST(OutputFile, DevicesPipesAndSocketsAreWrittenStraightAndStay)

@@ -63,7 +63,11 @@ TEST_F(RecordFileTest, MalformedRowsAreLeftOutCountedAndNamedByTheirLine)
         std::string fault;
     } cases[] = {
         {"too few fields", "2026-12-16T00:00:00.000Z,1,1\n", "3 fields, not 7"},
-        {"garbage", "x,x,x,x,x,x,x\n", "utc is not a UTC time: x"},
+        {"garbage", "x,x,x,x,x,x,x\n", "utc is not a UTC time of the years 1678 to 2261: x"},
+        {"dated 1600", "1600-01-01T00:00:00.000Z,1,1,0.00001,3.0,0.000,\n",
+         "utc is not a UTC time of the years 1678 to 2261: 1600-01-01T00:00:00.000Z"},
+        {"dated 9999", "9999-12-31T23:59:59.999Z,1,1,0.00001,3.0,0.000,\n",
+         "utc is not a UTC time of the years 1678 to 2261: 9999-12-31T23:59:59.999Z"},
         {"count", "2026-12-16T00:00:00.000Z,xx,,,1.0,,n\n", "count is not a count: xx"},
         {"no offset and no note", "2026-12-16T00:00:00.000Z,1,,,1.0,,\n", "note is not why the row has no offset: "},
         {"nan", row(5, "nan"), "offset_ms is not an offset in ms, finite and within 1e15: nan"},

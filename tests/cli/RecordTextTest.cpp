@@ -74,6 +74,31 @@ TEST(RecordText, NumbersIgnoreTheLocale)
               "module clock +48.7 ppm \u00B1 0.9 ppm over 600 s, 6000 readings");
 }
 
+// The system clock's nanoseconds hold the years 1678 to 2261 whole; a time beyond them would overflow it.
+TEST(RecordText, UtcTimesOfTheClocksYearsOnly)
+{
+    const struct {
+        const char* text;
+        std::optional<sys_days> day;
+    } cases[] = {{"1678-01-01T00:00:00.000Z", sys_days{year{1678} / 1 / 1}},
+                 {"2261-12-31T00:00:00.000Z", sys_days{year{2261} / 12 / 31}},
+                 {"1677-12-31T23:59:59.999Z", std::nullopt},
+                 {"2262-01-01T00:00:00.000Z", std::nullopt},
+                 {"1600-01-01T00:00:00.000Z", std::nullopt},
+                 {"9999-12-31T23:59:59.999Z", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = parseUtcText(c.text);
+        EXPECT_EQ(parsed.has_value(), c.day.has_value());
+        if (parsed && c.day) {
+            EXPECT_EQ(floor<days>(*parsed), *c.day);
+        }
+    }
+    const auto last = parseUtcText("2261-12-31T23:59:59.999Z");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(utcText(*last), "2261-12-31T23:59:59.999Z");
+}
+
 TEST(RecordText, RateLineAndCounts)
 {
     ClockRate rate{48.66, 0.94, 600.4, 6000, true};

@@ -166,4 +166,16 @@ TEST(WatchRecord, PcSecondsAreWholeMicrosecondsOfTheWallClock)
     EXPECT_EQ(record.unanswered(), 1);
 }
 
+// A record of 1700 continued in 2026: 326 years, more than the nanoseconds of the clock hold as a
+// difference, in exact whole microseconds all the same.
+TEST(WatchRecord, ContinuesARecordOfCenturiesAgo)
+{
+    const system_clock::time_point origin = sys_days{year{1700} / 1 / 1};
+    WatchRecord record(RecordContinuation{origin});
+    const RecordRow row = record.add(reading(1500ns, 0));
+    const auto days = (sys_days{year{2026} / 12 / 16} - sys_days{year{1700} / 1 / 1}).count();
+    EXPECT_EQ(row.pcSeconds, static_cast<double>(days * 86'400'000'000 + 2) / 1e6);
+    EXPECT_EQ(row.note, "record continued");
+}
+
 } // namespace

@@ -433,3 +433,146 @@ TEST_F(Watch, AppendedRowsGoOnInTheRecord)
     EXPECT_TRUE(record->points[11].segmentStart);
     EXPECT_NEAR(record->rate.ppm, 50.0, 2.0);
 }
+
+// A record has one writer: a watch onto a record that another watch writes is refused at once, with
+// --append and --force as well, and so is a second --append onto an empty file; the first watch's rows
+// stay whole, and nothing is left beside them.
+TEST_F(Watch, ASecondWatchOntoARecordThatAWatchWritesIsRefused)
+{
+    bench().addModule(lpt1(), 132);
+    const std::string log = directory.file("run.csv");
+    const struct {
+        const char* name;
+        std::vector<std::string> first, second;
+    } cases[] = {
+        {"a plain watch", {}, {}},
+        {"--append", {}, {"--append"}},
+        {"--force", {}, {"--force"}},
+        {"two --append onto an empty file", {"--append"}, {"--append"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(log);
+        if (!c.first.empty())
+            writeFile(log, "");
+        const std::size_t files = filesIn(directory);
+        int secondStatus = -1;
+        std::string secondSays;
+        onWait = [&](std::chrono::nanoseconds when) {
+            // the second starts meanwhile, once (its own waits come here too, where it is not refused)
+            if (when == 500ms && secondStatus == -1) {
+                secondStatus = -2;
+                std::vector<std::string> second{"watch", "--duration", "1s", "--csv", log};
+                second.insert(second.end(), c.second.begin(), c.second.end());
+                secondStatus = run(second);
+                secondSays = std::exchange(err, std::ostringstream()).str();
+            }
+            return false;
+        };
+        std::vector<std::string> first{"watch", "--duration", "1s", "--csv", log};
+        first.insert(first.end(), c.first.begin(), c.first.end());
+        EXPECT_EQ(run(first), 0) << err.str();
+        EXPECT_EQ(secondStatus, 2);
+        EXPECT_EQ(secondSays, "qx580ctl: " + log +
+                                  " is locked by another program that writes it, as a watch does: a record has one "
+                                  "writer at a time\n");
+        const std::string csv = readFile(log);
+        const auto rows = csvRows(csv);
+        EXPECT_EQ(rows.size(), 12u) << csv;
+        for (const auto& row : rows)
+            EXPECT_EQ(row.size(), 7u) << csv;
+        EXPECT_EQ(csv.find("record continued"), std::string::npos);
+        EXPECT_EQ(filesIn(directory), files + (c.first.empty() ? 1 : 0)) << "the record alone, nothing beside it";
+    }
+}
+
+// A record replaced or removed under a running watch ends it within a second, also in a long interval
+// between two readings, with exit status 1; its rows so far stay whole in the file it had, and the file
+// now in its place is left as it is, also by a --force that has not replaced the record yet.
+TEST_F(Watch, ARecordReplacedOrRemovedUnderItEndsTheWatch)
+{
+    bench().addModule(lpt1(), 132);
+    const std::string log = directory.file("run.csv"), had = directory.file("had.csv");
+    const std::string other = "a,b\n1,2\n", yesterday = csvHeader() + "2026-12-15T00:00:00.000Z,,,,0.000000,,no module answers\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        bool replaced;
+        std::size_t readings;
+        std::string says;
+    } cases[] = {
+        {"replaced", {}, true, 20, " was replaced by another file; the watch ends after 20 readings\n"},
+        {"removed", {}, false, 20, " was removed; the watch ends after 20 readings\n"},
+        {"removed in a long interval", {"--interval", "1min"}, false, 1, " was removed; the watch ends after 1 reading\n"},
+        {"replaced before --force replaced it",
+         {"--force", "--address", "200", "--keep-going"},
+         true,
+         20,
+         " was replaced by another file; the watch ends after 20 readings\nqx580ctl: " + log +
+             " is left as it was: no answered reading replaced it\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(log);
+        std::filesystem::remove(had);
+        const bool force = c.options.size() > 2;
+        if (force)
+            writeFile(log, yesterday);
+        const std::size_t files = filesIn(directory);
+        onWait = [&](std::chrono::nanoseconds when) {
+            if (when == 1500ms || (when == 2s && c.readings == 1)) {
+                std::filesystem::create_hard_link(log, had); // the file the watch had, for the test to read
+                std::filesystem::remove(log);
+                if (c.replaced)
+                    writeFile(log, other);
+            }
+            return false;
+        };
+        std::vector<std::string> arguments{"watch", "--duration", "3min", "--csv", log};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(run(arguments), 1);
+        EXPECT_EQ(err.str(), "qx580ctl: " + log + c.says);
+        EXPECT_EQ(std::filesystem::exists(log), c.replaced);
+        if (c.replaced) {
+            EXPECT_EQ(readFile(log), other);
+        }
+        const std::string csv = readFile(had);
+        if (force) {
+            EXPECT_EQ(csv, yesterday);
+            EXPECT_EQ(filesIn(directory), files + 1) << "the file in its place and the one it had, nothing beside";
+            continue;
+        }
+        const auto rows = csvRows(csv);
+        EXPECT_EQ(rows.size(), 1 + c.readings) << csv;
+        EXPECT_EQ(csv.back(), '\n');
+        for (const auto& row : rows)
+            EXPECT_EQ(row.size(), 7u) << csv;
+    }
+}
+
+// pc_s of rows appended to a record counts on from its first row's time; a first row of a year that the
+// clock cannot hold is named by its line, and pc_s counts from the first reading appended, not from a
+// time beyond the clock's.
+TEST_F(Watch, AppendedOntoARecordOfAYearBeyondTheClockPcTimeCountsFromTheFirstReading)
+{
+    bench().addModule(lpt1(), 132);
+    const std::string log = directory.file("run.csv");
+    for (const std::string utc : {"1600-01-01T00:00:00.000Z", "9999-12-31T23:59:59.999Z"}) {
+        SCOPED_TRACE(utc);
+        writeFile(log, csvHeader() + utc + ",1,1,0.00001,0.000000,0.000,\n");
+        EXPECT_EQ(run({"watch", "--duration", "1s", "--csv", log, "--append"}), 0) << err.str();
+        EXPECT_EQ(err.str(), "qx580ctl: " + log + " line 2: utc is not a UTC time of the years 1678 to 2261: " + utc +
+                                 "; pc_s counts from this watch's first reading\n");
+        const auto rows = csvRows(readFile(log));
+        ASSERT_EQ(rows.size(), 13u);
+        EXPECT_EQ(rows[2][4], "0.000000");
+        EXPECT_EQ(rows[2][6], "record continued");
+        EXPECT_EQ(rows[12][4], "1.000000");
+        std::string error;
+        const auto record = readRecordFile(log, error);
+        ASSERT_TRUE(record) << error;
+        EXPECT_EQ(record->malformedRows, 1);
+        EXPECT_EQ(record->firstMalformed, "line 2: utc is not a UTC time of the years 1678 to 2261: " + utc);
+        EXPECT_EQ(record->points.size(), 11u);
+    }
+}
