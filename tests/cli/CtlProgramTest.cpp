@@ -542,7 +542,9 @@ TEST(Record, AForceWatchEndedBeforeAnAnswerLeavesNothingBeside)
     ASSERT_EQ(newFilesBeside(log).size(), 1u) << "what nothing could remove";
     EXPECT_EQ(ctl.run({"watch", "--duration", "100ms", "--force", "--csv", log}), 0) << ctl.err();
     EXPECT_EQ(newFilesBeside(log), std::vector<std::string>{});
-    EXPECT_EQ(lines(readFile(log)), 3) << "replaced: the header and two rows";
+    // replaced: the header and the watch's rows, as many as a loaded machine took in 100 ms
+    EXPECT_GE(lines(readFile(log)), 2);
+    EXPECT_NE(readFile(log), yesterday);
 }
 
 // A minute at 10 readings a second, the module 50 ppm fast, the PC clock a second back after 30 s.
