@@ -27,7 +27,7 @@
 #include "settings/ProgramDirectory.h"
 #include "settings/Settings.h"
 #include "measure/CounterPoll.h"
-#include "measure/ModuleCommands.h"
+#include "measure/ModuleProtocol.h"
 #include "measure/ModuleSearch.h"
 #include "measure/WallClock.h"
 #include "port/VicPort.h"

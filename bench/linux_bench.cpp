@@ -9,7 +9,7 @@
 #include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
 #include "measure/WallClock.h"
-#include "port/ModuleRegisters.h"
+#include "measure/ModuleProtocol.h"
 #include "port/PortHold.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"

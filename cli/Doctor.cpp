@@ -12,7 +12,7 @@
 #include "cli/RowStream.h"
 #include "measure/ConsistentCount.h"
 #include "measure/PortState.h"
-#include "port/ModuleRegisters.h"
+#include "measure/ModuleProtocol.h"
 #include "port/PrinterPortBus.h"
 #include "port/PrinterPortRegisters.h"
 #include "port/SetupSteps.h"

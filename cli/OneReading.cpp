@@ -6,8 +6,7 @@
 #include "cli/RowStream.h"
 #include "cli/WatchRecord.h"
 #include "measure/ConsistentCount.h"
-#include "measure/CounterPoll.h"
-#include "measure/ModuleCommands.h"
+#include "measure/ModuleProtocol.h"
 #include "port/PortHold.h"
 #include "port/PrinterPortBus.h"
 

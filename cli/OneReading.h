@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/CtlContext.h"
-#include "measure/ModuleCommands.h"
+#include "measure/ModuleProtocol.h"
 
 class MonotonicClock;
 class PrinterPortBus;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "measure/CounterPoll.h"
+#include "measure/ModuleProtocol.h"
 #include "port/MonotonicClock.h"
 #include "measure/WallClock.h"
 #include "port/PortHold.h"

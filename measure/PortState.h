@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "port/ModuleRegisters.h"
+#include "measure/ModuleProtocol.h"
 
 // What the window's status bar and qx580ctl's record say while every count byte reads 0xFF.
 inline constexpr const char* NoModuleAnswers = "no module answers";

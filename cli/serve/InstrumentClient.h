@@ -13,7 +13,7 @@
 #include "cli/serve/HeldPorts.h"
 #include "cli/serve/ServerClient.h"
 #include "cli/serve/RateWatch.h"
-#include "measure/ModuleCommands.h"
+#include "measure/ModuleProtocol.h"
 #include "port/PrinterPortBus.h"
 
 class MonotonicClock;

@@ -14,7 +14,7 @@
 #include "TempDir.h"
 #include "cli/Ctl.h"
 #include "driver/linux/LinuxPorts.h"
-#include "measure/ModuleCommands.h"
+#include "measure/ModuleProtocol.h"
 #include "port/PrinterPortRegisters.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"

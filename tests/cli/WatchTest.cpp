@@ -14,8 +14,7 @@
 #include "JumpingWallClock.h"
 #include "cli/RecordFile.h"
 #include "cli/RecordText.h"
-#include "measure/CounterPoll.h"
-#include "measure/ModuleCommands.h"
+#include "measure/ModuleProtocol.h"
 #include "port/PrinterPortBus.h"
 #include "sim/CrystalClock.h"
 

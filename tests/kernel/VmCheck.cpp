@@ -28,7 +28,7 @@
 #include "driver/linux/LinuxPorts.h"
 #include "driver/linux/PpdevUsers.h"
 #include "measure/CounterPoll.h"
-#include "measure/ModuleCommands.h"
+#include "measure/ModuleProtocol.h"
 #include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
 #include "measure/WallClock.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "measure/ModuleCommands.h"
+#include "measure/ModuleProtocol.h"
 #include "measure/Stopwatch.h"
 #include "measure/WallClock.h"
 #include "port/PrinterPortBus.h"

@@ -13,7 +13,7 @@
 #include "cli/CtlOptions.h"
 #include "cli/ServerWatch.h"
 #include "cli/serve/InstrumentClient.h"
-#include "measure/CounterPoll.h"
+#include "measure/ModuleProtocol.h"
 #include "port/PrinterPortBus.h"
 
 namespace {

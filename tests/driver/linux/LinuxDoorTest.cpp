@@ -10,7 +10,7 @@
 #include "SteppedClock.h"
 #include "measure/ConsistentCount.h"
 #include "measure/CounterPoll.h"
-#include "measure/ModuleCommands.h"
+#include "measure/ModuleProtocol.h"
 #include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
 #include "port/PortHold.h"

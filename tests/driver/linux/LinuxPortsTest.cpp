@@ -12,7 +12,7 @@
 #include "TempDir.h"
 #include "driver/linux/LinuxPorts.h"
 #include "measure/CounterPoll.h"
-#include "measure/ModuleCommands.h"
+#include "measure/ModuleProtocol.h"
 #include "measure/ModuleSearch.h"
 #include "measure/Stopwatch.h"
 #include "port/PortLib.h"

@@ -20,7 +20,7 @@
 
 #include "driver/sim/SimDriver.h"
 #include "measure/ConsistentCount.h"
-#include "measure/CounterPoll.h"
+#include "measure/ModuleProtocol.h"
 #include "measure/ModuleSearch.h"
 #include "port/PortLib.h"
 #include "port/PrinterPortBus.h"

@@ -6,7 +6,7 @@
 #include "ButtonPress.h"
 #include "SimFixture.h"
 #include "measure/CounterPoll.h"
-#include "measure/ModuleCommands.h"
+#include "measure/ModuleProtocol.h"
 #include "measure/Stopwatch.h"
 #include "port/PrinterPortBus.h"
 

@@ -1,5 +1,5 @@
-// ModuleCommands: the register of each command.
-#include "measure/ModuleCommands.h"
+// ModuleProtocol: the register of each command.
+#include "measure/ModuleProtocol.h"
 
 std::uint8_t commandOffset(ModuleCommand command)
 {
