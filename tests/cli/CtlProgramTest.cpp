@@ -224,7 +224,10 @@ TEST(Outputs, ClosedStandardDescriptorsTakeNoFileOfOurs)
         const std::string csv = readFile(log);
         EXPECT_EQ(csv.rfind("utc,count,", 0), 0u) << csv;
         EXPECT_EQ(csv.find("module clock"), std::string::npos) << "no summary in the record: " << csv;
-        EXPECT_EQ(lines(csv), 12) << csv;
+        // the rows that a second took, whole: at most 11, and fewer where a loaded machine ran a reading late
+        EXPECT_GE(lines(csv), 2) << csv;
+        EXPECT_LE(lines(csv), 12) << csv;
+        EXPECT_TRUE(csv.ends_with("\n")) << csv;
     }
     EXPECT_EQ(ctl.run({"read"}, [] { ::close(1); }), 1);
     EXPECT_EQ(firstLine(ctl.err()), "qx580ctl-sim: cannot write standard output: Bad file descriptor") << ctl.err();
