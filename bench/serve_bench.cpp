@@ -11,12 +11,12 @@
 #include <sstream>
 
 #include "PrivateBench.h"
-#include "cli/scpi/ScpiNode.h"
-#include "cli/scpi/ScpiSession.h"
-#include "cli/scpi/ScpiSystem.h"
-#include "cli/serve/InstrumentClient.h"
-#include "cli/serve/ListenAddress.h"
-#include "cli/serve/ScpiServer.h"
+#include "scpi/ScpiNode.h"
+#include "scpi/ScpiSession.h"
+#include "scpi/ScpiSystem.h"
+#include "serve/InstrumentClient.h"
+#include "serve/ListenAddress.h"
+#include "serve/ScpiServer.h"
 #include "port/MonotonicClock.h"
 #include "measure/WallClock.h"
 #include "port/VicPort.h"
@@ -50,7 +50,7 @@ void ReadingOverSocket(benchmark::State& state)
     const SystemMonotonicClock monotonic;
     TVicPort driver;
     driver.OpenDriver();
-    const InstrumentSetup setup{driver, wall, monotonic, "LPT1", 132, "bench", nullptr, {}, {}}; // no watch asked
+    const InstrumentSetup setup{driver, wall, monotonic, "LPT1", 132, "bench", {}, {}}; // no watch asked
     std::string error;
     const int listener = openListener(*parseListenAddress("127.0.0.1:0"), error);
     const std::uint16_t port = parseListenAddress(socketName(listener))->port;

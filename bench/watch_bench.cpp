@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "PrivateBench.h"
-#include "cli/RowStream.h"
+#include "record/RowStream.h"
 #include "cli/SignalPace.h"
 #include "cli/Watch.h"
 #include "driver/sim/SimDriver.h"

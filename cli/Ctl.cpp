@@ -9,11 +9,10 @@
 #include "cli/ModuleTarget.h"
 #include "cli/OneReading.h"
 #include "cli/Pace.h"
-#include "cli/RecordOutput.h"
-#include "cli/RowStream.h"
-#include "cli/ServerWatch.h"
+#include "record/RecordOutput.h"
+#include "record/RowStream.h"
 #include "cli/Watch.h"
-#include "cli/serve/Serve.h"
+#include "serve/Serve.h"
 #include "port/PortLib.h"
 #include "port/PrinterPortBus.h"
 #include "port/VicPort.h"
@@ -37,21 +36,16 @@ ModuleCommand buttonOf(CtlCommand command)
     return command == CtlCommand::Stop ? ModuleCommand::Stop : ModuleCommand::Reset;
 }
 
-// The instrument on the target's port and address, each client's watch one of watch's own records.
+// The instrument on the target's port and address.
 int serve(TVicPort& driver, const CtlOptions& options, const ModuleTarget& target, const CtlProcess& process,
           const CtlContext& context)
 {
-    const RateWatchMaker makeWatch = [&](const std::string& portName, std::uint8_t address,
-                                         std::chrono::nanoseconds interval) {
-        return std::make_unique<ServerWatch>(driver, portName, address, interval, process.clock, process.monotonic);
-    };
     const InstrumentSetup setup{driver,
                                 process.clock,
                                 process.monotonic,
                                 target.portName,
                                 target.address,
                                 versionText(target.simulated),
-                                makeWatch,
                                 MinimumInterval,
                                 MaximumInterval};
     return runServe(setup, {*parseListenAddress(options.listen), options.idle, context.program + " serve"}, context.out,

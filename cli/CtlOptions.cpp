@@ -7,7 +7,7 @@
 
 #include "Version.h"
 #include "cli/DurationText.h"
-#include "cli/serve/ListenAddress.h"
+#include "serve/ListenAddress.h"
 #include "port/SimBenchLib.h"
 #include "settings/IntegerText.h"
 

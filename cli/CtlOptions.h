@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/serve/ScpiServer.h"
+#include "serve/ScpiServer.h"
 
 enum class CtlCommand { Read, Start, Stop, Reset, Find, Watch, Doctor, Serve, Plot, PowerCycle };
 

@@ -9,7 +9,7 @@
 
 #include "cli/ModuleTarget.h"
 #include "cli/Pace.h"
-#include "cli/RowStream.h"
+#include "record/RowStream.h"
 #include "measure/ConsistentCount.h"
 #include "measure/PortState.h"
 #include "measure/ModuleProtocol.h"

@@ -2,7 +2,7 @@
 #include "cli/Find.h"
 
 #include "cli/ModuleTarget.h"
-#include "cli/RowStream.h"
+#include "record/RowStream.h"
 #include "measure/ModuleSearch.h"
 #include "port/PrinterPortBus.h"
 

@@ -2,9 +2,9 @@
 #include "cli/OneReading.h"
 
 #include "cli/ModuleTarget.h"
-#include "cli/RecordText.h"
-#include "cli/RowStream.h"
-#include "cli/WatchRecord.h"
+#include "record/RecordText.h"
+#include "record/RowStream.h"
+#include "record/WatchRecord.h"
 #include "measure/ConsistentCount.h"
 #include "measure/ModuleProtocol.h"
 #include "port/PortHold.h"

@@ -5,7 +5,7 @@
 #include <csignal>
 
 #include "cli/Pace.h"
-#include "cli/StopSignalsHeld.h"
+#include "record/StopSignalsHeld.h"
 
 // SIGINT and SIGTERM are blocked except while waiting, so a stop request can never slip in between the
 // check and the wait: it either ends the wait or is waiting to end the next one. Restores both

@@ -10,7 +10,7 @@
 
 #include "cli/CtlContext.h"
 #include "cli/CtlOptions.h"
-#include "cli/RecordFormat.h"
+#include "record/RecordFormat.h"
 
 class Pace;
 class PrinterPortBus;

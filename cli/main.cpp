@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "cli/Ctl.h"
-#include "cli/RowStream.h"
+#include "record/RowStream.h"
 #include "cli/SignalPace.h"
 #include "port/MonotonicClock.h"
 #include "measure/WallClock.h"

@@ -5,10 +5,11 @@
 #  room            may include
 set(QX_ROOM_RULES
   "app             measure settings startup port"
-  "cli             cli/serve measure settings startup port"
-  "cli/serve       cli/scpi measure settings port"
-  "cli/scpi"
-  "cli/plot        cli settings startup"
+  "cli             serve record measure settings startup port"
+  "serve           scpi record measure settings port"
+  "plot            record settings startup"
+  "record          measure settings port"
+  "scpi"
   "measure         port"
   "settings"
   "startup"
@@ -19,5 +20,5 @@ set(QX_ROOM_RULES
   "kernel          sim port"
   "tests           *"
   "bench           *"
-  "fuzz            settings cli/scpi"
+  "fuzz            settings scpi"
 )

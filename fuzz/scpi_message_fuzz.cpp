@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "cli/scpi/ScpiCall.h"
-#include "cli/scpi/ScpiErrorQueue.h"
-#include "cli/scpi/ScpiNode.h"
-#include "cli/scpi/ScpiResponse.h"
-#include "cli/scpi/ScpiSession.h"
-#include "cli/scpi/ScpiSystem.h"
+#include "scpi/ScpiCall.h"
+#include "scpi/ScpiErrorQueue.h"
+#include "scpi/ScpiNode.h"
+#include "scpi/ScpiResponse.h"
+#include "scpi/ScpiSession.h"
+#include "scpi/ScpiSystem.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "TempDir.h"
 #include "cli/Ctl.h"
 #include "cli/Pace.h"
-#include "cli/RowStream.h"
+#include "record/RowStream.h"
 #include "sim/CrystalClock.h"
 
 class CtlFixture : public SimFixture {

@@ -5,7 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "cli/RowStream.h"
+#include "record/RowStream.h"
 
 // Standard output as the program has it, a RowStream, on a file in memory that str() reads back.
 class CapturedOutput {

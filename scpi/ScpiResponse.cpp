@@ -1,0 +1,33 @@
+// ScpiResponse: numbers through to_chars, which no locale reaches.
+#include "scpi/ScpiResponse.h"
+
+#include <charconv>
+#include <cmath>
+
+std::string ScpiResponse::real(double value)
+{
+    if (!std::isfinite(value))
+        return std::string(NotANumber);
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 9).ptr;
+    std::string result(text, end);
+    // to_chars writes "1.500000000e-03"; NR3 takes a capital E
+    for (char& c : result)
+        if (c == 'e')
+            c = 'E';
+    return result;
+}
+
+std::string ScpiResponse::decimal(double value, int places)
+{
+    char text[400];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places).ptr);
+}
+
+std::string ScpiResponse::quoted(std::string_view text)
+{
+    std::string result = "\"";
+    for (const char c : text)
+        result.append(c == '"' ? 2 : 1, c);
+    return result + "\"";
+}

@@ -1,0 +1,55 @@
+// ScpiSession: one client's side of an instrument: its messages run against the tree, its error queue
+// and its status registers, with IEEE 488.2's common commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scpi/ScpiDevice.h"
+#include "scpi/ScpiErrorQueue.h"
+
+class ScpiNode;
+struct ScpiMessage;
+struct ScpiUnit;
+
+class ScpiSession {
+public:
+    // Standard event status bits (*ESR?) and status byte bits (*STB?).
+    static constexpr std::uint8_t OperationComplete = 0x01, QueryError = 0x04, DeviceError = 0x08,
+                                  ExecutionError = 0x10, CommandError = 0x20, PowerOn = 0x80;
+    static constexpr std::uint8_t ErrorAvailable = 0x04, EventSummary = 0x20, ServiceRequest = 0x40;
+
+    // `root` and `device` outlive the session.
+    ScpiSession(const ScpiNode& root, ScpiDevice& device) : root_(root), device_(device) {}
+
+    // Runs one program message, the line without its end. Returns the response message: the answers of
+    // its queries joined by ";" and a line end, or nothing where it asked nothing. A header that names
+    // nothing, or a syntax error, ends the message there; an execution error ends only its own unit.
+    std::string execute(std::string_view message);
+    // Whether running the message would reach the device (a node marked so, or *TST?) before anything
+    // ends it, so that a server may run it where a waiting device holds up no one else.
+    bool reachesDevice(std::string_view message) const;
+
+    // Queues the error and sets its class's bit of the standard event status register.
+    void error(int code, std::string_view detail = {});
+    // One response unit of the message being run.
+    void respond(std::string text) { responses_.push_back(std::move(text)); }
+    ScpiErrorQueue& errors() { return errors_; }
+
+private:
+    template <class Each> bool walk(const ScpiMessage& parsed, Each each) const;
+    // False where the common command is none of IEEE 488.2's that this instrument has.
+    bool runCommon(const ScpiUnit& unit);
+    std::uint8_t statusByte() const;
+
+    const ScpiNode& root_;
+    ScpiDevice& device_;
+    ScpiErrorQueue errors_;
+    std::vector<std::string> responses_;
+    // Power-on is the connection's start.
+    std::uint8_t eventStatus_ = PowerOn;
+    std::uint8_t eventEnable_ = 0;
+    std::uint8_t serviceEnable_ = 0;
+};

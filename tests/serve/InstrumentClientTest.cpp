@@ -1,0 +1,273 @@
+// InstrumentClient on the simulated bench (a module at 132 on LPT1, at 0 and 4 on LPT2) and a stepped clock.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SimFixture.h"
+#include "sim/CrystalClock.h"
+#include "cli/CtlOptions.h"
+#include "serve/InstrumentClient.h"
+#include "measure/ModuleProtocol.h"
+#include "port/PrinterPortBus.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The instrument as qx580ctl serve sets it up, on the test's clock.
+InstrumentSetup setupOn(TVicPort& driver, const SteppedClock& clock)
+{
+    return {driver, clock, clock, "LPT1", 132, "1.0.0", MinimumInterval, MaximumInterval};
+}
+
+class InstrumentClientTest : public SimFixture {
+protected:
+    InstrumentClientTest() { bench().wireDemo(); }
+
+    // What the module at `address` on `port` counts now, read beside the instrument as qx580ctl would.
+    std::uint32_t countAt(const std::string& port, std::uint8_t address)
+    {
+        PrinterPortBus bus(driver, port);
+        return readCount(bus, address);
+    }
+    std::string ask(InstrumentClient& client, const std::string& message) { return client.message(message); }
+
+    InstrumentSetup setup = setupOn(driver, clock);
+    InstrumentClient client{setup};
+};
+
+TEST_F(InstrumentClientTest, IdentityNamesTheRouteAndTheVersion)
+{
+    EXPECT_EQ(ask(client, "*IDN?"), "The Timer QX-580 developers,QX-580,LPT1 132,1.0.0\n");
+    EXPECT_EQ(ask(client, "ROUT:PORT LPT2;ADDR 4;*IDN?"), "The Timer QX-580 developers,QX-580,LPT2 4,1.0.0\n");
+}
+
+TEST_F(InstrumentClientTest, ReadingIsTheModulesCountItsSecondsAndUtc)
+{
+    clock.advance(1234567us);
+    const std::uint32_t count = countAt("LPT1", 132);
+    ASSERT_GT(count, 0u);
+    const std::string utc =
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count()) + ".234";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%u.%05u", count / 100000, count % 100000);
+    EXPECT_EQ(ask(client, "READ?"), std::to_string(count) + "," + seconds + "," + utc + "\n");
+    EXPECT_EQ(ask(client, "MEAS:COUN?;TIME?"), std::to_string(count) + ";" + seconds + "\n");
+    EXPECT_EQ(ask(client, "SYST:ERR?"), "0,\"No error\"\n");
+}
+
+TEST_F(InstrumentClientTest, StartStopAndResetReachTheModule)
+{
+    clock.advance(1s);
+    ask(client, "ABOR");
+    const std::uint32_t held = countAt("LPT1", 132);
+    clock.advance(1s);
+    EXPECT_EQ(countAt("LPT1", 132), held);
+    ask(client, "INIT");
+    clock.advance(1s);
+    EXPECT_EQ(countAt("LPT1", 132), held + 100000);
+    ask(client, "TOT:CLE");
+    EXPECT_EQ(countAt("LPT1", 132), 0u);
+    ask(client, "SENSE:TOTALIZE:CLEAR;:INITIATE:IMMEDIATE;:ABORT");
+    EXPECT_EQ(ask(client, "SYST:ERR:COUN?"), "0\n");
+    // the other modules are left alone
+    EXPECT_GT(countAt("LPT2", 4), 0u);
+}
+
+TEST_F(InstrumentClientTest, NoModuleAnswersGivesNaNAndHardwareMissing)
+{
+    EXPECT_EQ(ask(client, "ROUT:ADDR 40;:READ?"), "9.91E37,9.91E37,9.91E37\n");
+    EXPECT_EQ(ask(client, "SYST:ERR?"), "-241,\"Hardware missing;no module answers at address 40 on LPT1\"\n");
+    ask(client, "INIT");
+    EXPECT_EQ(ask(client, "SYST:ERR?"), "-241,\"Hardware missing;no module answers at address 40 on LPT1\"\n");
+    EXPECT_EQ(ask(client, "*TST?"), "1\n");
+    EXPECT_EQ(ask(client, "*RST;*TST?"), "0\n");
+}
+
+TEST_F(InstrumentClientTest, SearchFindsTheModulesAndStopsAndResetsThem)
+{
+    clock.advance(2s);
+    EXPECT_EQ(ask(client, "ROUT:FIND?"), "1,132\n");
+    EXPECT_EQ(ask(client, "ROUT:PORT LPT2;FIND?"), "2,0,4\n");
+    clock.advance(1s);
+    EXPECT_EQ(countAt("LPT2", 0), 0u);
+    EXPECT_EQ(countAt("LPT2", 4), 0u);
+    EXPECT_EQ(countAt("LPT1", 132), 0u);
+}
+
+// Every probe of a search on a port that the driver does not reach was made, and none reached a module.
+TEST_F(InstrumentClientTest, SearchOnAPortNotReachedSaysSoWithTheDriversLine)
+{
+    driver.CloseDriver();
+    EXPECT_EQ(ask(client, "ROUT:FIND?"), "9.91E37\n");
+    EXPECT_EQ(ask(client, "SYST:ERR?"),
+              "-240,\"Hardware error;module not found, the port could not be reached: Simulated printer ports\"\n");
+}
+
+TEST_F(InstrumentClientTest, EachClientHasItsOwnRouteAndResetRestoresIt)
+{
+    InstrumentClient other(setup);
+    ask(client, "ROUT:PORT LPT2;ADDR #H04");
+    EXPECT_EQ(ask(client, "ROUT:PORT?;ADDR?"), "LPT2;4\n");
+    EXPECT_EQ(ask(other, "ROUT:PORT?;ADDR?"), "LPT1;132\n");
+    ask(client, "*RST");
+    EXPECT_EQ(ask(client, "ROUT:PORT?;ADDR?"), "LPT1;132\n");
+    EXPECT_EQ(ask(client, "ROUT:ADDR 4;ADDR DEF;ADDR?"), "132\n");
+}
+
+TEST_F(InstrumentClientTest, ResetLeavesTheModuleCounting)
+{
+    clock.advance(1s);
+    const std::uint32_t before = countAt("LPT1", 132);
+    ask(client, "*RST");
+    clock.advance(1s);
+    EXPECT_EQ(countAt("LPT1", 132), before + 100000);
+}
+
+TEST_F(InstrumentClientTest, MessageSpendsAtMostItsShareOfTheBus)
+{
+    std::string readings = "MEAS:COUN?";
+    for (int i = 1; i < InstrumentClient::ActionsPerMessage + 2; ++i)
+        readings += ";COUN?";
+    const std::string answers = ask(client, readings);
+    EXPECT_EQ(answers.substr(answers.size() - 17), ";9.91E37;9.91E37\n"); // the two beyond the share
+    EXPECT_EQ(answers.find("9.91E37"), answers.size() - 16);
+    EXPECT_EQ(ask(client, "SYST:ERR:COUN?"), "2\n");
+    EXPECT_EQ(ask(client, "ROUT:FIND?;FIND?"), "1,132;9.91E37\n");
+    EXPECT_EQ(ask(client, "SYST:ERR?"), "-223,\"Too much data;more than one message's share of the bus: 64 readings or "
+                                        "one search\"\n");
+    // the next message has its own share
+    EXPECT_EQ(ask(client, "ROUT:FIND?"), "1,132\n");
+    // a self-test is a reading too
+    std::string selfTests = "*CLS;*TST?";
+    for (int i = 0; i < InstrumentClient::ActionsPerMessage; ++i)
+        selfTests += ";*TST?";
+    const std::string tested = ask(client, selfTests);
+    EXPECT_EQ(tested.substr(tested.size() - 11), ";0;9.91E37\n") << tested;
+    EXPECT_EQ(ask(client, "SYST:ERR:COUN?"), "1\n");
+}
+
+TEST_F(InstrumentClientTest, PortStatusIsTheDriversLine)
+{
+    EXPECT_EQ(ask(client, "ROUT:PORT:STAT?"), "\"Simulated printer ports\"\n");
+}
+
+} // namespace
+
+namespace {
+
+// Every header of the tree has its entry in qx580ctl(1): a line ".B HEADER", or ".BI "HEADER " ARG...".
+TEST_F(InstrumentClientTest, ManualNamesEveryHeader)
+{
+    std::ifstream file(QX_MANUAL_PAGE);
+    ASSERT_TRUE(file) << QX_MANUAL_PAGE;
+    std::set<std::string> entries;
+    for (std::string line; std::getline(file, line);) {
+        std::smatch entry;
+        if (std::regex_match(line, entry, std::regex(R"(\.BI? "?([^ "]+)( .*)?)")))
+            entries.insert(entry[1]);
+    }
+    std::istringstream listing(client.tree().listing());
+    int headers = 0;
+    for (std::string header; std::getline(listing, header); ++headers)
+        EXPECT_TRUE(entries.count(header)) << header << " has no entry in " << QX_MANUAL_PAGE;
+    EXPECT_GT(headers, 15);
+}
+
+} // namespace
+
+namespace {
+
+// A bench whose crystal runs 50 ppm fast against the PC's clocks, which are the stepped clock itself.
+class RateWatchTest : public ::testing::Test {
+protected:
+    RateWatchTest()
+    {
+        SimDriver::replaceBench(std::make_unique<SimBench>(crystal));
+        SimDriver::bench().wireDemo();
+        driver.OpenDriver();
+    }
+    std::string ask(const std::string& message) { return client.message(message); }
+    // Steps the clock to each reading that falls due and lets the server run it, for `span`.
+    void runFor(std::chrono::nanoseconds span)
+    {
+        const auto end = clock.sinceOrigin() + span;
+        while (client.due() && *client.due() <= end) {
+            clock.advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(*client.due() -
+                                                                                          clock.sinceOrigin()));
+            client.runDue();
+        }
+        clock.advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(end - clock.sinceOrigin()));
+    }
+    // CALC:RATE? as numbers: ppm, its uncertainty, readings, span.
+    std::vector<double> rate()
+    {
+        std::vector<double> fields;
+        std::istringstream answer(ask("CALC:RATE?"));
+        for (std::string field; std::getline(answer, field, ',');)
+            fields.push_back(std::stod(field));
+        return fields;
+    }
+
+    SteppedClock clock;
+    CrystalClock crystal{clock, 50};
+    TVicPort driver;
+    InstrumentSetup setup = setupOn(driver, clock);
+    InstrumentClient client{setup};
+};
+
+TEST_F(RateWatchTest, WatchGivesTheCrystalsRate)
+{
+    EXPECT_FALSE(client.due());
+    EXPECT_EQ(ask("CALC:RATE:STAT?;INT?"), "0;1.000000000E-01\n");
+    ask("CALC:RATE:STAT ON");
+    EXPECT_EQ(client.due(), clock.sinceOrigin()); // the first reading at once
+    runFor(60s);
+    const auto figures = rate();
+    ASSERT_EQ(figures.size(), 4u);
+    EXPECT_NEAR(figures[0], 50.0, 0.5);
+    EXPECT_LT(figures[1], 0.5);
+    EXPECT_EQ(figures[2], 601); // every 100 ms for 60 s, and the first
+    EXPECT_NEAR(figures[3], 60.0, 0.001);
+}
+
+TEST_F(RateWatchTest, ResetOfTheModuleBeginsASegmentAndLeavesTheRate)
+{
+    ask("CALC:RATE:INT 50 MS;STAT ON");
+    runFor(30s);
+    ask("TOT:CLE");
+    runFor(30s);
+    const auto figures = rate();
+    EXPECT_NEAR(figures[0], 50.0, 0.5);
+    EXPECT_NEAR(figures[3], 60.0, 0.1); // both segments, without the step between them
+}
+
+TEST_F(RateWatchTest, TooFewReadingsGiveNoRateAndStopKeepsTheFigures)
+{
+    EXPECT_EQ(ask("CALC:RATE?"), "9.91E37,9.91E37,0,0.000000000E+00\n");
+    ask("CALC:RATE:STAT ON");
+    runFor(150ms);
+    EXPECT_EQ(ask("CALC:RATE?").substr(0, 16), "9.91E37,9.91E37,"); // two readings
+    runFor(10s);
+    ask("CALC:RATE:STAT OFF");
+    EXPECT_FALSE(client.due());
+    const std::string stopped = ask("CALC:RATE?");
+    runFor(10s);
+    EXPECT_EQ(ask("CALC:RATE?"), stopped);
+    EXPECT_EQ(ask("*RST;:CALC:RATE?;RATE:STAT?"), "9.91E37,9.91E37,0,0.000000000E+00;0\n");
+}
+
+TEST_F(RateWatchTest, IntervalTakesTimesInRange)
+{
+    EXPECT_EQ(ask("CALC:RATE:INT 10 MS;INT?"), "1.000000000E-02\n");
+    EXPECT_EQ(ask("CALC:RATE:INT MAX;INT?"), "2.147400000E+04\n");
+    ask("CALC:RATE:INT 5 MS");
+    EXPECT_EQ(ask("SYST:ERR?"), "-222,\"Data out of range;CALC:RATE:INT\"\n");
+}
+
+} // namespace
