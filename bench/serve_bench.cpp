@@ -34,7 +34,7 @@ public:
 void CompoundMessage(benchmark::State& state)
 {
     ScpiNode root;
-    addScpiSystemNodes(root);
+    root.define(scpiSystemCommands());
     NoDevice device;
     ScpiSession session(root, device);
     for (auto _ : state)

@@ -25,26 +25,32 @@ public:
 const ScpiNode& tree()
 {
     static ScpiNode root = [] {
+        const ScpiCommand commands[] = {
+            {"ROUTe:ADDRess",
+             [](ScpiCall& call) {
+                 if (call.expect(1, 1))
+                     call.integer(0, {0, 255, 132});
+             }},
+            {"ROUTe:PORT",
+             [](ScpiCall& call) {
+                 if (call.expect(1, 1))
+                     call.choice(0, {"LPT1", "LPT2"});
+             }},
+            {"[SENSe:]RATE[:INTerval]",
+             [](ScpiCall& call) {
+                 if (const auto value = call.expect(1, 2) ? call.number(0, {0.01, 100, 0.1}, {{"S", 1}, {"MS", 1e-3}})
+                                                          : std::nullopt)
+                     call.respond(ScpiResponse::real(*value));
+             }},
+            {"STATe",
+             [](ScpiCall& call) {
+                 if (call.expect(1, 1))
+                     call.boolean(0);
+             }},
+        };
         ScpiNode top;
-        addScpiSystemNodes(top);
-        ScpiNode& route = top.add("ROUTe");
-        route.add("ADDRess").onCommand([](ScpiCall& call) {
-            if (call.expect(1, 1))
-                call.integer(0, {0, 255, 132});
-        });
-        route.add("PORT").onCommand([](ScpiCall& call) {
-            if (call.expect(1, 1))
-                call.choice(0, {"LPT1", "LPT2"});
-        });
-        top.add("SENSe", true).add("RATE").add("INTerval", true).onCommand([](ScpiCall& call) {
-            if (const auto value = call.expect(1, 2) ? call.number(0, {0.01, 100, 0.1}, {{"S", 1}, {"MS", 1e-3}})
-                                                     : std::nullopt)
-                call.respond(ScpiResponse::real(*value));
-        });
-        top.add("STATe").onCommand([](ScpiCall& call) {
-            if (call.expect(1, 1))
-                call.boolean(0);
-        });
+        top.define(scpiSystemCommands());
+        top.define(commands);
         return top;
     }();
     return root;

@@ -1,6 +1,7 @@
 // ScpiNode: a header is found by trying each child in turn, an optional one also as if left out.
 #include "scpi/ScpiNode.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -27,28 +28,42 @@ bool scpiMnemonicMatches(std::string_view name, std::string_view given)
 
 ScpiNode::ScpiNode(std::string name, bool optional) : name_(std::move(name)), optional_(optional) {}
 
-ScpiNode& ScpiNode::add(std::string name, bool optional)
+void ScpiNode::define(std::span<const ScpiCommand> table)
 {
-    children_.push_back(std::make_unique<ScpiNode>(std::move(name), optional));
+    for (const ScpiCommand& command : table)
+        define(command);
+}
+
+void ScpiNode::define(const ScpiCommand& command)
+{
+    std::string_view header = command.header;
+    const bool query = header.ends_with('?');
+    if (query)
+        header.remove_suffix(1);
+    ScpiNode* node = this;
+    // Each step one mnemonic: "NAME", ":NAME", "[NAME:]" at the start, "[:NAME]" after it.
+    for (std::size_t at = 0; at < header.size();) {
+        const bool optional = header[at] == '[';
+        at += optional ? 1 : 0;
+        at += header[at] == ':' ? 1 : 0;
+        const std::size_t end = std::min(header.find_first_of(":[]", at), header.size());
+        const std::string_view name = header.substr(at, end - at);
+        at = end;
+        if (optional)
+            at += header.substr(at, 2) == ":]" ? 2 : 1;
+        node = &node->child(name, optional);
+    }
+    (query ? node->query_ : node->command_) = command.handler;
+    node->reachesDevice_ = node->reachesDevice_ || command.reachesDevice;
+}
+
+ScpiNode& ScpiNode::child(std::string_view name, bool optional)
+{
+    for (const auto& child : children_)
+        if (child->name_ == name && child->optional_ == optional)
+            return *child;
+    children_.push_back(std::make_unique<ScpiNode>(std::string(name), optional));
     return *children_.back();
-}
-
-ScpiNode& ScpiNode::onCommand(ScpiHandler handler)
-{
-    command_ = std::move(handler);
-    return *this;
-}
-
-ScpiNode& ScpiNode::onQuery(ScpiHandler handler)
-{
-    query_ = std::move(handler);
-    return *this;
-}
-
-ScpiNode& ScpiNode::reachesDevice()
-{
-    reachesDevice_ = true;
-    return *this;
 }
 
 std::optional<ScpiNode::Found> ScpiNode::find(const std::vector<std::string>& mnemonics, bool query) const

@@ -2,15 +2,14 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class ScpiCall;
-using ScpiHandler = std::function<void(ScpiCall&)>;
+#include "scpi/ScpiCommand.h"
 
 // `given` names `name`, written in SCPI's notation ("MEASure"), in its short form (the capitals, "MEAS")
 // or its long form, in any case.
@@ -21,13 +20,9 @@ public:
     // `optional`: the node may be left out of a header, as [SENSe:] or [:IMMediate] are.
     explicit ScpiNode(std::string name = {}, bool optional = false);
 
-    // The new child, which lives as long as this node.
-    ScpiNode& add(std::string name, bool optional = false);
-    ScpiNode& onCommand(ScpiHandler handler);
-    ScpiNode& onQuery(ScpiHandler handler);
-    // Its handlers reach the instrument's hardware, which may keep them waiting (a port that another
-    // program holds), so that a server runs them apart from the clients that need none.
-    ScpiNode& reachesDevice();
+    // The tree below this node from a table of headers and their handlers; rows that share the start of
+    // their headers share those nodes, so the table is flat and each header stands whole in one row.
+    void define(std::span<const ScpiCommand> table);
 
     struct Found {
         const ScpiHandler* handler;
@@ -45,6 +40,9 @@ public:
     std::string listing(const std::string& prefix = {}) const;
 
 private:
+    void define(const ScpiCommand& command);
+    // The child of that name and kind, made where there is none yet.
+    ScpiNode& child(std::string_view name, bool optional);
     std::optional<Found> find(const std::vector<std::string>& mnemonics, std::size_t next, bool query) const;
 
     std::string name_;

@@ -78,76 +78,78 @@ void InstrumentClient::refusedSince(std::chrono::nanoseconds asked)
 
 void InstrumentClient::buildTree()
 {
-    addScpiSystemNodes(root_);
-
-    root_.add("READ").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) {
-        answerReading(call, 3, [](const TimedReading& got) {
-            return std::to_string(got.count) + "," + moduleSeconds(got.count) + "," + utcSeconds(got);
-        });
-    }));
-    ScpiNode& measure = root_.add("MEASure");
-    measure.add("COUNt").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) {
-        answerReading(call, 1, [](const TimedReading& got) { return std::to_string(got.count); });
-    }));
-    measure.add("TIME").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) {
-        answerReading(call, 1, [](const TimedReading& got) { return moduleSeconds(got.count); });
-    }));
-
-    root_.add("INITiate").add("IMMediate", true).reachesDevice().onCommand(withoutParameters([this](ScpiCall& call) {
-        command(call, ModuleCommand::Start);
-    }));
-    root_.add("ABORt").reachesDevice().onCommand(withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Stop); }));
-    root_.add("SENSe", true).add("TOTalize").add("CLEar").reachesDevice().onCommand(withoutParameters([this](ScpiCall& call) {
-        command(call, ModuleCommand::Reset);
-    }));
-
-    ScpiNode& route = root_.add("ROUTe");
-    ScpiNode& port = route.add("PORT");
-    port.onCommand([this](ScpiCall& call) {
-            if (const auto chosen = call.expect(1, 1) ? call.choice(0, PortNames) : std::nullopt)
-                portName_ = std::string(PortNames.begin()[*chosen]);
-        })
-        .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(std::string(printerPortRegisters(portName_).name)); }));
-    port.add("STATus").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) { call.respond(ScpiResponse::quoted(bus_.PortLine())); }));
-    route.add("ADDRess")
-        .onCommand([this](ScpiCall& call) {
-            if (const auto value = call.expect(1, 1) ? call.integer(0, {0, 255, double(setup_.address)}) : std::nullopt)
-                address_ = static_cast<std::uint8_t>(*value);
-        })
-        .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(std::to_string(address_)); }));
-    route.add("FIND").reachesDevice().onQuery(withoutParameters([this](ScpiCall& call) { find(call); }));
-    addRateNodes();
-}
-
-void InstrumentClient::addRateNodes()
-{
-    ScpiNode& rate = root_.add("CALCulate").add("RATE");
-    rate.add("STATe")
-        .onCommand([this](ScpiCall& call) {
-            const auto on = call.expect(1, 1) ? call.boolean(0) : std::nullopt;
-            if (on && *on)
-                watch_ = std::make_unique<ServerWatch>(setup_.driver, portName_, address_, interval_, setup_.wall,
-                                                       setup_.monotonic);
-            if (on)
-                watching_ = *on;
-        })
-        .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(watching_ ? "1" : "0"); }));
     using Seconds = std::chrono::duration<double>;
     const ScpiRange intervals{Seconds(setup_.shortestInterval).count(), Seconds(setup_.longestInterval).count(),
                               Seconds(DefaultInterval).count()};
-    rate.add("INTerval")
-        .onCommand([this, intervals](ScpiCall& call) {
-            if (const auto value = call.expect(1, 1) ? call.number(0, intervals, {{"S", 1}, {"MS", 1e-3}}) : std::nullopt)
-                interval_ = std::chrono::round<std::chrono::nanoseconds>(Seconds(*value));
-        })
-        .onQuery(withoutParameters([this](ScpiCall& call) { call.respond(ScpiResponse::real(Seconds(interval_).count())); }));
-    rate.add("DATA", true).onQuery(withoutParameters([this](ScpiCall& call) {
-        const ClockRate rate = watch_ ? watch_->rate() : ClockRate{};
-        const double unknown = std::numeric_limits<double>::quiet_NaN();
-        call.respond(ScpiResponse::real(rate.valid ? rate.ppm : unknown) + "," +
-                     ScpiResponse::real(rate.valid ? rate.uncertaintyPpm : unknown) + "," +
-                     std::to_string(rate.readings) + "," + ScpiResponse::real(rate.spanSeconds));
-    }));
+    const ScpiCommand commands[] = {
+        {"READ?", withoutParameters([this](ScpiCall& call) {
+             answerReading(call, 3, [](const TimedReading& got) {
+                 return std::to_string(got.count) + "," + moduleSeconds(got.count) + "," + utcSeconds(got);
+             });
+         }),
+         ReachesDevice},
+        {"MEASure:COUNt?", withoutParameters([this](ScpiCall& call) {
+             answerReading(call, 1, [](const TimedReading& got) { return std::to_string(got.count); });
+         }),
+         ReachesDevice},
+        {"MEASure:TIME?", withoutParameters([this](ScpiCall& call) {
+             answerReading(call, 1, [](const TimedReading& got) { return moduleSeconds(got.count); });
+         }),
+         ReachesDevice},
+        {"INITiate[:IMMediate]", withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Start); }),
+         ReachesDevice},
+        {"ABORt", withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Stop); }), ReachesDevice},
+        {"[SENSe:]TOTalize:CLEar", withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Reset); }),
+         ReachesDevice},
+        {"ROUTe:PORT",
+         [this](ScpiCall& call) {
+             if (const auto chosen = call.expect(1, 1) ? call.choice(0, PortNames) : std::nullopt)
+                 portName_ = std::string(PortNames.begin()[*chosen]);
+         }},
+        {"ROUTe:PORT?", withoutParameters([this](ScpiCall& call) {
+             call.respond(std::string(printerPortRegisters(portName_).name));
+         })},
+        {"ROUTe:PORT:STATus?",
+         withoutParameters([this](ScpiCall& call) { call.respond(ScpiResponse::quoted(bus_.PortLine())); }),
+         ReachesDevice},
+        {"ROUTe:ADDRess",
+         [this](ScpiCall& call) {
+             if (const auto value = call.expect(1, 1) ? call.integer(0, {0, 255, double(setup_.address)}) : std::nullopt)
+                 address_ = static_cast<std::uint8_t>(*value);
+         }},
+        {"ROUTe:ADDRess?", withoutParameters([this](ScpiCall& call) { call.respond(std::to_string(address_)); })},
+        {"ROUTe:FIND?", withoutParameters([this](ScpiCall& call) { find(call); }), ReachesDevice},
+        {"CALCulate:RATE:STATe",
+         [this](ScpiCall& call) {
+             const auto on = call.expect(1, 1) ? call.boolean(0) : std::nullopt;
+             if (on && *on)
+                 watch_ = std::make_unique<ServerWatch>(setup_.driver, portName_, address_, interval_, setup_.wall,
+                                                        setup_.monotonic);
+             if (on)
+                 watching_ = *on;
+         }},
+        {"CALCulate:RATE:STATe?", withoutParameters([this](ScpiCall& call) { call.respond(watching_ ? "1" : "0"); })},
+        {"CALCulate:RATE:INTerval",
+         [this, intervals](ScpiCall& call) {
+             if (const auto value = call.expect(1, 1) ? call.number(0, intervals, {{"S", 1}, {"MS", 1e-3}}) : std::nullopt)
+                 interval_ = std::chrono::round<std::chrono::nanoseconds>(Seconds(*value));
+         }},
+        {"CALCulate:RATE:INTerval?", withoutParameters([this](ScpiCall& call) {
+             call.respond(ScpiResponse::real(Seconds(interval_).count()));
+         })},
+        {"CALCulate:RATE[:DATA]?", withoutParameters([this](ScpiCall& call) { answerRate(call); })},
+    };
+    root_.define(scpiSystemCommands());
+    root_.define(commands);
+}
+
+void InstrumentClient::answerRate(ScpiCall& call) const
+{
+    const ClockRate rate = watch_ ? watch_->rate() : ClockRate{};
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    call.respond(ScpiResponse::real(rate.valid ? rate.ppm : unknown) + "," +
+                 ScpiResponse::real(rate.valid ? rate.uncertaintyPpm : unknown) + "," + std::to_string(rate.readings) +
+                 "," + ScpiResponse::real(rate.spanSeconds));
 }
 
 std::optional<std::chrono::nanoseconds> InstrumentClient::due() const

@@ -80,7 +80,8 @@ private:
     void answerReading(ScpiCall& call, std::size_t fields, const std::function<std::string(const TimedReading&)>& answer);
     void command(ScpiCall& call, ModuleCommand command);
     void find(ScpiCall& call);
-    void addRateNodes();
+    // CALCulate:RATE[:DATA]?: the last watch's rate, its uncertainty, its readings and its span.
+    void answerRate(ScpiCall& call) const;
     // -241 where the port answers and no module does, else -240 with the driver's line on the port.
     void noAnswer(ScpiCall& call);
     // -240 with the driver's line, which names the port's holder; the rest of the message then leaves

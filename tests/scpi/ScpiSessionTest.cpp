@@ -19,40 +19,42 @@ class TestInstrument : public ScpiDevice {
 public:
     TestInstrument()
     {
-        addScpiSystemNodes(root);
-        ScpiNode& measure = root.add("MEASure");
-        measure.add("COUNt").reachesDevice().onQuery(answer("7"));
-        measure.add("TIME").onQuery(answer("0.5"));
-        root.add("INITiate").add("IMMediate", true).reachesDevice().onCommand(act("start"));
-        root.add("SENSe", true).add("TOTalize").add("CLEar").onCommand(act("clear"));
-        ScpiNode& route = root.add("ROUTe");
-        route.add("ADDRess")
-            .onCommand([this](ScpiCall& call) {
-                if (const auto value = call.expect(1, 1) ? call.integer(0, {0, 255, 132}) : std::nullopt)
-                    address = static_cast<int>(*value);
-            })
-            .onQuery([this](ScpiCall& call) {
-                if (call.expect(0, 0))
-                    call.respond(std::to_string(address));
-            });
-        route.add("PORT")
-            .onCommand([this](ScpiCall& call) {
-                if (const auto value = call.expect(1, 1) ? call.choice(0, {"LPT1", "LPT2"}) : std::nullopt)
-                    port = *value == 0 ? "LPT1" : "LPT2";
-            })
-            .onQuery([this](ScpiCall& call) { call.respond(port); });
-        ScpiNode& rate = root.add("CALCulate").add("RATE");
-        rate.add("INTerval")
-            .onCommand([this](ScpiCall& call) {
-                if (const auto value =
-                        call.expect(1, 1) ? call.number(0, {0.01, 100, 0.1}, {{"S", 1}, {"MS", 1e-3}}) : std::nullopt)
-                    interval = *value;
-            })
-            .onQuery([this](ScpiCall& call) { call.respond(ScpiResponse::real(interval)); });
-        rate.add("STATe").onCommand([this](ScpiCall& call) {
-            if (const auto value = call.expect(1, 1) ? call.boolean(0) : std::nullopt)
-                actions += *value ? "on " : "off ";
-        });
+        const ScpiCommand commands[] = {
+            {"MEASure:COUNt?", answer("7"), ReachesDevice},
+            {"MEASure:TIME?", answer("0.5")},
+            {"INITiate[:IMMediate]", act("start"), ReachesDevice},
+            {"[SENSe:]TOTalize:CLEar", act("clear")},
+            {"ROUTe:ADDRess",
+             [this](ScpiCall& call) {
+                 if (const auto value = call.expect(1, 1) ? call.integer(0, {0, 255, 132}) : std::nullopt)
+                     address = static_cast<int>(*value);
+             }},
+            {"ROUTe:ADDRess?",
+             [this](ScpiCall& call) {
+                 if (call.expect(0, 0))
+                     call.respond(std::to_string(address));
+             }},
+            {"ROUTe:PORT",
+             [this](ScpiCall& call) {
+                 if (const auto value = call.expect(1, 1) ? call.choice(0, {"LPT1", "LPT2"}) : std::nullopt)
+                     port = *value == 0 ? "LPT1" : "LPT2";
+             }},
+            {"ROUTe:PORT?", [this](ScpiCall& call) { call.respond(port); }},
+            {"CALCulate:RATE:INTerval",
+             [this](ScpiCall& call) {
+                 if (const auto value = call.expect(1, 1) ? call.number(0, {0.01, 100, 0.1}, {{"S", 1}, {"MS", 1e-3}})
+                                                          : std::nullopt)
+                     interval = *value;
+             }},
+            {"CALCulate:RATE:INTerval?", [this](ScpiCall& call) { call.respond(ScpiResponse::real(interval)); }},
+            {"CALCulate:RATE:STATe",
+             [this](ScpiCall& call) {
+                 if (const auto value = call.expect(1, 1) ? call.boolean(0) : std::nullopt)
+                     actions += *value ? "on " : "off ";
+             }},
+        };
+        root.define(scpiSystemCommands());
+        root.define(commands);
     }
 
     std::string identity() override { return "Maker,QX-580,LPT1 132,1.0"; }
