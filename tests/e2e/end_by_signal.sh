@@ -7,6 +7,7 @@
 #   unanswered: the same, with the box of a File, Exit that could not save open when the signal comes.
 # Usage: end_by_signal.sh PROGRAM TERM|HUP|INT saves|unwritable|unanswered
 set -euo pipefail
+source "$(dirname "$0")/../support/wait_for_close_handler.sh"
 
 program=$1
 signal=$2
@@ -88,15 +89,7 @@ unanswered)
 unwritable)
   QT_QPA_PLATFORM=offscreen "$place/$name" 2>"$place/errors" &
   pid=$!
-  # Its signal handlers come up together before its window does: ready once it catches SIGINT (bit 1
-  # of the caught-signal mask).
-  caught() { local mask; mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null) && (( 0x$mask & 2 )); }
-  for _ in $(seq 1 400); do
-    caught && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  caught || { echo "the window did not come up"; exit 1; }
+  wait_for_close_handler "$pid" || { echo "the window did not come up"; exit 1; }
   ;;
 esac
 end_by_signal

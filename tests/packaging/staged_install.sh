@@ -5,6 +5,7 @@
 # helper from libexec/qx580/, the one place it is installed.
 # Usage: staged_install.sh BUILD STAGE BINDIR LIBEXECDIR VERSION (the configured full folders)
 set -euo pipefail
+source "$(dirname "$0")/../support/wait_for_close_handler.sh"
 
 build=$1 stage=$2 bindir=$3 libexecdir=$4 version=$5
 rm -rf "$stage"
@@ -28,14 +29,7 @@ output=$(timeout 10 "$program" --version 2>&1) || status=$?
 
 "$program" &
 pid=$!
-# Ready for a close request once it catches SIGINT (bit 1 of the caught-signal mask).
-caught() { local mask; mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null) && (( 0x$mask & 2 )); }
-for _ in $(seq 1 400); do
-  caught && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-caught || { echo "the staged window did not come up"; exit 1; }
+wait_for_close_handler "$pid" || { echo "the staged window did not come up"; exit 1; }
 kill -INT "$pid"
 for _ in $(seq 1 200); do
   kill -0 "$pid" 2>/dev/null || break
