@@ -19,4 +19,4 @@ enum class PlotKind {
 // the record's rate in the title. An SVG when `path` ends in .svg, else a PNG, written as OutputFile
 // writes; a failure tells why it could not be drawn or written.
 Result<> drawOffsetPlot(const RecordFile& record, const std::string& path, int width, int height,
-                           PlotKind kind = PlotKind::Offset);
+                        PlotKind kind = PlotKind::Offset);

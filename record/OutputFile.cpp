@@ -81,7 +81,10 @@ OutputFile::~OutputFile()
         ::unlink(temporary_.c_str());
 }
 
-Failure cannotWrite(const std::string& path, int error) { return {"cannot write " + path + ": " + std::strerror(error)}; }
+Failure cannotWrite(const std::string& path, int error)
+{
+    return {"cannot write " + path + ": " + std::strerror(error)};
+}
 
 Result<std::unique_ptr<OutputFile>> OutputFile::open(const std::string& path, Leftovers leftovers)
 {

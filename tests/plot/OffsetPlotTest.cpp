@@ -190,8 +190,12 @@ TEST(OffsetPlot, AWriteThatFailsLeavesNoImageAndSaysWhy)
         EXPECT_EQ(drawn.error().rfind("cannot write " + dir.file(name) + ": ", 0), 0u) << drawn.error();
         EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << "no cut image";
     }
-    EXPECT_EQ(drawOffsetPlot(twoHours, dir.file("none/drift.png"), 1000, 600).error().rfind("cannot write " + dir.file("none/drift.png") + ": ", 0), 0u);
-    EXPECT_EQ(drawOffsetPlot(RecordFile{}, dir.file("empty.png"), 1000, 600).error(), "the record holds no reading with an offset");
+    EXPECT_EQ(drawOffsetPlot(twoHours, dir.file("none/drift.png"), 1000, 600)
+                  .error()
+                  .rfind("cannot write " + dir.file("none/drift.png") + ": ", 0),
+              0u);
+    EXPECT_EQ(drawOffsetPlot(RecordFile{}, dir.file("empty.png"), 1000, 600).error(),
+              "the record holds no reading with an offset");
 }
 
 } // namespace
