@@ -20,12 +20,22 @@
 
 namespace {
 
-// The FILE of watch --csv, opened before the port is touched; nullptr with `status` set where it cannot be.
-std::unique_ptr<RecordOutput> openRecord(const CtlOptions& options, int& status, std::string& error)
+// The FILE of watch --csv, opened before the port is touched; nullptr where the rows go to the terminal
+// or standard output.
+Result<std::unique_ptr<RecordOutput>> openRecord(const CtlOptions& options)
 {
+    if (options.command != CtlCommand::Watch || options.csvPath.empty() || options.csvPath == "-")
+        return std::unique_ptr<RecordOutput>();
     const RecordMode mode =
         options.csvForce ? RecordMode::Force : options.csvAppend ? RecordMode::Append : RecordMode::New;
-    return RecordOutput::open(options.csvPath, mode, status, error);
+    return RecordOutput::open(options.csvPath, mode);
+}
+
+// The command ends before it reaches the port: its line, and its exit status.
+int refused(const Failure& failure, const CtlContext& context)
+{
+    context.err << context.program << ": " << failure.error << "\n";
+    return failure.status;
 }
 
 // The window's button that a command of the same name stands for.
@@ -89,17 +99,13 @@ int runCommand(const CtlOptions& options, const CtlProcess& process, const CtlCo
         library.benchCrystalPpm(*options.simPpm);
     if (options.command == CtlCommand::PowerCycle) // offered only where the library has a bench to power
         return library.benchPowerCycle() != 0 ? 0 : 1; // where no bench can be had, the library has said why
-    int status = 2;
-    std::string error;
-    const auto target = moduleTargetOf(options, process.programDirectory, library.simulated, error);
-    std::unique_ptr<RecordOutput> record;
-    if (target && options.command == CtlCommand::Watch && !options.csvPath.empty() && options.csvPath != "-")
-        record = openRecord(options, status, error);
-    if (!error.empty()) {
-        context.err << context.program << ": " << error << "\n";
-        return status;
-    }
-    return onModule(options, *target, record.get(), process, context);
+    const Result<ModuleTarget> target = moduleTargetOf(options, process.programDirectory, library.simulated);
+    if (!target)
+        return refused(target.failure(), context);
+    const Result<std::unique_ptr<RecordOutput>> record = openRecord(options);
+    if (!record)
+        return refused(record.failure(), context);
+    return onModule(options, *target, record->get(), process, context);
 }
 
 } // namespace

@@ -22,8 +22,7 @@ std::string ModuleTarget::noAnswerLine(const std::string& program, PrinterPortBu
     return program + ": " + NoModuleAnswers + " at address " + std::to_string(address) + " " + where() + "\n";
 }
 
-std::optional<ModuleTarget> moduleTargetOf(const CtlOptions& options, const std::string& programDirectory,
-                                           bool simulated, std::string& error)
+Result<ModuleTarget> moduleTargetOf(const CtlOptions& options, const std::string& programDirectory, bool simulated)
 {
     ModuleTarget target;
     target.simulated = simulated;
@@ -35,10 +34,8 @@ std::optional<ModuleTarget> moduleTargetOf(const CtlOptions& options, const std:
     if (!missing.empty()) {
         const std::string path = programSettingsFile(programDirectory);
         const FileStatus status = loadSettings(path, target.portName, target.address);
-        if (status.state == FileStatus::State::Unreadable) {
-            error = "cannot read the settings file " + path + ": " + std::strerror(status.error);
-            return std::nullopt;
-        }
+        if (status.state == FileStatus::State::Unreadable)
+            return Failure{"cannot read the settings file " + path + ": " + std::strerror(status.error), 2};
         target.origin = " (" + (status.state == FileStatus::State::Read ? "from " + path : std::string("the default")) +
                         "; choose another with " + missing + ")";
     }

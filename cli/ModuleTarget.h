@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/CtlOptions.h"
+#include "record/Result.h"
 
 class PrinterPortBus;
 
@@ -29,7 +29,6 @@ struct ModuleTarget {
 };
 
 // The port and address from the command line, and what it left out from the settings file in
-// `programDirectory`, as the window reads it; nullopt with `error` set for a settings file that is there
+// `programDirectory`, as the window reads it; a failure with status 2 for a settings file that is there
 // and cannot be read.
-std::optional<ModuleTarget> moduleTargetOf(const CtlOptions& options, const std::string& programDirectory,
-                                           bool simulated, std::string& error);
+Result<ModuleTarget> moduleTargetOf(const CtlOptions& options, const std::string& programDirectory, bool simulated);

@@ -36,9 +36,9 @@ std::string stepLine(const RecordRow& row)
 }
 
 // Until `due`, looking every RecordCheckInterval of the pace meanwhile that the record is in its place:
-// false where a stop request or `why` ended the wait.
-bool waitLooking(Pace& pace, std::chrono::nanoseconds due, std::chrono::nanoseconds& nextLook,
-                 const std::function<std::string()>& inPlace, std::string& why)
+// false where a stop request ended the wait, a failure where the record is no longer in its place.
+Result<bool> waitLooking(Pace& pace, std::chrono::nanoseconds due, std::chrono::nanoseconds& nextLook,
+                         const std::function<Result<>()>& inPlace)
 {
     for (;;) {
         const std::chrono::nanoseconds until = inPlace ? std::min(due, nextLook) : due;
@@ -46,8 +46,8 @@ bool waitLooking(Pace& pace, std::chrono::nanoseconds due, std::chrono::nanoseco
             return false;
         if (inPlace && pace.sinceOrigin() >= nextLook) {
             nextLook = (pace.sinceOrigin() / RecordCheckInterval + 1) * RecordCheckInterval;
-            if (why = inPlace(); !why.empty())
-                return false;
+            if (const Result<> here = inPlace(); !here)
+                return here.failure();
         }
         if (until == due)
             return true;
@@ -90,8 +90,8 @@ int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const Watc
             break;
         }
         if (row.answered && streams.firstAnswer) {
-            if (const std::string why = std::exchange(streams.firstAnswer, nullptr)(); !why.empty()) {
-                streams.errors << settings.program << ": " << why << "; the watch ends" << std::endl;
+            if (const Result<> taken = std::exchange(streams.firstAnswer, nullptr)(); !taken) {
+                streams.errors << settings.program << ": " << taken.error() << "; the watch ends" << std::endl;
                 status = 1;
                 break;
             }
@@ -115,15 +115,14 @@ int runWatch(PrinterPortBus& bus, const WallClock& clock, Pace& pace, const Watc
         const nanoseconds due = tick * interval;
         if (settings.duration && due > nanoseconds(*settings.duration))
             break;
-        std::string moved;
-        if (!waitLooking(pace, due, nextLook, streams.recordInPlace, moved)) {
-            if (!moved.empty()) {
-                streams.errors << settings.program << ": " << moved << "; the watch ends after "
-                               << counted(record.readings(), "reading") << std::endl;
-                status = 1;
-            }
-            break;
+        const Result<bool> waited = waitLooking(pace, due, nextLook, streams.recordInPlace);
+        if (!waited) {
+            streams.errors << settings.program << ": " << waited.error() << "; the watch ends after "
+                           << counted(record.readings(), "reading") << std::endl;
+            status = 1;
         }
+        if (!waited || !*waited)
+            break;
     }
     writeSummary(record, reader, lastReport, streams.reports);
     return status;
@@ -153,8 +152,8 @@ int watchCommand(PrinterPortBus& bus, const ModuleTarget& target, const CtlOptio
     if (record && record->waiting())
         context.err << context.program << ": " << options.csvPath
                     << " is left as it was: no answered reading replaced it\n";
-    if (std::string error; record && !record->close(error) && status == 0) {
-        context.err << context.program << ": " << error << "\n";
+    if (const Result<> closed = record ? record->close() : Result<>(); !closed && status == 0) {
+        context.err << context.program << ": " << closed.error() << "\n";
         status = 1;
     }
     return status;

@@ -11,6 +11,7 @@
 #include "cli/CtlContext.h"
 #include "cli/CtlOptions.h"
 #include "record/RecordFormat.h"
+#include "record/Result.h"
 
 class Pace;
 class PrinterPortBus;
@@ -48,12 +49,12 @@ struct WatchStreams {
     // on from the time of that record's first row, where it could be read.
     std::optional<RecordContinuation> continues = std::nullopt;
     bool header = true;
-    // Called once, when the row of the first reading that a module answered is written: a text that it
-    // returns is why the rows cannot go on, and ends the watch.
-    std::function<std::string()> firstAnswer = nullptr;
-    // Called every RecordCheckInterval on the pace, also while it waits for a long interval: a text that
-    // it returns is why the rows cannot go on (the record was replaced or removed), and ends the watch.
-    std::function<std::string()> recordInPlace = nullptr;
+    // Called once, when the row of the first reading that a module answered is written: a failure that
+    // it returns is why the rows cannot go on, and ends the watch.
+    std::function<Result<>()> firstAnswer = nullptr;
+    // Called every RecordCheckInterval on the pace, also while it waits for a long interval: a failure
+    // that it returns is why the rows cannot go on (the record was replaced or removed), and ends the watch.
+    std::function<Result<>()> recordInPlace = nullptr;
 };
 
 // Returns the exit status: 0 at the end of the duration or on a stop request; 1 when no module answered

@@ -229,12 +229,12 @@ void drawMarks(QPainter& painter, const Chart& chart, const RecordFile& record, 
 // The image made in memory (its size bounded by its pixels), then written as the user's file must take
 // it: whole or not at all onto a regular file, straight into a device or a pipe, every write checked. The
 // SVG generator and the PNG writer would not both tell a short write.
-std::string save(const std::string& path, const std::function<bool(QIODevice&)>& render)
+Result<> save(const std::string& path, const std::function<bool(QIODevice&)>& render)
 {
     QBuffer image;
     image.open(QIODevice::WriteOnly);
     if (!render(image))
-        return "cannot draw " + path;
+        return Failure{"cannot draw " + path};
     return OutputFile::writeWhole(path, std::string_view(image.data().constData(), image.data().size()));
 }
 
@@ -272,12 +272,12 @@ Drawn drawnOf(const RecordFile& record, PlotKind kind, int width)
 
 } // namespace
 
-std::string drawOffsetPlot(const RecordFile& record, const std::string& path, int width, int height, PlotKind kind)
+Result<> drawOffsetPlot(const RecordFile& record, const std::string& path, int width, int height, PlotKind kind)
 {
     if (record.points.empty())
-        return "the record holds no reading with an offset";
+        return Failure{"the record holds no reading with an offset"};
     if (kind == PlotKind::Residuals && !record.rate.valid)
-        return "no residuals without a fit: " + rateLine(record.rate);
+        return Failure{"no residuals without a fit: " + rateLine(record.rate)};
     const Drawn drawn = drawnOf(record, kind, width);
     QGraphicsScene scene;
     const Chart chart = buildChart(scene, record, kind, drawn.unit, width, height);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "record/RecordFile.h"
+#include "record/Result.h"
 
 enum class PlotKind {
     // The offsets, each segment with its fitted line.
@@ -16,6 +17,6 @@ enum class PlotKind {
 // readings cut to at most two a pixel column, above each segment's fitted line; the module's Stops,
 // Starts and Resets as labelled lines; ticks as many as their labels leave room for; the start time and
 // the record's rate in the title. An SVG when `path` ends in .svg, else a PNG, written as OutputFile
-// writes; returns an empty text, or why it could not be drawn or written.
-std::string drawOffsetPlot(const RecordFile& record, const std::string& path, int width, int height,
-                           PlotKind kind = PlotKind::Offset);
+// writes; a failure tells why it could not be drawn or written.
+Result<> drawOffsetPlot(const RecordFile& record, const std::string& path, int width, int height,
+                        PlotKind kind = PlotKind::Offset);

@@ -53,10 +53,9 @@ int main(int argc, char* argv[])
         std::cerr << usage;
         return 2;
     }
-    std::string error;
-    const auto record = readRecordFile(argv[1], error);
+    const Result<RecordFile> record = readRecordFile(argv[1]);
     if (!record) {
-        std::cerr << name << ": " << error << "\n";
+        std::cerr << name << ": " << record.error() << "\n";
         return 1;
     }
     if (record->malformedRows > 0)
@@ -64,9 +63,10 @@ int main(int argc, char* argv[])
                   << " left out, the first at " << record->firstMalformed << "\n";
     qtHandler = qInstallMessageHandler(withoutRuntimeFolderWarning);
     QApplication application(argc, argv);
-    error = drawOffsetPlot(*record, argv[2], width, height, residuals ? PlotKind::Residuals : PlotKind::Offset);
-    if (!error.empty()) {
-        std::cerr << name << ": " << error << "\n";
+    const Result<> drawn =
+        drawOffsetPlot(*record, argv[2], width, height, residuals ? PlotKind::Residuals : PlotKind::Offset);
+    if (!drawn) {
+        std::cerr << name << ": " << drawn.error() << "\n";
         return 1;
     }
     return 0;

@@ -81,19 +81,18 @@ OutputFile::~OutputFile()
         ::unlink(temporary_.c_str());
 }
 
-std::string OutputFile::failure(int error) const { return "cannot write " + path_ + ": " + std::strerror(error); }
+Failure cannotWrite(const std::string& path, int error)
+{
+    return {"cannot write " + path + ": " + std::strerror(error)};
+}
 
-std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::string& error, Leftovers leftovers)
+Result<std::unique_ptr<OutputFile>> OutputFile::open(const std::string& path, Leftovers leftovers)
 {
     int cause = 0;
-    const auto failed = [&](int why) {
-        error = "cannot write " + path + ": " + std::strerror(why);
-        return nullptr;
-    };
     // a path that is not there yet is written at that name
     const std::optional<std::filesystem::path> followed = linkTarget(path, cause);
     if (!followed)
-        return failed(cause);
+        return cannotWrite(path, cause);
     const std::string target = followed->string();
     struct stat info {};
     const bool exists = ::stat(target.c_str(), &info) == 0;
@@ -101,7 +100,7 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::strin
         // a device, a pipe or a socket takes what is written as it comes; a folder fails here
         const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
-            return failed(errno);
+            return cannotWrite(path, errno);
         return std::unique_ptr<OutputFile>(new OutputFile(path, target, "", fd));
     }
     const auto slash = target.find_last_of('/');
@@ -111,51 +110,47 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::strin
     std::string temporary = folderOf(target) + temporaryName(name);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC | O_APPEND);
     if (fd < 0)
-        return failed(errno);
+        return cannotWrite(path, errno);
     auto file = std::unique_ptr<OutputFile>(new OutputFile(path, target, temporary, fd));
     lockWholeFile(fd); // a new file, which no other open file can hold yet
     if (::fchmod(fd, exists ? info.st_mode & 07777 : newFileMode()) != 0)
-        return failed(errno);
+        return cannotWrite(path, errno);
     return file;
 }
 
-bool OutputFile::commit(std::string& error)
+Result<> OutputFile::commit()
 {
     if (temporary_.empty())
-        return true;
-    if (::fsync(fd_) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        error = failure(errno);
-        return false;
-    }
+        return {};
+    if (::fsync(fd_) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0)
+        return cannotWrite(path_, errno);
     temporary_.clear();
-    return true;
+    return {};
 }
 
-bool OutputFile::close(std::string& error)
+Result<> OutputFile::close()
 {
-    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
-        error = failure(errno);
-        return false;
-    }
-    return true;
+    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR)
+        return cannotWrite(path_, errno);
+    return {};
 }
 
-std::string OutputFile::writeWhole(const std::string& path, std::string_view bytes)
+Result<> OutputFile::writeWhole(const std::string& path, std::string_view bytes)
 {
-    std::string error;
-    const std::unique_ptr<OutputFile> file = open(path, error);
-    if (!file)
-        return error;
+    const Result<std::unique_ptr<OutputFile>> opened = open(path);
+    if (!opened)
+        return opened.failure();
+    OutputFile& file = **opened;
     while (!bytes.empty()) {
-        const ssize_t n = ::write(file->descriptor(), bytes.data(), bytes.size());
+        const ssize_t n = ::write(file.descriptor(), bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return file->failure(n < 0 ? errno : EIO);
+            return cannotWrite(path, n < 0 ? errno : EIO);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     // the whole file in place, and closed, or the path as it was
-    if (!file->commit(error) || !file->close(error))
-        return error;
-    return "";
+    if (Result<> committed = file.commit(); !committed)
+        return committed;
+    return file.close();
 }

@@ -214,33 +214,29 @@ Row rowOf(std::string_view line, const Columns& columns, std::string& unquoted)
 
 } // namespace
 
-std::optional<RecordFile> readRecordFile(const std::string& path, std::string& error)
+Result<RecordFile> readRecordFile(const std::string& path)
 {
+    const auto cannotRead = [&] { return Failure{"cannot read " + path + ": " + std::strerror(errno)}; };
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
+    if (!in)
+        return cannotRead();
     LineReader lines(in);
     const auto tooLong = [&] {
-        error = path + ": line " + std::to_string(lines.number()) + " is longer than " +
-                std::to_string(RecordLineLimit) + " bytes, which no watch record's is; the read ends there";
-        return std::nullopt;
+        return Failure{path + ": line " + std::to_string(lines.number()) + " is longer than " +
+                       std::to_string(RecordLineLimit) + " bytes, which no watch record's is; the read ends there"};
     };
     std::string_view line;
     const LineReader::Got header = lines.next(line);
-    if (header != LineReader::Got::Line) {
-        if (header == LineReader::Got::TooLong)
-            return tooLong();
-        error = in.bad() ? "cannot read " + path + ": " + std::strerror(errno) : path + " is empty, not a watch record";
-        return std::nullopt;
-    }
+    if (header == LineReader::Got::TooLong)
+        return tooLong();
+    if (header != LineReader::Got::Line)
+        return in.bad() ? cannotRead() : Failure{path + " is empty, not a watch record"};
     const auto columns = columnsOf(line);
     if (!columns) {
-        error = path + " is not a watch record: its first line does not name the columns";
+        Failure unnamed{path + " is not a watch record: its first line does not name the columns"};
         for (const std::string_view name : RecordColumnNames)
-            error.append(name == RecordColumnNames.front() ? " " : ",").append(name);
-        return std::nullopt;
+            unnamed.error.append(name == RecordColumnNames.front() ? " " : ",").append(name);
+        return unnamed;
     }
 
     RecordFile record;
@@ -273,10 +269,8 @@ std::optional<RecordFile> readRecordFile(const std::string& path, std::string& e
             record.points.push_back(
                 {row.point->pcSeconds, row.point->offsetMs, fit.add(row.point->pcSeconds, *row.moduleSeconds)});
     }
-    if (in.bad()) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
+    if (in.bad())
+        return cannotRead();
     record.rate = fit.rate();
     record.marks = marks.marks();
     return record;

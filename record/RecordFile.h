@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "record/RecordMarks.h"
+#include "record/Result.h"
 #include "measure/ClockRateFit.h"
 
 struct RecordPoint {
@@ -38,10 +39,10 @@ inline constexpr std::size_t RecordLineLimit = 64 * 1024;
 // unquoted notes with a comma of records written before. Rows without an offset (no answer, torn, a
 // stopped module) are skipped; the fit takes the rows as watch took the readings. A malformed row
 // (wrong number of fields, a field that is no number of its kind, a value that is not finite or beyond
-// any record) is left out and counted, and a new segment begins after it. Returns nullopt with `error`
-// set for a file that cannot be read, has no record header, or has a line longer than RecordLineLimit
-// (a stream without line ends, /dev/zero): the read ends there.
-std::optional<RecordFile> readRecordFile(const std::string& path, std::string& error);
+// any record) is left out and counted, and a new segment begins after it. A failure for a file that
+// cannot be read, has no record header, or has a line longer than RecordLineLimit (a stream without
+// line ends, /dev/zero): the read ends there.
+Result<RecordFile> readRecordFile(const std::string& path);
 
 // What watch --append needs to know of a record that it goes on in.
 struct RecordStart {

@@ -2,7 +2,6 @@
 #include "record/RecordOutput.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,11 +14,6 @@
 namespace {
 
 constexpr int RowsFlags = O_APPEND | O_NOCTTY | O_CLOEXEC;
-
-std::string cannotWrite(const std::string& path, int error)
-{
-    return "cannot write " + path + ": " + std::strerror(error);
-}
 
 // The regular file at `path`, or a new one where there is none: for writing, else for reading where it
 // may only be read, which still takes a lock, for --force to replace it or for a refusal.
@@ -40,12 +34,10 @@ bool writable(int fd) { return (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY; }
 
 } // namespace
 
-std::unique_ptr<RecordOutput> RecordOutput::open(const std::string& path, RecordMode mode, int& status,
-                                                 std::string& error)
+Result<std::unique_ptr<RecordOutput>> RecordOutput::open(const std::string& path, RecordMode mode)
 {
     auto output = std::unique_ptr<RecordOutput>(new RecordOutput);
     output->path_ = path;
-    status = 1;
     // a file that another program makes between the look and the open is looked at once more
     for (int round = 0; round < 2; ++round) {
         struct stat info {};
@@ -63,10 +55,11 @@ std::unique_ptr<RecordOutput> RecordOutput::open(const std::string& path, Record
             continue;
         if (output->locked_ < 0)
             break;
-        return output->take(mode, status, error) ? std::move(output) : nullptr;
+        if (const Result<> taken = output->take(mode); !taken)
+            return taken.failure();
+        return output;
     }
-    error = cannotWrite(path, errno);
-    return nullptr;
+    return cannotWrite(path, errno);
 }
 
 RecordOutput::~RecordOutput()
@@ -75,53 +68,44 @@ RecordOutput::~RecordOutput()
         ::close(locked_);
 }
 
-bool RecordOutput::take(RecordMode mode, int& status, std::string& error)
+Result<> RecordOutput::take(RecordMode mode)
 {
-    if (!lockWholeFile(locked_)) {
-        status = 2;
-        error = path_ + " is locked by another program that writes it, as a watch does: a record has one writer "
-                        "at a time";
-        return false;
-    }
+    if (!lockWholeFile(locked_))
+        return Failure{path_ + " is locked by another program that writes it, as a watch does: a record has one "
+                               "writer at a time",
+                       2};
     struct stat info {};
-    if (::fstat(locked_, &info) != 0) {
-        error = cannotWrite(path_, errno);
-        return false;
-    }
+    if (::fstat(locked_, &info) != 0)
+        return cannotWrite(path_, errno);
     identity_ = Identity{info.st_dev, info.st_ino};
     // what holds the lock is what counts: another program may have changed the path or the file before
-    if (error = inPlace(); !error.empty())
-        return false;
+    if (Result<> here = inPlace(); !here)
+        return here;
     const bool holds = info.st_size > 0;
-    if (holds && mode == RecordMode::New) {
-        status = 2;
-        error = path_ + " holds " + std::to_string(info.st_size) +
-                " bytes already: --force replaces it, --append continues the record in it";
-        return false;
-    }
+    if (holds && mode == RecordMode::New)
+        return Failure{path_ + " holds " + std::to_string(info.st_size) +
+                           " bytes already: --force replaces it, --append continues the record in it",
+                       2};
     if (holds && mode == RecordMode::Force)
-        return replace(error);
-    if (!writable(locked_)) {
-        error = cannotWrite(path_, EACCES);
-        return false;
-    }
+        return replace();
+    if (!writable(locked_))
+        return cannotWrite(path_, EACCES);
     if (holds)
-        return appendTo(status, error);
+        return appendTo();
     // a new or empty file
     rows_ = std::make_unique<RowStream>(std::exchange(locked_, -1), true);
-    return true;
+    return {};
 }
 
-bool RecordOutput::appendTo(int& status, std::string& error)
+Result<> RecordOutput::appendTo()
 {
     const RecordStart start = readRecordStart(path_);
     if (!start.header) {
         std::string header = csvHeader();
         header.pop_back();
-        status = 2;
-        error = path_ + " is not a record of watch: its first line is not " + header +
-                "; --append continues only such a record";
-        return false;
+        return Failure{path_ + " is not a record of watch: its first line is not " + header +
+                           "; --append continues only such a record",
+                       2};
     }
     header_ = false;
     if (start.rows)
@@ -131,52 +115,55 @@ bool RecordOutput::appendTo(int& status, std::string& error)
     rows_ = std::make_unique<RowStream>(std::exchange(locked_, -1), true);
     if (!start.endsWithLineEnd) // stays a line of its own, which the plot names as malformed, and the rows whole
         rows() << '\n';
-    return true;
+    return {};
 }
 
-bool RecordOutput::replace(std::string& error)
+Result<> RecordOutput::replace()
 {
     signalsHeld_.emplace(); // before the new file is there
-    replacement_ = OutputFile::open(path_, error, OutputFile::Leftovers::Remove);
-    if (!replacement_)
-        return false;
+    Result<std::unique_ptr<OutputFile>> opened = OutputFile::open(path_, OutputFile::Leftovers::Remove);
+    if (!opened)
+        return opened.failure();
+    replacement_ = std::move(*opened);
     rows_ = std::make_unique<RowStream>(replacement_->descriptor(), false);
-    return true;
+    return {};
 }
 
-std::string RecordOutput::takePlace()
+Result<> RecordOutput::takePlace()
 {
     if (!waiting())
-        return "";
-    if (std::string moved = inPlace(); !moved.empty())
-        return moved; // the file that the user asked to replace is gone: another is never replaced unasked
-    std::string error;
-    if (!replacement_->commit(error))
-        return error;
+        return {};
+    if (Result<> here = inPlace(); !here)
+        return here; // the file that the user asked to replace is gone: another is never replaced unasked
+    if (Result<> committed = replacement_->commit(); !committed)
+        return committed;
     struct stat info {};
     if (::fstat(replacement_->descriptor(), &info) == 0)
         identity_ = Identity{info.st_dev, info.st_ino};
     ::close(std::exchange(locked_, -1));
-    return "";
+    return {};
 }
 
-std::string RecordOutput::inPlace() const
+Result<> RecordOutput::inPlace() const
 {
     if (!identity_)
-        return "";
+        return {};
     struct stat now {};
-    if (::stat(path_.c_str(), &now) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? path_ + " was removed" : ""; // else none may reach it
+    if (::stat(path_.c_str(), &now) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Failure{path_ + " was removed"};
+        return {}; // none may reach it
+    }
     if (now.st_dev != identity_->device || now.st_ino != identity_->inode)
-        return path_ + " was replaced by another file";
-    return "";
+        return Failure{path_ + " was replaced by another file"};
+    return {};
 }
 
-bool RecordOutput::close(std::string& error)
+Result<> RecordOutput::close()
 {
-    if (!rows_->close()) {
-        error = cannotWrite(path_, rows_->error());
-        return false;
-    }
-    return !replacement_ || waiting() || replacement_->close(error);
+    if (!rows_->close())
+        return cannotWrite(path_, rows_->error());
+    if (!replacement_ || waiting())
+        return {};
+    return replacement_->close();
 }

@@ -8,6 +8,7 @@
 
 #include "record/OutputFile.h"
 #include "record/RecordFormat.h"
+#include "record/Result.h"
 #include "record/RowStream.h"
 #include "record/StopSignalsHeld.h"
 
@@ -23,10 +24,9 @@ enum class RecordMode {
 // replaces stays locked until its new file, locked from the start, has taken its place.
 class RecordOutput {
 public:
-    // Where it can be written as `mode` asks; else nullptr, with the status (2 for a file that is refused,
-    // 1 for one that cannot be written) and one line, without the program's name.
-    static std::unique_ptr<RecordOutput> open(const std::string& path, RecordMode mode, int& status,
-                                              std::string& error);
+    // Where it can be written as `mode` asks; else why not, with the status 2 for a file that is refused
+    // and 1 for one that cannot be written.
+    static Result<std::unique_ptr<RecordOutput>> open(const std::string& path, RecordMode mode);
     ~RecordOutput();
     RecordOutput(const RecordOutput&) = delete;
     RecordOutput& operator=(const RecordOutput&) = delete;
@@ -38,17 +38,17 @@ public:
     // A line worth telling before the rows, without the program's name: a record whose first row's time
     // cannot be read, so that pc_s cannot count on from it. Empty for none.
     const std::string& notice() const { return notice_; }
-    // Where a replacement waits for the first answered reading: puts it in the file's place, or says
-    // why not; empty where there is nothing to wait for.
-    std::string takePlace();
+    // Where a replacement waits for the first answered reading: puts it in the file's place; done at
+    // once where there is nothing to wait for.
+    Result<> takePlace();
     // Whether a replacement is still waiting: the file is left as it was.
     bool waiting() const { return replacement_ && replacement_->replaces(); }
     // Whether the path still names the file that the rows go into (or, while a replacement waits, the
-    // one it is to replace): empty where it does, or a device or a pipe takes the rows; else "PATH was
-    // removed" or "PATH was replaced by another file".
-    std::string inPlace() const;
-    // Flushes and closes; false with `error` set when that fails.
-    bool close(std::string& error);
+    // one it is to replace), always so where a device or a pipe takes the rows; else the failure "PATH
+    // was removed" or "PATH was replaced by another file".
+    Result<> inPlace() const;
+    // Flushes and closes.
+    Result<> close();
 
 private:
     struct Identity {
@@ -58,9 +58,9 @@ private:
 
     RecordOutput() = default;
     // The regular file in locked_ locked, and taken as `mode` asks of what it holds.
-    bool take(RecordMode mode, int& status, std::string& error);
-    bool appendTo(int& status, std::string& error);
-    bool replace(std::string& error);
+    Result<> take(RecordMode mode);
+    Result<> appendTo();
+    Result<> replace();
 
     // First made, last gone: a signal that would end the program waits until the replacement is removed.
     std::optional<StopSignalsHeld> signalsHeld_;

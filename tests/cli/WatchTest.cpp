@@ -60,9 +60,8 @@ protected:
     void expectTheRecordsOwnRate(const std::string& csv, const std::string& summary)
     {
         writeFile(directory.file("back.csv"), csv);
-        std::string error;
-        const auto record = readRecordFile(directory.file("back.csv"), error);
-        ASSERT_TRUE(record) << error;
+        const auto record = readRecordFile(directory.file("back.csv"));
+        ASSERT_TRUE(record) << record.error();
         EXPECT_EQ(record->malformedRows, 0) << record->firstMalformed;
         EXPECT_EQ(rateLine(record->rate), rateIn(summary));
     }
@@ -424,9 +423,8 @@ TEST_F(Watch, AppendedRowsGoOnInTheRecord)
     EXPECT_EQ(rows[12], std::vector<std::string>{"2026-12-16T00:00:0"});
     EXPECT_EQ(rows[13][6], "record continued");
     EXPECT_EQ(rows[13][4].substr(0, 5), "3601.") << "an hour and a second after the record's first row";
-    std::string error;
-    const auto record = readRecordFile(log, error);
-    ASSERT_TRUE(record) << error;
+    const auto record = readRecordFile(log);
+    ASSERT_TRUE(record) << record.error();
     EXPECT_EQ(record->malformedRows, 1) << "the cut line";
     EXPECT_EQ(record->points.size(), 22u);
     EXPECT_TRUE(record->points[11].segmentStart);
@@ -567,9 +565,8 @@ TEST_F(Watch, AppendedOntoARecordOfAYearBeyondTheClockPcTimeCountsFromTheFirstRe
         EXPECT_EQ(rows[2][4], "0.000000");
         EXPECT_EQ(rows[2][6], "record continued");
         EXPECT_EQ(rows[12][4], "1.000000");
-        std::string error;
-        const auto record = readRecordFile(log, error);
-        ASSERT_TRUE(record) << error;
+        const auto record = readRecordFile(log);
+        ASSERT_TRUE(record) << record.error();
         EXPECT_EQ(record->malformedRows, 1);
         EXPECT_EQ(record->firstMalformed, "line 2: utc is not a UTC time of the years 1678 to 2261: " + utc);
         EXPECT_EQ(record->points.size(), 11u);

@@ -38,7 +38,8 @@ RecordFile record(int count)
 TEST(OffsetPlot, PngOfTheAskedSize)
 {
     TempDir dir;
-    ASSERT_EQ(drawOffsetPlot(record(6000), dir.file("drift.png"), 640, 400), "");
+    const Result<> drawn = drawOffsetPlot(record(6000), dir.file("drift.png"), 640, 400);
+    ASSERT_TRUE(drawn) << drawn.error();
     const QImage image(QString::fromStdString(dir.file("drift.png")));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(640, 400));
@@ -59,8 +60,10 @@ TEST(OffsetPlot, SvgOfASizeThatDoesNotGrowWithTheRecord)
 {
     TempDir dir;
     const RecordFile small = record(6000), large = record(100'000);
-    ASSERT_EQ(drawOffsetPlot(small, dir.file("small.svg"), 1000, 600), "");
-    ASSERT_EQ(drawOffsetPlot(large, dir.file("large.svg"), 1000, 600), "");
+    const Result<> smallDrawn = drawOffsetPlot(small, dir.file("small.svg"), 1000, 600);
+    ASSERT_TRUE(smallDrawn) << smallDrawn.error();
+    const Result<> largeDrawn = drawOffsetPlot(large, dir.file("large.svg"), 1000, 600);
+    ASSERT_TRUE(largeDrawn) << largeDrawn.error();
     const auto smallSize = std::filesystem::file_size(dir.file("small.svg"));
     const auto largeSize = std::filesystem::file_size(dir.file("large.svg"));
     EXPECT_LT(largeSize, 2 * smallSize) << smallSize << " and " << largeSize;
@@ -100,7 +103,8 @@ std::vector<SvgText> svgTexts(const std::string& svg)
 std::string svgOf(const RecordFile& record, int width, int height, PlotKind kind = PlotKind::Offset)
 {
     TempDir dir;
-    EXPECT_EQ(drawOffsetPlot(record, dir.file("plot.svg"), width, height, kind), "");
+    const Result<> drawn = drawOffsetPlot(record, dir.file("plot.svg"), width, height, kind);
+    EXPECT_TRUE(drawn) << drawn.error();
     return readFile(dir.file("plot.svg"));
 }
 
@@ -138,7 +142,7 @@ TEST(OffsetPlot, ResidualsNameWhatTheyShowAndNeedAFit)
     RecordFile two;
     two.points = {{0, 0, true}, {1, 0, false}};
     TempDir dir;
-    EXPECT_EQ(drawOffsetPlot(two, dir.file("r.png"), 800, 500, PlotKind::Residuals),
+    EXPECT_EQ(drawOffsetPlot(two, dir.file("r.png"), 800, 500, PlotKind::Residuals).error(),
               "no residuals without a fit: module clock: too few readings for a rate: 0 with a count, 3 in a row needed");
     EXPECT_FALSE(std::filesystem::exists(dir.file("r.png")));
 }
@@ -178,16 +182,20 @@ TEST(OffsetPlot, AWriteThatFailsLeavesNoImageAndSaysWhy)
     const RecordFile twoHours = record(72'000);
     for (const char* name : {"drift.svg", "drift.png"}) {
         SCOPED_TRACE(name);
-        std::string error;
+        Result<> drawn;
         {
             FileSizeLimit full(4096);
-            error = drawOffsetPlot(twoHours, dir.file(name), 1000, 600);
+            drawn = drawOffsetPlot(twoHours, dir.file(name), 1000, 600);
         }
-        EXPECT_EQ(error.rfind("cannot write " + dir.file(name) + ": ", 0), 0u) << error;
+        EXPECT_EQ(drawn.error().rfind("cannot write " + dir.file(name) + ": ", 0), 0u) << drawn.error();
         EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << "no cut image";
     }
-    EXPECT_EQ(drawOffsetPlot(twoHours, dir.file("none/drift.png"), 1000, 600).rfind("cannot write " + dir.file("none/drift.png") + ": ", 0), 0u);
-    EXPECT_EQ(drawOffsetPlot(RecordFile{}, dir.file("empty.png"), 1000, 600), "the record holds no reading with an offset");
+    EXPECT_EQ(drawOffsetPlot(twoHours, dir.file("none/drift.png"), 1000, 600)
+                  .error()
+                  .rfind("cannot write " + dir.file("none/drift.png") + ": ", 0),
+              0u);
+    EXPECT_EQ(drawOffsetPlot(RecordFile{}, dir.file("empty.png"), 1000, 600).error(),
+              "the record holds no reading with an offset");
 }
 
 } // namespace

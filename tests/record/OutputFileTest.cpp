@@ -42,7 +42,8 @@ TEST(OutputFile, ARegularFileIsReplacedWholeThroughItsLinkWithItsMode)
     fs::permissions(target, fs::perms(0640));
     fs::create_symlink("drift.png", link);
     const ino_t before = inode(target);
-    EXPECT_EQ(OutputFile::writeWhole(link, "today's"), "");
+    const Result<> written = OutputFile::writeWhole(link, "today's");
+    EXPECT_TRUE(written) << written.error();
     EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
     EXPECT_EQ(readFile(target), "today's");
     EXPECT_NE(inode(target), before) << "a new file took its place";
@@ -54,12 +55,11 @@ TEST(OutputFile, AnUncommittedReplacementLeavesTheFileWhole)
 {
     const TempDir dir;
     writeFile(dir.file("run.csv"), "yesterday's");
-    std::string error;
     {
-        const auto file = OutputFile::open(dir.file("run.csv"), error);
-        ASSERT_TRUE(file) << error;
-        EXPECT_TRUE(file->replaces());
-        ASSERT_EQ(::write(file->descriptor(), "x", 1), 1);
+        const auto file = OutputFile::open(dir.file("run.csv"));
+        ASSERT_TRUE(file) << file.error();
+        EXPECT_TRUE((*file)->replaces());
+        ASSERT_EQ(::write((*file)->descriptor(), "x", 1), 1);
     }
     EXPECT_EQ(readFile(dir.file("run.csv")), "yesterday's");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no file left over";
@@ -93,10 +93,9 @@ TEST(OutputFile, LeftoversOfItsOwnKindAreRemovedWhereAsked)
     ASSERT_TRUE(lockWholeFile(inUse));
     std::set<std::string> all = kept;
     all.insert(".run.csv.Ab3dE9");
-    std::string error;
     for (const auto leftovers : {OutputFile::Leftovers::Keep, OutputFile::Leftovers::Remove}) {
-        const auto file = OutputFile::open(dir.file("run.csv"), error, leftovers);
-        ASSERT_TRUE(file) << error;
+        const auto file = OutputFile::open(dir.file("run.csv"), leftovers);
+        ASSERT_TRUE(file) << file.error();
         std::set<std::string> beside = namesIn(dir);
         for (const std::string& name : leftovers == OutputFile::Leftovers::Keep ? all : kept)
             EXPECT_EQ(beside.erase(name), 1u) << name;
@@ -110,7 +109,8 @@ TEST(OutputFile, LeftoversOfItsOwnKindAreRemovedWhereAsked)
     if (::geteuid() == 0) { // another user's file of the shape, where the test may make one
         writeFile(dir.file(".run.csv.Other1"), "another user's");
         ASSERT_EQ(::chown(dir.file(".run.csv.Other1").c_str(), 12345, 12345), 0);
-        EXPECT_TRUE(OutputFile::open(dir.file("run.csv"), error, OutputFile::Leftovers::Remove)) << error;
+        const auto file = OutputFile::open(dir.file("run.csv"), OutputFile::Leftovers::Remove);
+        EXPECT_TRUE(file) << file.error();
         EXPECT_TRUE(fs::exists(dir.file(".run.csv.Other1")));
     }
 }
@@ -120,8 +120,9 @@ TEST(OutputFile, DevicesPipesAndSocketsAreWrittenStraightAndStay)
     const TempDir dir;
     const std::string null = deviceNode(dir, "null", 3), full = deviceNode(dir, "full", 7);
     fs::create_symlink(full, dir.file("full.png"));
-    EXPECT_EQ(OutputFile::writeWhole(null, "image"), "");
-    EXPECT_EQ(OutputFile::writeWhole(dir.file("full.png"), "image"),
+    const Result<> toNull = OutputFile::writeWhole(null, "image");
+    EXPECT_TRUE(toNull) << toNull.error();
+    EXPECT_EQ(OutputFile::writeWhole(dir.file("full.png"), "image").error(),
               "cannot write " + dir.file("full.png") + ": No space left on device");
     EXPECT_TRUE(fs::is_character_file(null));
     EXPECT_TRUE(fs::is_character_file(full));
@@ -133,7 +134,7 @@ TEST(OutputFile, DevicesPipesAndSocketsAreWrittenStraightAndStay)
     address.sun_family = AF_UNIX;
     socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(OutputFile::writeWhole(socketPath, "image"),
+    EXPECT_EQ(OutputFile::writeWhole(socketPath, "image").error(),
               "cannot write " + socketPath + ": No such device or address");
     EXPECT_TRUE(fs::is_socket(socketPath));
     ::close(listener);

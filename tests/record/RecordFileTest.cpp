@@ -17,13 +17,12 @@ std::string row(double pc, const std::string& offset = "0.000", const std::strin
 
 class RecordFileTest : public ::testing::Test {
 protected:
-    std::optional<RecordFile> read(const std::string& content)
+    Result<RecordFile> read(const std::string& content)
     {
         writeFile(dir.file("log.csv"), content);
-        return readRecordFile(dir.file("log.csv"), error);
+        return readRecordFile(dir.file("log.csv"));
     }
     TempDir dir;
-    std::string error;
 };
 
 TEST_F(RecordFileTest, CrLfAndLfReadAlike)
@@ -35,7 +34,7 @@ TEST_F(RecordFileTest, CrLfAndLfReadAlike)
     for (const std::string& content : {lf, crlf}) {
         SCOPED_TRACE(content == lf ? "LF" : "CRLF");
         const auto record = read(content);
-        EXPECT_TRUE(record) << error;
+        EXPECT_TRUE(record) << record.error();
         if (!record)
             continue;
         EXPECT_EQ(record->points.size(), 3u);
@@ -48,7 +47,7 @@ TEST_F(RecordFileTest, StepsStartSegmentsAlsoOnRowsWithoutAnOffset)
 {
     const auto record = read(Header + row(0) + row(1) + row(2, "", "no module answers; PC clock jump of +1.000 s") +
                              row(3) + row(4, "0.000", "module started") + row(5) + row(6, "0.000", "module step of +1.000 s"));
-    ASSERT_TRUE(record) << error;
+    ASSERT_TRUE(record) << record.error();
     std::vector<bool> starts;
     for (const RecordPoint& point : record->points)
         starts.push_back(point.segmentStart);
@@ -81,7 +80,7 @@ TEST_F(RecordFileTest, MalformedRowsAreLeftOutCountedAndNamedByTheirLine)
         SCOPED_TRACE(c.name);
         const bool last = c.row.back() != '\n';
         const auto record = read(Header + row(0) + row(1) + row(2) + c.row + (last ? "" : row(4) + row(5)));
-        EXPECT_TRUE(record) << error;
+        EXPECT_TRUE(record) << record.error();
         if (!record)
             continue;
         EXPECT_EQ(record->points.size(), last ? 3u : 5u);
@@ -120,7 +119,7 @@ TEST_F(RecordFileTest, ReadsTheNewFormAndRecordsWrittenBefore)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto record = read(Header + c.rows);
-        ASSERT_TRUE(record) << error;
+        ASSERT_TRUE(record) << record.error();
         EXPECT_EQ(record->malformedRows, 0) << record->firstMalformed;
         EXPECT_EQ(record->points.size(), c.points) << "a stopped module's first reading at its count is left out";
         std::vector<bool> starts;
@@ -144,7 +143,7 @@ TEST_F(RecordFileTest, RowsThatBreakTheCsvAreMalformed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         const auto record = read(Header + row(0) + c.row + row(2));
-        ASSERT_TRUE(record) << error;
+        ASSERT_TRUE(record) << record.error();
         EXPECT_EQ(record->malformedRows, 1);
         EXPECT_EQ(record->firstMalformed, "line 3: " + c.fault);
     }
@@ -154,13 +153,17 @@ TEST_F(RecordFileTest, RowsThatBreakTheCsvAreMalformed)
 // more than the bound.
 TEST_F(RecordFileTest, ALineBeyondTheBoundEndsTheRead)
 {
-    EXPECT_TRUE(read(Header + std::string(RecordLineLimit, 'x') + "\r\n")) << "at the bound: " << error;
+    const Result<RecordFile> atBound = read(Header + std::string(RecordLineLimit, 'x') + "\r\n");
+    EXPECT_TRUE(atBound) << "at the bound: " << atBound.error();
     EXPECT_FALSE(read(Header + std::string(RecordLineLimit + 1, 'x')));
-    EXPECT_FALSE(read(Header + row(0) + std::string(70'000, 'x') + "\n" + row(1)));
-    EXPECT_EQ(error, dir.file("log.csv") + ": line 3 is longer than 65536 bytes, which no watch record's is; the "
-                                           "read ends there");
-    EXPECT_FALSE(readRecordFile("/dev/zero", error));
-    EXPECT_EQ(error, "/dev/zero: line 1 is longer than 65536 bytes, which no watch record's is; the read ends there");
+    const Result<RecordFile> third = read(Header + row(0) + std::string(70'000, 'x') + "\n" + row(1));
+    EXPECT_FALSE(third);
+    EXPECT_EQ(third.error(), dir.file("log.csv") + ": line 3 is longer than 65536 bytes, which no watch record's "
+                                                   "is; the read ends there");
+    const Result<RecordFile> zeros = readRecordFile("/dev/zero");
+    EXPECT_FALSE(zeros);
+    EXPECT_EQ(zeros.error(), "/dev/zero: line 1 is longer than 65536 bytes, which no watch record's is; the read "
+                             "ends there");
 }
 
 TEST_F(RecordFileTest, FilesThatAreNoRecordsSaySo)
@@ -175,11 +178,13 @@ TEST_F(RecordFileTest, FilesThatAreNoRecordsSaySo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(read(c.content));
-        EXPECT_EQ(error.rfind(dir.file("log.csv") + c.says, 0), 0u) << error;
+        const Result<RecordFile> record = read(c.content);
+        EXPECT_FALSE(record);
+        EXPECT_EQ(record.error().rfind(dir.file("log.csv") + c.says, 0), 0u) << record.error();
     }
-    EXPECT_FALSE(readRecordFile(dir.file("missing.csv"), error));
-    EXPECT_EQ(error, "cannot read " + dir.file("missing.csv") + ": No such file or directory");
+    const Result<RecordFile> missing = readRecordFile(dir.file("missing.csv"));
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "cannot read " + dir.file("missing.csv") + ": No such file or directory");
 }
 
 } // namespace

@@ -42,10 +42,9 @@ protected:
                 out << csvRow(watch.add({start + duration_cast<system_clock::duration>(at), at, 0ns, r.count, true}));
             }
         }
-        std::string error;
-        const auto record = readRecordFile(dir.file("run.csv"), error);
-        EXPECT_TRUE(record) << error;
-        return record.value_or(RecordFile{});
+        const auto record = readRecordFile(dir.file("run.csv"));
+        EXPECT_TRUE(record) << record.error();
+        return record ? *record : RecordFile{};
     }
     TempDir dir;
 };

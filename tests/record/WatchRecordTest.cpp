@@ -98,9 +98,8 @@ TEST(WatchRecord, AStopIsOneStepAndTheStoppedModuleHasNoOffset)
 
         const TempDir dir;
         writeFile(dir.file("log.csv"), csv);
-        std::string error;
-        const auto file = readRecordFile(dir.file("log.csv"), error);
-        ASSERT_TRUE(file) << error;
+        const auto file = readRecordFile(dir.file("log.csv"));
+        ASSERT_TRUE(file) << file.error();
         EXPECT_EQ(file->rate.readings, record.rate().readings);
     }
 }
@@ -132,9 +131,8 @@ TEST(WatchRecord, TheReadingBeforeAStopLeavesTheFit)
 
     const TempDir dir;
     writeFile(dir.file("log.csv"), csv);
-    std::string error;
-    const auto file = readRecordFile(dir.file("log.csv"), error);
-    ASSERT_TRUE(file) << error;
+    const auto file = readRecordFile(dir.file("log.csv"));
+    ASSERT_TRUE(file) << file.error();
     EXPECT_EQ(rateLine(file->rate), rateLine(record.rate()));
     EXPECT_EQ(file->points.size(), 50u) << "the plot leaves it out too";
 }
