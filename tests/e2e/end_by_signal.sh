@@ -7,7 +7,7 @@
 #   unanswered: the same, with the box of a File, Exit that could not save open when the signal comes.
 # Usage: end_by_signal.sh PROGRAM TERM|HUP|INT saves|unwritable|unanswered
 set -euo pipefail
-source "$(dirname "$0")/../support/wait_for_close_handler.sh"
+source "$(dirname "$0")/../support/window_signals.sh"
 
 program=$1
 signal=$2
@@ -46,14 +46,7 @@ start_in_x() {
 }
 # Sends the signal and waits for the end; the status is in `status`.
 end_by_signal() {
-  kill -"$signal" "$pid"
-  for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && { echo "still running 10 s after SIG$signal: a box waits for an answer"; exit 1; }
-  status=0
-  wait "$pid" || status=$?
+  signal_and_wait "$pid" "$signal" || { echo "still running 10 s after SIG$signal: a box waits for an answer"; exit 1; }
   pid=
 }
 

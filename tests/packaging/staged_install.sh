@@ -5,7 +5,7 @@
 # helper from libexec/qx580/, the one place it is installed.
 # Usage: staged_install.sh BUILD STAGE BINDIR LIBEXECDIR VERSION (the configured full folders)
 set -euo pipefail
-source "$(dirname "$0")/../support/wait_for_close_handler.sh"
+source "$(dirname "$0")/../support/window_signals.sh"
 
 build=$1 stage=$2 bindir=$3 libexecdir=$4 version=$5
 rm -rf "$stage"
@@ -30,14 +30,7 @@ output=$(timeout 10 "$program" --version 2>&1) || status=$?
 "$program" &
 pid=$!
 wait_for_close_handler "$pid" || { echo "the staged window did not come up"; exit 1; }
-kill -INT "$pid"
-for _ in $(seq 1 200); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && { echo "the staged window is still open after SIGINT"; exit 1; }
-status=0
-wait "$pid" || status=$?
+signal_and_wait "$pid" INT || { echo "the staged window is still open after SIGINT"; exit 1; }
 pid=
 [ "$status" -eq 0 ] || { echo "the staged window ended with $status"; exit 1; }
 
