@@ -1,5 +1,6 @@
-// InstrumentClient: the QX-580's tree as a counter's: readings under READ? and MEASure, Start, Stop
-// and Reset as INITiate, ABORt and [SENSe:]TOTalize:CLEar, the route to a module under ROUTe.
+// InstrumentClient: the QX-580's tree as a counter's and a totalizer card's: the count under READ?, MEASure
+// and [SENSe:]TOTalize:DATA?, Start, Stop and Reset as INITiate, ABORt and [SENSe:]TOTalize:CLEar, the route
+// to a module under ROUTe.
 #include "serve/InstrumentClient.h"
 
 #include <limits>
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr const char* Maker = "The Timer QX-580 developers";
+// CONFigure? as counters answer it: the function without its leading colon.
+constexpr std::string_view Configuration = "TOT:CONT";
 const std::initializer_list<std::string_view> PortNames{Lpt1Registers.name, Lpt2Registers.name};
 
 // The module's seconds with a digit for each tick, and UTC seconds with milliseconds.
@@ -81,26 +84,32 @@ void InstrumentClient::buildTree()
     using Seconds = std::chrono::duration<double>;
     const ScpiRange intervals{Seconds(setup_.shortestInterval).count(), Seconds(setup_.longestInterval).count(),
                               Seconds(DefaultInterval).count()};
+    const ScpiHandler count = withoutParameters([this](ScpiCall& call) {
+        answerReading(call, 1, [](const TimedReading& got) { return std::to_string(got.count); });
+    });
     const ScpiCommand commands[] = {
-        {"READ?", withoutParameters([this](ScpiCall& call) {
+        {"READ?", count, ReachesDevice},
+        {"READ:ALL?", withoutParameters([this](ScpiCall& call) {
              answerReading(call, 3, [](const TimedReading& got) {
                  return std::to_string(got.count) + "," + moduleSeconds(got.count) + "," + utcSeconds(got);
              });
          }),
          ReachesDevice},
-        {"MEASure:COUNt?", withoutParameters([this](ScpiCall& call) {
-             answerReading(call, 1, [](const TimedReading& got) { return std::to_string(got.count); });
-         }),
-         ReachesDevice},
+        {"MEASure:COUNt?", count, ReachesDevice},
         {"MEASure:TIME?", withoutParameters([this](ScpiCall& call) {
              answerReading(call, 1, [](const TimedReading& got) { return moduleSeconds(got.count); });
          }),
          ReachesDevice},
+        {"[SENSe:]TOTalize:DATA?", count, ReachesDevice},
+        // The module has no other function to choose: it totalizes from Start to Stop, so the setup of a
+        // counter's script is taken as it is written, and changes nothing.
+        {"CONFigure:TOTalize:CONTinuous", withoutParameters([](ScpiCall&) {})},
+        {"CONFigure?", withoutParameters([](ScpiCall& call) { call.respond(ScpiResponse::quoted(Configuration)); })},
         {"INITiate[:IMMediate]", withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Start); }),
          ReachesDevice},
         {"ABORt", withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Stop); }), ReachesDevice},
-        {"[SENSe:]TOTalize:CLEar", withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Reset); }),
-         ReachesDevice},
+        {"[SENSe:]TOTalize:CLEar[:IMMediate]",
+         withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Reset); }), ReachesDevice},
         {"ROUTe:PORT",
          [this](ScpiCall& call) {
              if (const auto chosen = call.expect(1, 1) ? call.choice(0, PortNames) : std::nullopt)

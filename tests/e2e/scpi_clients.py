@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Real SCPI clients that nobody here wrote, against qx580ctl-sim serve on a bench of the test's own.
 
-Usage: scpi_clients.py QX580CTL-SIM pyvisa|lxi. PyVISA with its pure-Python backend asks *IDN?, takes a
-reading that agrees with `qx580ctl-sim read` beside it, sends Stop, Start and Reset that `read` sees,
-and a bad command that SYSTem:ERRor? then names; lxi-tools' raw-socket mode asks *IDN? and a reading.
+Usage: scpi_clients.py QX580CTL-SIM pyvisa|lxi. PyVISA with its pure-Python backend asks *IDN?, takes
+readings as a counter script does (float(READ?), READ:ALL?) that agree with `qx580ctl-sim read` beside
+it, sends Stop, Start and Reset that `read` sees, and a bad command that SYSTem:ERRor? then names;
+lxi-tools' raw-socket mode asks *IDN? and a reading.
 Exits 77 where the client is not installed.
 """
 import os
@@ -73,14 +74,21 @@ if client == "pyvisa":
     identity = instrument.query("*IDN?")
     check(identity.startswith(IDENTITY), f"*IDN? gave {identity!r}")
 
-    # running: the server's readings bracket the one that read makes between them
-    instrument.query("INIT;*OPC?")
-    before = instrument.query_ascii_values("READ?")
+    # running: the server's readings bracket the one that read makes between them; READ? is the count
+    # alone, an integer that float() takes as a counter script does
+    instrument.query("CONF:TOT:CONT;:INIT;*OPC?")
+    check(instrument.query("CONF?") == '"TOT:CONT"', "CONF? is not the continuous totalize")
+    answer = instrument.query("READ?")
+    check(re.fullmatch(r"\d+", answer) is not None, f"READ? gave {answer!r}, not one integer")
+    before = float(answer)
     beside = ctl_read()
-    after = instrument.query_ascii_values("READ?")
-    check(before[0] <= beside <= after[0], f"read gave {beside}, between the server's {before} and {after}")
-    check(abs(before[1] - before[0] / 100000) < 1e-9, f"READ? seconds are not count / 100 000: {before}")
-    check(abs(before[2] - time.time()) < 60, f"READ? UTC is not now: {before}")
+    after = float(instrument.query("READ?"))
+    check(before <= beside <= after, f"read gave {beside}, between the server's {before} and {after}")
+    # all of one reading: the count, its seconds and UTC
+    reading = instrument.query_ascii_values("READ:ALL?")
+    check(len(reading) == 3 and reading[0] >= after, f"READ:ALL? gave {reading}, not three values after {after}")
+    check(abs(reading[1] - reading[0] / 100000) < 1e-9, f"READ:ALL? seconds are not count / 100 000: {reading}")
+    check(abs(reading[2] - time.time()) < 60, f"READ:ALL? UTC is not now: {reading}")
 
     # Stop: read sees the count stand, at the server's own value. Starting read takes milliseconds, in
     # which a running module counts hundreds, so no wait is needed for a move to show.
@@ -91,10 +99,11 @@ if client == "pyvisa":
     # does not wait for them
     check(instrument.query("INIT;*OPC?") == "1", "INIT;*OPC? did not answer 1")
     check(ctl_read() > held, "after INITiate read did not move on")
-    # Reset of a stopped module: read sees 0 and the server agrees
-    instrument.query("ABOR;:TOT:CLE;*OPC?")
+    # Reset of a stopped module in the totalizer card's form: read sees 0 and the server agrees
+    instrument.query("ABOR;:TOT:CLE:IMM;*OPC?")
     check(ctl_read() == 0, "after the reset read is not 0")
-    check(instrument.query("MEAS:COUN?") == "0", "after the reset MEAS:COUN? is not 0")
+    check(instrument.query("TOT:DATA?") == "0", "after the reset TOT:DATA? is not 0")
+    check(instrument.query("SYST:ERR?") == '0,"No error"', "the session so far queued an error")
 
     instrument.write("MEASure:FREQuency?")
     error = instrument.query("SYST:ERR?")
@@ -113,8 +122,7 @@ else:
     before = ctl_read()
     reading = lxi("READ?")
     after = ctl_read()
-    fields = reading.split(",")
-    check(len(fields) == 3 and before <= int(fields[0]) <= after,
+    check(reading.isdigit() and before <= int(reading) <= after,
           f"lxi READ? gave {reading!r}, not a count between read's {before} and {after}")
 
 server.terminate()

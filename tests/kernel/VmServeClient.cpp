@@ -127,13 +127,13 @@ public:
         return std::nullopt;
     }
 
-    // READ?: the count, its seconds, and the UTC time of the reading, which is now on this machine's
+    // READ:ALL?: the count, its seconds, and the UTC time of the reading, which is now on this machine's
     // clock; nullopt, with the fault noted, for anything else.
     std::optional<Reading> read()
     {
         static const std::regex form(R"((\d{1,10}),(\d+\.\d{5}),(\d{10}\.\d{3}))");
         const double before = wallSeconds();
-        const auto answer = ask("READ?", form);
+        const auto answer = ask("READ:ALL?", form);
         if (!answer)
             return std::nullopt;
         std::smatch fields;
@@ -142,7 +142,7 @@ public:
         const double utc = std::stod(fields[3]);
         if (count > UINT32_MAX || fields[2] != secondsOf(static_cast<std::uint32_t>(count)) ||
             utc < before - 1 || utc > wallSeconds() + 1) {
-            fault("READ? gave '" + *answer + "': not that count's seconds, or not the time now");
+            fault("READ:ALL? gave '" + *answer + "': not that count's seconds, or not the time now");
             return std::nullopt;
         }
         return Reading{static_cast<std::uint32_t>(count), fields[2]};

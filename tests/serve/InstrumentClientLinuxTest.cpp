@@ -53,8 +53,7 @@ TEST_F(InstrumentClientLinux, HeldPortIsAskedForOnceAMessage)
     kernel.devices["/dev/parport0"].held = true;
     const int claims = kernel.claimsMade();
 
-    EXPECT_EQ(client.message("READ?;READ?;MEAS:COUN?;:INIT;*TST?"), "9.91E37,9.91E37,9.91E37;9.91E37,9.91E37,9.91E37;"
-                                                                     "9.91E37;2\n");
+    EXPECT_EQ(client.message("READ?;READ:ALL?;:MEAS:COUN?;:INIT;*TST?"), "9.91E37;9.91E37,9.91E37,9.91E37;9.91E37;2\n");
     EXPECT_EQ(kernel.claimsMade(), claims + 1) << "the actions after the first refusal left the port alone";
     for (int error = 0; error < 4; ++error)
         EXPECT_EQ(client.message("SYST:ERR?").rfind("-240,", 0), 0u) << "each refused action says why";

@@ -19,6 +19,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A count's seconds as the instrument gives them, with a digit for each tick.
+std::string secondsOf(std::uint32_t count)
+{
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%u.%05u", count / 100000, count % 100000);
+    return seconds;
+}
+
 // The instrument as qx580ctl serve sets it up, on the test's clock.
 InstrumentSetup setupOn(TVicPort& driver, const SteppedClock& clock)
 {
@@ -47,17 +55,16 @@ TEST_F(InstrumentClientTest, IdentityNamesTheRouteAndTheVersion)
     EXPECT_EQ(ask(client, "ROUT:PORT LPT2;ADDR 4;*IDN?"), "The Timer QX-580 developers,QX-580,LPT2 4,1.0.0\n");
 }
 
-TEST_F(InstrumentClientTest, ReadingIsTheModulesCountItsSecondsAndUtc)
+TEST_F(InstrumentClientTest, ReadingIsTheCountAndAllOfItIsTheCountItsSecondsAndUtc)
 {
     clock.advance(1234567us);
     const std::uint32_t count = countAt("LPT1", 132);
     ASSERT_GT(count, 0u);
     const std::string utc =
         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count()) + ".234";
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%u.%05u", count / 100000, count % 100000);
-    EXPECT_EQ(ask(client, "READ?"), std::to_string(count) + "," + seconds + "," + utc + "\n");
-    EXPECT_EQ(ask(client, "MEAS:COUN?;TIME?"), std::to_string(count) + ";" + seconds + "\n");
+    EXPECT_EQ(ask(client, "READ?"), std::to_string(count) + "\n");
+    EXPECT_EQ(ask(client, "READ:ALL?"), std::to_string(count) + "," + secondsOf(count) + "," + utc + "\n");
+    EXPECT_EQ(ask(client, "MEAS:COUN?;TIME?"), std::to_string(count) + ";" + secondsOf(count) + "\n");
     EXPECT_EQ(ask(client, "SYST:ERR?"), "0,\"No error\"\n");
 }
 
@@ -79,11 +86,101 @@ TEST_F(InstrumentClientTest, StartStopAndResetReachTheModule)
     EXPECT_GT(countAt("LPT2", 4), 0u);
 }
 
+// A form of a header, and what it does to a module that runs or stands at a count: its answer, the error
+// it queues, and what the module does in the second after it.
+struct FormCase {
+    enum class Answer { None, Count, Seconds, All, Configuration };
+    enum class Module { Stands, Runs, Cleared };
+
+    const char* name;
+    const char* message;
+    bool running;
+    Answer answer;
+    Module after;
+    const char* error = "0,";
+};
+using Answer = FormCase::Answer;
+using Module = FormCase::Module;
+
+class HeaderFormTest : public InstrumentClientTest, public ::testing::WithParamInterface<FormCase> {
+protected:
+    std::string answerFor(Answer answer, std::uint32_t count) const
+    {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count();
+        char utc[32];
+        std::snprintf(utc, sizeof utc, "%lld.%03lld", static_cast<long long>(ms / 1000),
+                      static_cast<long long>(ms % 1000));
+        switch (answer) {
+        case Answer::None: return "";
+        case Answer::Count: return std::to_string(count) + "\n";
+        case Answer::Seconds: return secondsOf(count) + "\n";
+        case Answer::All: return std::to_string(count) + "," + secondsOf(count) + "," + utc + "\n";
+        case Answer::Configuration: return "\"TOT:CONT\"\n";
+        }
+        return "no such answer";
+    }
+};
+
+TEST_P(HeaderFormTest, ReachesItsRow)
+{
+    const FormCase& form = GetParam();
+    clock.advance(1234567us);
+    if (!form.running)
+        ask(client, "ABOR");
+    const std::uint32_t count = countAt("LPT1", 132);
+    ASSERT_GT(count, 0u);
+    EXPECT_EQ(ask(client, form.message), answerFor(form.answer, count));
+    EXPECT_EQ(ask(client, "SYST:ERR?").rfind(form.error, 0), 0u);
+    clock.advance(1s);
+    const std::uint32_t later = form.after == Module::Stands ? count : form.after == Module::Runs ? count + 100000 : 0;
+    EXPECT_EQ(countAt("LPT1", 132), later);
+}
+
+const FormCase FormCases[] = {
+    {"Reading", "READ?", true, Answer::Count, Module::Runs},
+    {"ReadingInLowerCase", "read?", false, Answer::Count, Module::Stands},
+    {"AllOfAReading", "READ:ALL?", true, Answer::All, Module::Runs},
+    {"TotalizeDataShort", "TOT:DATA?", false, Answer::Count, Module::Stands},
+    {"TotalizeDataLong", "TOTALIZE:DATA?", false, Answer::Count, Module::Stands},
+    {"TotalizeDataWithSense", "SENS:TOT:DATA?", false, Answer::Count, Module::Stands},
+    {"TotalizeDataLongWithSense", "Sense:Totalize:Data?", true, Answer::Count, Module::Runs},
+    {"MeasureCountShort", "MEAS:COUN?", false, Answer::Count, Module::Stands},
+    {"MeasureCountLong", "MEASURE:COUNT?", false, Answer::Count, Module::Stands},
+    {"MeasureTime", "MEAS:TIME?", false, Answer::Seconds, Module::Stands},
+    {"MeasureTimeLong", "measure:time?", true, Answer::Seconds, Module::Runs},
+    {"ConfigureShort", "CONF:TOT:CONT", true, Answer::None, Module::Runs},
+    {"ConfigureLong", "CONFIGURE:TOTALIZE:CONTINUOUS", false, Answer::None, Module::Stands},
+    {"ConfigurationShort", "CONF?", false, Answer::Configuration, Module::Stands},
+    {"ConfigurationLong", "CONFIGURE?", false, Answer::Configuration, Module::Stands},
+    {"ConfigureThenAsk", "CONF:TOT:CONT;:CONF?", false, Answer::Configuration, Module::Stands},
+    {"InitiateShort", "INIT", false, Answer::None, Module::Runs},
+    {"InitiateImmediate", "INIT:IMM", false, Answer::None, Module::Runs},
+    {"InitiateLong", "INITIATE:IMMEDIATE", false, Answer::None, Module::Runs},
+    {"AbortShort", "ABOR", true, Answer::None, Module::Stands},
+    {"AbortLong", "ABORT", true, Answer::None, Module::Stands},
+    {"ClearShort", "TOT:CLE", false, Answer::None, Module::Cleared},
+    {"ClearImmediate", "TOT:CLE:IMM", false, Answer::None, Module::Cleared},
+    {"ClearWithSense", "SENS:TOT:CLE", false, Answer::None, Module::Cleared},
+    {"ClearLongWithSenseAndImmediate", "SENSE:TOTALIZE:CLEAR:IMMEDIATE", false, Answer::None, Module::Cleared},
+    {"ClearAfterDataOnItsPath", "TOT:DATA?;CLE", false, Answer::Count, Module::Cleared},
+    {"CommandOfTotalizeData", "TOT:DATA", false, Answer::None, Module::Stands, "-113,"},
+    {"CommandOfAllOfAReading", "READ:ALL", false, Answer::None, Module::Stands, "-113,"},
+    {"QueryOfConfigure", "CONF:TOT:CONT?", false, Answer::None, Module::Stands, "-113,"},
+    {"QueryOfClear", "TOT:CLE:IMM?", false, Answer::None, Module::Stands, "-113,"},
+    {"ImmediateOfAbort", "ABOR:IMM", true, Answer::None, Module::Runs, "-113,"},
+    {"ParameterOnReading", "READ? 1", false, Answer::None, Module::Stands, "-108,"},
+    {"ParameterOnConfigure", "CONF:TOT:CONT 1", false, Answer::None, Module::Stands, "-108,"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, HeaderFormTest, ::testing::ValuesIn(FormCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(InstrumentClientTest, NoModuleAnswersGivesNaNAndHardwareMissing)
 {
-    EXPECT_EQ(ask(client, "ROUT:ADDR 40;:READ?"), "9.91E37,9.91E37,9.91E37\n");
-    EXPECT_EQ(ask(client, "SYST:ERR?"), "-241,\"Hardware missing;no module answers at address 40 on LPT1\"\n");
-    ask(client, "INIT");
+    EXPECT_EQ(ask(client, "ROUT:ADDR 40;:READ?;READ:ALL?"), "9.91E37;9.91E37,9.91E37,9.91E37\n");
+    EXPECT_EQ(ask(client, "SYST:ERR?;ERR:COUN?"),
+              "-241,\"Hardware missing;no module answers at address 40 on LPT1\";1\n");
+    ask(client, "*CLS;:INIT");
     EXPECT_EQ(ask(client, "SYST:ERR?"), "-241,\"Hardware missing;no module answers at address 40 on LPT1\"\n");
     EXPECT_EQ(ask(client, "*TST?"), "1\n");
     EXPECT_EQ(ask(client, "*RST;*TST?"), "0\n");

@@ -178,7 +178,7 @@ TEST_F(InstrumentServerTest, ReadersKeepTheirPaceBesideAnEndlessLineADeafClientG
             readers[i]->receive();
             std::string& got = readers[i]->received();
             for (std::size_t end; (end = got.find('\n')) != std::string::npos; got.erase(0, end + 1))
-                counts[i].push_back(static_cast<std::uint32_t>(std::stoul(got.substr(0, got.find(',')))));
+                counts[i].push_back(static_cast<std::uint32_t>(std::stoul(got.substr(0, end))));
             if (counts[i].size() == static_cast<std::size_t>(asked[i]) && asked[i] < Readings)
                 asked[i] += readers[i]->send("READ?\n") ? 1 : 0;
             done = done && counts[i].size() == std::size_t{Readings};
