@@ -1,5 +1,6 @@
 // Any bytes as one program message, split at line ends as the server splits them, run against a tree
-// with every kind of parameter: no crash, one line per answered message, a queue that stays bounded.
+// with every kind of parameter and the status registers: no crash, one line per answered message, a
+// queue that stays bounded, no enable that holds bit 15.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include "scpi/ScpiNode.h"
 #include "scpi/ScpiResponse.h"
 #include "scpi/ScpiSession.h"
+#include "scpi/ScpiStatus.h"
+#include "scpi/ScpiStatusRegister.h"
 #include "scpi/ScpiSystem.h"
 
 namespace {
@@ -44,12 +47,13 @@ const ScpiNode& tree()
              }},
             {"STATe",
              [](ScpiCall& call) {
-                 if (call.expect(1, 1))
-                     call.boolean(0);
+                 if (const auto on = call.expect(1, 1) ? call.boolean(0) : std::nullopt)
+                     call.session().operation().setCondition(ScpiOperation::Measuring, *on);
              }},
         };
         ScpiNode top;
         top.define(scpiSystemCommands());
+        top.define(scpiStatusCommands());
         top.define(commands);
         return top;
     }();
@@ -72,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 1;
     }
     if (session.errors().count() > ScpiErrorQueue::Capacity)
+        std::abort();
+    if ((session.operation().enable() | session.questionable().enable()) & ~ScpiStatusRegister::Used)
         std::abort();
     while (session.errors().count())
         if (session.errors().next().size() > 255)

@@ -6,7 +6,7 @@
 
 std::string_view ScpiError::text(int code)
 {
-    static constexpr std::array<std::pair<int, std::string_view>, 29> Texts{{
+    static constexpr std::array<std::pair<int, std::string_view>, 30> Texts{{
         {None, "No error"},
         {-100, "Command error"},
         {InvalidCharacter, "Invalid character"},
@@ -26,6 +26,7 @@ std::string_view ScpiError::text(int code)
         {InvalidStringData, "Invalid string data"},
         {BlockDataNotAllowed, "Block data not allowed"},
         {Execution, "Execution error"},
+        {TriggerIgnored, "Trigger ignored"},
         {DataOutOfRange, "Data out of range"},
         {TooMuchData, "Too much data"},
         {IllegalParameterValue, "Illegal parameter value"},

@@ -3,23 +3,28 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scpi/ScpiCommand.h"
 #include "scpi/ScpiDevice.h"
 #include "scpi/ScpiErrorQueue.h"
+#include "scpi/ScpiNode.h"
+#include "scpi/ScpiStatusRegister.h"
 
-class ScpiNode;
+struct ScpiHeader;
 struct ScpiMessage;
-struct ScpiUnit;
 
 class ScpiSession {
 public:
     // Standard event status bits (*ESR?) and status byte bits (*STB?).
     static constexpr std::uint8_t OperationComplete = 0x01, QueryError = 0x04, DeviceError = 0x08,
                                   ExecutionError = 0x10, CommandError = 0x20, PowerOn = 0x80;
-    static constexpr std::uint8_t ErrorAvailable = 0x04, EventSummary = 0x20, ServiceRequest = 0x40;
+    static constexpr std::uint8_t ErrorAvailable = 0x04, QuestionableSummary = 0x08, MessageAvailable = 0x10,
+                                  EventSummary = 0x20, ServiceRequest = 0x40, OperationSummary = 0x80;
 
     // `root` and `device` outlive the session.
     ScpiSession(const ScpiNode& root, ScpiDevice& device) : root_(root), device_(device) {}
@@ -37,11 +42,19 @@ public:
     // One response unit of the message being run.
     void respond(std::string text) { responses_.push_back(std::move(text)); }
     ScpiErrorQueue& errors() { return errors_; }
+    // SCPI's two status registers, which the instrument sets conditions in and STATus reads.
+    ScpiStatusRegister& operation() { return operation_; }
+    ScpiStatusRegister& questionable() { return questionable_; }
 
 private:
     template <class Each> bool walk(const ScpiMessage& parsed, Each each) const;
-    // False where the common command is none of IEEE 488.2's that this instrument has.
-    bool runCommon(const ScpiUnit& unit);
+    // IEEE 488.2's common commands, as rows of the same shape as the tree's ("*ESE?").
+    static std::span<const ScpiCommand> commonCommands();
+    // The row of the common command that `header` names; nullopt where it names none.
+    static std::optional<ScpiNode::Found> common(const ScpiHeader& header);
+    // *ESE and *SRE: an 8-bit register, with the bits that `unused` names never set.
+    static ScpiHandler setsByte(std::uint8_t ScpiSession::*field, std::uint8_t unused);
+    static ScpiHandler answersByte(std::uint8_t ScpiSession::*field);
     std::uint8_t statusByte() const;
 
     const ScpiNode& root_;
@@ -52,4 +65,6 @@ private:
     std::uint8_t eventStatus_ = PowerOn;
     std::uint8_t eventEnable_ = 0;
     std::uint8_t serviceEnable_ = 0;
+    ScpiStatusRegister operation_;
+    ScpiStatusRegister questionable_;
 };

@@ -8,6 +8,7 @@
 #include "scpi/ScpiCall.h"
 #include "scpi/ScpiError.h"
 #include "scpi/ScpiResponse.h"
+#include "scpi/ScpiStatus.h"
 #include "scpi/ScpiSystem.h"
 #include "measure/ConsistentCount.h"
 #include "measure/ModuleProtocol.h"
@@ -113,7 +114,7 @@ void InstrumentClient::buildTree()
         {"ROUTe:PORT",
          [this](ScpiCall& call) {
              if (const auto chosen = call.expect(1, 1) ? call.choice(0, PortNames) : std::nullopt)
-                 portName_ = std::string(PortNames.begin()[*chosen]);
+                 routeTo(std::string(PortNames.begin()[*chosen]));
          }},
         {"ROUTe:PORT?", withoutParameters([this](ScpiCall& call) {
              call.respond(std::string(printerPortRegisters(portName_).name));
@@ -136,6 +137,7 @@ void InstrumentClient::buildTree()
                                                         setup_.monotonic);
              if (on)
                  watching_ = *on;
+             showMeasuring();
          }},
         {"CALCulate:RATE:STATe?", withoutParameters([this](ScpiCall& call) { call.respond(watching_ ? "1" : "0"); })},
         {"CALCulate:RATE:INTerval",
@@ -149,6 +151,7 @@ void InstrumentClient::buildTree()
         {"CALCulate:RATE[:DATA]?", withoutParameters([this](ScpiCall& call) { answerRate(call); })},
     };
     root_.define(scpiSystemCommands());
+    root_.define(scpiStatusCommands());
     root_.define(commands);
 }
 
@@ -183,6 +186,7 @@ std::optional<TimedReading> InstrumentClient::reading(ScpiCall& call)
         noAnswer(call);
         return std::nullopt;
     }
+    showPortTrouble(PortTrouble::None);
     if (!got.consistent) {
         call.fail(ScpiError::DataStale, "every reading at address " + std::to_string(address_) + " was torn");
         return std::nullopt;
@@ -221,6 +225,8 @@ void InstrumentClient::command(ScpiCall& call, ModuleCommand command)
     sendModuleCommand(command, bus_, address_);
     if (readCount(bus_, address_) == ModuleRegisters::UnansweredCount)
         noAnswer(call);
+    else
+        showPortTrouble(PortTrouble::None);
 }
 
 void InstrumentClient::find(ScpiCall& call)
@@ -231,6 +237,7 @@ void InstrumentClient::find(ScpiCall& call)
     }
     const auto asked = setup_.monotonic.sinceOrigin();
     const ModuleSearchResult result = findModuleAddresses(bus_);
+    showPortTrouble(troubleOf(result.completed, result.reached));
     if (!result.completed)
         refusedSince(asked);
     if (!result.completed || !result.reached) {
@@ -252,17 +259,41 @@ void InstrumentClient::find(ScpiCall& call)
 void InstrumentClient::portBusy(ScpiCall& call)
 {
     refused_ = true;
+    showPortTrouble(PortTrouble::Held);
     call.fail(ScpiError::Hardware, "the port could not be had: " + bus_.PortLine());
 }
 
 void InstrumentClient::noAnswer(ScpiCall& call)
 {
-    if (bus_.PortReached())
+    // a module missing is no fault of the port's
+    const bool reached = bus_.PortReached();
+    showPortTrouble(troubleOf(true, reached));
+    if (reached)
         call.fail(ScpiError::HardwareMissing, "no module answers at address " + std::to_string(address_) + " on " +
                                                   std::string(printerPortRegisters(portName_).name));
     else
         call.fail(ScpiError::Hardware, bus_.PortLine());
 }
+
+InstrumentClient::PortTrouble InstrumentClient::troubleOf(bool had, bool reached)
+{
+    return !had ? PortTrouble::Held : !reached ? PortTrouble::NotReached : PortTrouble::None;
+}
+
+void InstrumentClient::showPortTrouble(PortTrouble trouble)
+{
+    session_.questionable().setCondition(PortHeldBit, trouble == PortTrouble::Held);
+    session_.questionable().setCondition(PortNotReachedBit, trouble == PortTrouble::NotReached);
+}
+
+void InstrumentClient::routeTo(const std::string& port)
+{
+    if (printerPortRegisters(port).name != printerPortRegisters(portName_).name)
+        showPortTrouble(PortTrouble::None);
+    portName_ = port;
+}
+
+void InstrumentClient::showMeasuring() { session_.operation().setCondition(ScpiOperation::Measuring, watching_); }
 
 std::string InstrumentClient::identity()
 {
@@ -272,10 +303,11 @@ std::string InstrumentClient::identity()
 
 void InstrumentClient::reset()
 {
-    portName_ = setup_.portName;
+    routeTo(setup_.portName);
     address_ = setup_.address;
     watch_.reset();
     watching_ = false;
+    showMeasuring();
     interval_ = DefaultInterval;
 }
 
@@ -283,15 +315,19 @@ std::optional<int> InstrumentClient::selfTest(ScpiCall& call)
 {
     // a reading, and no command: 0 a module answers, 1 the port answers and no module does, 2 the port
     // cannot be had or reached
-    if (refused_ || portHeld())
+    if (refused_ || portHeld()) {
+        showPortTrouble(PortTrouble::Held);
         return 2;
+    }
     if (!spend(call, 1))
         return std::nullopt;
     const auto asked = setup_.monotonic.sinceOrigin();
     const PortHold hold(bus_, PortWait::Brief);
     if ((refused_ = !hold.got()))
         refusedSince(asked);
-    if (refused_ || !bus_.PortReached())
+    const bool reached = !refused_ && bus_.PortReached();
+    showPortTrouble(troubleOf(!refused_, reached));
+    if (!reached)
         return 2;
     return readCount(bus_, address_) == ModuleRegisters::UnansweredCount ? 1 : 0;
 }

@@ -62,6 +62,11 @@ public:
     const ScpiNode& tree() const { return root_; }
 
 private:
+    // STATus:QUEStionable's bits of the instrument's own, in the range that SCPI leaves to it.
+    static constexpr std::uint16_t PortHeldBit = 1 << 9, PortNotReachedBit = 1 << 10;
+    // What the client's last action found wrong with its port.
+    enum class PortTrouble { None, Held, NotReached };
+
     std::string identity() override;
     void reset() override;
     std::optional<int> selfTest(ScpiCall& call) override;
@@ -87,6 +92,16 @@ private:
     // -240 with the driver's line, which names the port's holder; the rest of the message then leaves
     // the port alone.
     void portBusy(ScpiCall& call);
+    // The questionable condition from what an action found of the port, so that a script sees why its
+    // readings are 9.91E37 without reading the error queue.
+    void showPortTrouble(PortTrouble trouble);
+    // An action that could have the port or not, and reached it or not.
+    static PortTrouble troubleOf(bool had, bool reached);
+    // The client's route to another port, of which nothing is known yet.
+    void routeTo(const std::string& port);
+    // The one place that OPERation's MEASuring bit is set from: whatever of the client takes readings
+    // on its own clock.
+    void showMeasuring();
 
     const InstrumentSetup& setup_;
     const std::shared_ptr<HeldPorts> held_;

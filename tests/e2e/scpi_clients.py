@@ -3,8 +3,9 @@
 
 Usage: scpi_clients.py QX580CTL-SIM pyvisa|lxi. PyVISA with its pure-Python backend asks *IDN?, takes
 readings as a counter script does (float(READ?), READ:ALL?) that agree with `qx580ctl-sim read` beside
-it, sends Stop, Start and Reset that `read` sees, and a bad command that SYSTem:ERRor? then names;
-lxi-tools' raw-socket mode asks *IDN? and a reading.
+it, sends Stop, Start and Reset that `read` sees, reads the status registers as a counter user does,
+and sends a bad command that SYSTem:ERRor? then names; lxi-tools' raw-socket mode asks *IDN? and a
+reading.
 Exits 77 where the client is not installed.
 """
 import os
@@ -104,6 +105,21 @@ if client == "pyvisa":
     check(ctl_read() == 0, "after the reset read is not 0")
     check(instrument.query("TOT:DATA?") == "0", "after the reset TOT:DATA? is not 0")
     check(instrument.query("SYST:ERR?") == '0,"No error"', "the session so far queued an error")
+
+    # status reporting: the measuring bit while the watch runs, its event kept after it stops, and the
+    # message available bit where an answer of the same message waits ahead
+    check(instrument.query("STAT:OPER:COND?") == "0", "measuring before any watch")
+    instrument.write("CALC:RATE:STAT ON")
+    check(instrument.query("STATus:OPERation:CONDition?") == "16", "not measuring while the watch runs")
+    instrument.write("CALC:RATE:STAT OFF")
+    check(instrument.query("STAT:OPER:COND?;EVEN?") == "0;16", "the watch's run left no event")
+    status = instrument.query("MEAS:COUN?;*STB?").split(";")
+    check(len(status) == 2 and int(status[1]) & 16, f"no message available ahead of *STB?: {status}")
+    check(int(instrument.query("*STB?")) & 16 == 0, "a message available where none waits")
+    check(instrument.query("STAT:QUES?;*OPT?") == "0;0", "questionable, or options, on a bench that serves")
+    instrument.write("*TRG")
+    error = instrument.query("SYST:ERR?")
+    check(error == '-211,"Trigger ignored;nothing waits for a trigger"', f"*TRG left {error!r}")
 
     instrument.write("MEASure:FREQuency?")
     error = instrument.query("SYST:ERR?")

@@ -9,12 +9,14 @@
 #include "scpi/ScpiNode.h"
 #include "scpi/ScpiResponse.h"
 #include "scpi/ScpiSession.h"
+#include "scpi/ScpiStatus.h"
 #include "scpi/ScpiSystem.h"
 
 namespace {
 
 // A tree with every shape that the rules care about: a subsystem of queries, optional nodes in front
-// and at the end, settings that take numbers with and without suffixes, booleans and names.
+// and at the end, settings that take numbers with and without suffixes, booleans and names; the watch's
+// state is its OPERation condition, and a questionable condition is set as it is told.
 class TestInstrument : public ScpiDevice {
 public:
     TestInstrument()
@@ -49,11 +51,21 @@ public:
             {"CALCulate:RATE:INTerval?", [this](ScpiCall& call) { call.respond(ScpiResponse::real(interval)); }},
             {"CALCulate:RATE:STATe",
              [this](ScpiCall& call) {
-                 if (const auto value = call.expect(1, 1) ? call.boolean(0) : std::nullopt)
+                 if (const auto value = call.expect(1, 1) ? call.boolean(0) : std::nullopt) {
                      actions += *value ? "on " : "off ";
+                     call.session().operation().setCondition(ScpiOperation::Measuring, *value);
+                 }
+             }},
+            {"DIAGnostic:QUEStionable",
+             [](ScpiCall& call) {
+                 if (const auto value = call.expect(1, 1) ? call.integer(0, {0, 65535, 0}) : std::nullopt) {
+                     call.session().questionable().setCondition(0xFFFF, false);
+                     call.session().questionable().setCondition(static_cast<std::uint16_t>(*value), true);
+                 }
              }},
         };
         root.define(scpiSystemCommands());
+        root.define(scpiStatusCommands());
         root.define(commands);
     }
 
@@ -224,6 +236,48 @@ const MessageCase MessageCases[] = {
     {"ErrorAvailable", "ROUT:ADDR 999;*STB?", "4\n", {DataOutOfRange}},
     {"ClearStatus", "ROUT:ADDR 999;*CLS;*STB?;*ESR?", "0;0\n", {}},
     {"SelfTest", "*TST?", "0\n", {}},
+    {"Options", "*OPT?", "0\n", {}},
+    {"TriggerIsIgnoredAsAnExecutionError", "*TRG;*ESR?", "144\n", {TriggerIgnored}},
+    {"TriggerTakesNoParameter", "*TRG 1", "", {ParameterNotAllowed}},
+    {"WaitTakesNoParameter", "*WAI 1", "", {ParameterNotAllowed}},
+    // the message available bit: an answer of the same message queued ahead
+    {"MessageAvailableAheadOfTheStatusByte", "MEAS:COUN?;*STB?", "7;16\n", {}},
+    {"NoMessageAvailableAlone", "*STB?", "0\n", {}},
+    {"StatusByteItselfIsAnAnswerAhead", "*STB?;*STB?", "0;16\n", {}},
+    {"MessageAvailableRequestsService", "*SRE 16;:MEAS:COUN?;*STB?", "7;80\n", {}},
+    {"MessageAvailableLeftByClearStatus", "MEAS:COUN?;*CLS;*STB?", "7;16\n", {}},
+    // the status registers and their summaries in the status byte
+    {"ConditionFollows", "CALC:RATE:STAT ON;:STAT:OPER:COND?", "16\n", {}, "on "},
+    {"EventLatchesTheRise", "CALC:RATE:STAT ON;STAT OFF;:STAT:OPER:COND?;EVEN?;EVEN?", "0;16;0\n", {}, "on off "},
+    {"EventLeftOut", "CALC:RATE:STAT ON;:STAT:OPER?;OPER?", "16;0\n", {}, "on "},
+    {"FallSetsNoEvent", "CALC:RATE:STAT ON;:STAT:OPER?;:CALC:RATE:STAT OFF;:STAT:OPER?", "16;0\n", {}, "on off "},
+    {"SummaryNeedsItsEnable", "CALC:RATE:STAT ON;*STB?", "0\n", {}, "on "},
+    {"OperationSummary", "STAT:OPER:ENAB 16;:CALC:RATE:STAT ON;*STB?", "128\n", {}, "on "},
+    {"OperationSummaryRequestsService", "*SRE 128;:STAT:OPER:ENAB 16;:CALC:RATE:STAT ON;*STB?", "192\n", {}, "on "},
+    {"SummaryLastsUntilTheEventIsRead", "STAT:OPER:ENAB 16;:CALC:RATE:STAT ON;STAT OFF;*STB?;:STAT:OPER?;*STB?",
+     "128;16;16\n", {}, "on off "},
+    {"QuestionableSummary", "STAT:QUES:ENAB 512;:DIAG:QUES 512;*STB?;:STAT:QUES:COND?", "8;512\n", {}},
+    {"QuestionableBitNotEnabled", "STAT:QUES:ENAB 512;:DIAG:QUES 1024;*STB?", "0\n", {}},
+    {"RegistersAreApart", "DIAG:QUES 16;:STAT:OPER:COND?;:STAT:QUES:COND?", "0;16\n", {}},
+    {"ConditionNeverSetsBit15", "DIAG:QUES 65535;:STAT:QUES:COND?;EVEN?", "32767;32767\n", {}},
+    {"EnableDropsBit15", "STAT:QUES:ENAB 65535;ENAB?", "32767\n", {}},
+    {"EnableNonDecimal", "STAT:OPER:ENAB #H10;ENAB?", "16\n", {}},
+    {"EnableOutOfRange", "STAT:OPER:ENAB 65536", "", {DataOutOfRange}},
+    {"EnableNegative", "STAT:OPER:ENAB -1", "", {DataOutOfRange}},
+    {"EnableMissing", "STAT:QUES:ENAB", "", {MissingParameter}},
+    {"PresetClearsTheEnablesAndKeepsTheEvents",
+     "STAT:OPER:ENAB 16;:STAT:QUES:ENAB 512;:CALC:RATE:STAT ON;:STAT:PRES;:STAT:OPER:ENAB?;:STAT:QUES:ENAB?;*STB?;"
+     ":STAT:OPER?",
+     "0;0;16;16\n", {}, "on "},
+    {"PresetLeavesTheCommonEnables", "*ESE 36;*SRE 32;:STAT:PRES;*ESE?;*SRE?", "36;32\n", {}},
+    {"ClearStatusEmptiesTheEventsAndKeepsTheConditions",
+     "CALC:RATE:STAT ON;:DIAG:QUES 512;*CLS;:STAT:OPER:EVEN?;COND?;:STAT:QUES:EVEN?;COND?", "0;16;0;512\n", {}, "on "},
+    // a header that leaves out [:EVENt] ends at its parent's node, as one that names it ends at its own
+    {"PathAfterALeftOutEvent", "DIAG:QUES 16;:STAT:QUES?;OPER?", "16;0\n", {}},
+    {"PathAfterAGivenEvent", "DIAG:QUES 16;:STAT:QUES:EVEN?;COND?", "16;16\n", {}},
+    {"ResetLeavesTheStatus", "STAT:OPER:ENAB 16;*RST;:STAT:OPER:ENAB?", "16\n", {}, "reset "},
+    {"EventIsAQueryAlone", "STAT:OPER:EVEN", "", {UndefinedHeader}},
+    {"UnknownStatusNode", "STAT:OPER:FOO?", "", {UndefinedHeader}},
     // the error queue's own queries
     {"ErrorNext", "ROUT:ADDR 999;:SYST:ERR:NEXT?", "-222,\"Data out of range;ROUT:ADDR\"\n", {}},
     {"ErrorCount", "ROUT:ADDR 999;ADDR 999;:SYST:ERR:COUN?", "2\n", {DataOutOfRange, DataOutOfRange}},
@@ -249,7 +303,8 @@ TEST(ScpiSessionTest, MessageReachesTheDeviceWhereAUnitThatRunsDoes)
         {"MEAS:TIME?", false},         {"MEAS:COUN?", true},       {"MEAS:TIME?;COUN?", true},
         {"MEAS:TIME?;:COUN?", false},  {"INIT", true},             {"INITIATE:IMMEDIATE", true},
         {"*IDN?;SYST:ERR?", false},    {"*TST?", true},            {"*RST;*CLS", false},
-        {"NOPE?;:MEAS:COUN?", false},  {"SYST:ERR?;:MEAS:COUN?", true},
+        {"NOPE?;:MEAS:COUN?", false},  {"SYST:ERR?;:MEAS:COUN?", true}, {"*STB?;*TST?", true},
+        {"*tst?", true},               {"*TST", false},            {"STAT:OPER?;*OPT?", false},
         {"MEAS:TIME?;COUN?\x01", true}, {"", false},
     };
     for (const auto& row : rows) {

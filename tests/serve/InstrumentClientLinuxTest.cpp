@@ -57,11 +57,13 @@ TEST_F(InstrumentClientLinux, HeldPortIsAskedForOnceAMessage)
     EXPECT_EQ(kernel.claimsMade(), claims + 1) << "the actions after the first refusal left the port alone";
     for (int error = 0; error < 4; ++error)
         EXPECT_EQ(client.message("SYST:ERR?").rfind("-240,", 0), 0u) << "each refused action says why";
+    EXPECT_EQ(client.message("STAT:QUES:COND?"), "512\n") << "questionable: the port is held";
 
     client.message("MEAS:COUN?");
     EXPECT_EQ(kernel.claimsMade(), claims + 2) << "the next message asks again";
     kernel.devices["/dev/parport0"].held = false;
     EXPECT_NE(client.message("MEAS:COUN?"), "9.91E37\n") << "and has the port once it is let go";
+    EXPECT_EQ(client.message("STAT:QUES:COND?;EVEN?"), "0;512\n");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "SimFixture.h"
 #include "sim/CrystalClock.h"
 #include "cli/CtlOptions.h"
+#include "scpi/ScpiError.h"
 #include "serve/InstrumentClient.h"
 #include "measure/ModuleProtocol.h"
 #include "port/PrinterPortBus.h"
@@ -183,6 +184,7 @@ TEST_F(InstrumentClientTest, NoModuleAnswersGivesNaNAndHardwareMissing)
     ask(client, "*CLS;:INIT");
     EXPECT_EQ(ask(client, "SYST:ERR?"), "-241,\"Hardware missing;no module answers at address 40 on LPT1\"\n");
     EXPECT_EQ(ask(client, "*TST?"), "1\n");
+    EXPECT_EQ(ask(client, "STAT:QUES:COND?;EVEN?"), "0;0\n") << "a module missing is no fault of the port's";
     EXPECT_EQ(ask(client, "*RST;*TST?"), "0\n");
 }
 
@@ -248,6 +250,100 @@ TEST_F(InstrumentClientTest, MessageSpendsAtMostItsShareOfTheBus)
     EXPECT_EQ(tested.substr(tested.size() - 11), ";0;9.91E37\n") << tested;
     EXPECT_EQ(ask(client, "SYST:ERR:COUN?"), "1\n");
 }
+
+// The port's trouble is what the client's last action found, until one finds it gone or the route moves.
+TEST_F(InstrumentClientTest, QuestionableWhileThePortIsNotReached)
+{
+    driver.CloseDriver();
+    EXPECT_EQ(ask(client, "STAT:QUES:ENAB 1024;:MEAS:COUN?;:STAT:QUES:COND?;*STB?"), "9.91E37;1024;28\n")
+        << "an error queued, the questionable summary, and the two answers ahead";
+    EXPECT_EQ(ask(client, "*CLS;*TST?;:STAT:QUES:COND?;*STB?"), "2;1024;16\n") << "the event was read by *CLS";
+    EXPECT_EQ(ask(client, "ROUT:FIND?;:STAT:QUES:COND?"), "9.91E37;1024\n");
+    driver.OpenDriver();
+    EXPECT_NE(ask(client, "MEAS:COUN?"), "9.91E37\n");
+    EXPECT_EQ(ask(client, "STAT:QUES:COND?;EVEN?"), "0;0\n");
+
+    driver.CloseDriver();
+    ask(client, "INIT");
+    EXPECT_EQ(ask(client, "STAT:QUES:COND?;EVEN?;EVEN?"), "1024;1024;0\n") << "a new rise, a new event";
+    EXPECT_EQ(ask(client, "ROUT:PORT LPT2;:STAT:QUES:COND?"), "0\n") << "nothing is known of the new port yet";
+    EXPECT_EQ(ask(client, "ROUT:FIND?;:STAT:QUES:COND?"), "9.91E37;1024\n");
+    EXPECT_EQ(ask(client, "*RST;:STAT:QUES:COND?"), "0\n");
+}
+
+TEST_F(InstrumentClientTest, MeasuringWhileTheWatchRuns)
+{
+    EXPECT_EQ(ask(client, "STAT:OPER:COND?"), "0\n");
+    ask(client, "STAT:OPER:ENAB 16;*SRE 128");
+    EXPECT_EQ(ask(client, "CALC:RATE:STAT ON;:STAT:OPER:COND?;*STB?"), "16;208\n");
+    EXPECT_EQ(ask(client, "CALC:RATE:STAT OFF;:STAT:OPER:COND?;EVEN?;*STB?"), "0;16;16\n");
+    EXPECT_EQ(ask(client, "STAT:OPER?;*STB?"), "0;16\n") << "the stop is no new event";
+    EXPECT_EQ(ask(client, "CALC:RATE:STAT ON;*RST;:STAT:OPER:COND?;EVEN?"), "0;16\n");
+    EXPECT_EQ(ask(client, "STAT:OPER:ENAB?;*SRE?"), "16;128\n") << "*RST leaves the status reporting alone";
+}
+
+// Each of SCPI-1999's required commands and IEEE 488.2's mandatory common commands, in its short and its
+// long form, on a client of its own.
+struct RequiredCase {
+    const char* name;
+    std::string shortForm;
+    std::string longForm;
+    std::string response;
+    int error = 0;
+};
+
+class RequiredCommandTest : public InstrumentClientTest, public ::testing::WithParamInterface<RequiredCase> {};
+
+TEST_P(RequiredCommandTest, AnswersInBothForms)
+{
+    const RequiredCase& row = GetParam();
+    for (const std::string& form : {row.shortForm, row.longForm}) {
+        SCOPED_TRACE(form);
+        InstrumentClient fresh(setup);
+        EXPECT_EQ(ask(fresh, form), row.response);
+        EXPECT_EQ(std::stoi(ask(fresh, "SYST:ERR?")), row.error);
+        EXPECT_EQ(ask(fresh, "SYST:ERR:COUN?"), "0\n");
+    }
+}
+
+const RequiredCase RequiredCases[] = {
+    {"ClearStatus", "*CLS;*ESR?", "*cls;*esr?", "0\n"},
+    {"EventEnable", "*ESE 36;*ESE?", "*ese 36;*ese?", "36\n"},
+    {"EventStatus", "*ESR?", "*esr?", "128\n"},
+    {"Identity", "*IDN?", "*idn?", "The Timer QX-580 developers,QX-580,LPT1 132,1.0.0\n"},
+    {"OperationComplete", "*OPC;*ESR?", "*opc;*esr?", "129\n"},
+    {"OperationCompleteQuery", "*OPC?", "*opc?", "1\n"},
+    {"Reset", "ROUT:ADDR 4;*RST;ADDR?", "ROUTE:ADDRESS 4;*RST;ADDRESS?", "132\n"},
+    {"ServiceEnable", "*SRE 16;*SRE?", "*sre 16;*sre?", "16\n"},
+    {"StatusByte", "*STB?", "*stb?", "0\n"},
+    {"SelfTest", "*TST?", "*tst?", "0\n"},
+    {"Wait", "*WAI", "*wai", ""},
+    {"ErrorNextLeftOut", "SYST:ERR?", "SYSTEM:ERROR?", "0,\"No error\"\n"},
+    {"ErrorNextGiven", "SYST:ERR:NEXT?", "SYSTEM:ERROR:NEXT?", "0,\"No error\"\n"},
+    {"Version", "SYST:VERS?", "SYSTEM:VERSION?", "1999.0\n"},
+    {"OperationEventLeftOut", "STAT:OPER?", "STATUS:OPERATION?", "0\n"},
+    {"OperationEventGiven", "STAT:OPER:EVEN?", "STATUS:OPERATION:EVENT?", "0\n"},
+    {"OperationCondition", "STAT:OPER:COND?", "STATUS:OPERATION:CONDITION?", "0\n"},
+    {"OperationEnable", "STAT:OPER:ENAB 16;ENAB?", "STATUS:OPERATION:ENABLE 16;ENABLE?", "16\n"},
+    {"QuestionableEventLeftOut", "STAT:QUES?", "STATUS:QUESTIONABLE?", "0\n"},
+    {"QuestionableEventGiven", "STAT:QUES:EVEN?", "STATUS:QUESTIONABLE:EVENT?", "0\n"},
+    {"QuestionableCondition", "STAT:QUES:COND?", "STATUS:QUESTIONABLE:CONDITION?", "0\n"},
+    {"QuestionableEnable", "STAT:QUES:ENAB 512;ENAB?", "STATUS:QUESTIONABLE:ENABLE 512;ENABLE?", "512\n"},
+    {"Preset", "STAT:OPER:ENAB 16;:STAT:QUES:ENAB 512;:STAT:PRES;OPER:ENAB?;:STAT:QUES:ENAB?",
+     "STATUS:OPERATION:ENABLE 16;:STATUS:QUESTIONABLE:ENABLE 512;:STATUS:PRESET;OPERATION:ENABLE?;"
+     ":STATUS:QUESTIONABLE:ENABLE?",
+     "0;0\n"},
+    // optional, and answered as a counter user expects
+    {"Options", "*OPT?", "*opt?", "0\n"},
+    {"TriggerIgnored", "*TRG", "*trg", "", ScpiError::TriggerIgnored},
+    // and what is none of them answers nothing
+    {"UnknownStatusNode", "STAT:OPER:FOO?", "STATUS:OPERATION:FOO?", "", ScpiError::UndefinedHeader},
+    {"UnknownCommon", "*FOO?", "*foo?", "", ScpiError::UndefinedHeader},
+    {"EventHasNoCommand", "STAT:OPER:EVEN", "STATUS:OPERATION:EVENT", "", ScpiError::UndefinedHeader},
+};
+
+INSTANTIATE_TEST_SUITE_P(Required, RequiredCommandTest, ::testing::ValuesIn(RequiredCases),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(InstrumentClientTest, PortStatusIsTheDriversLine)
 {
