@@ -301,16 +301,21 @@ void InstrumentClient::answerReadings(ScpiCall& call, const std::vector<ReadingM
 
 void InstrumentClient::fetch(ScpiCall& call, bool times)
 {
-    if (memory_.size() > ReadingsPerAnswer)
-        call.fail(ScpiError::TooMuchData, std::to_string(memory_.size()) + " readings, more than one answer's " +
-                                              std::to_string(ReadingsPerAnswer) + ": R? or DATA:REMove? take them");
-    else if (memory_.size() == 0)
-        call.fail(ScpiError::DataStale, "no readings in memory");
-    if (memory_.size() > ReadingsPerAnswer || memory_.size() == 0) {
-        call.respond(std::string(ScpiResponse::NotANumber));
+    const std::size_t held = memory_.size();
+    if (held > 0 && held <= ReadingsPerAnswer) {
+        answerReadings(call, {memory_.readings().begin(), memory_.readings().end()}, times);
         return;
     }
-    answerReadings(call, {memory_.readings().begin(), memory_.readings().end()}, times);
+    if (held == 0)
+        call.fail(ScpiError::DataStale, "no readings in memory");
+    else
+        call.fail(ScpiError::TooMuchData, std::to_string(held) + " readings, more than one answer's " +
+                                              std::to_string(ReadingsPerAnswer) + ": R? or DATA:REMove? take them");
+    // in the form asked for, so that a script that reads blocks reads this one too
+    if (real_)
+        call.respond(ScpiResponse::realBlock(std::vector{ScpiResponse::NotANumberValue}, swapped_));
+    else
+        call.respond(std::string(ScpiResponse::NotANumber));
 }
 
 void InstrumentClient::remove(ScpiCall& call, const ScpiRange& counts)

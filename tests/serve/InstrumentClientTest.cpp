@@ -372,6 +372,7 @@ TEST_F(MemoryClientTest, DrainingTakesTheOldestAndLeavesTheRest)
     EXPECT_EQ(asciiValues(ask(client, "R?")), std::vector<double>(all.begin() + 5, all.end()));
     EXPECT_EQ(ask(client, "R?;:DATA:POIN?"), ";0\n"); // nothing left
     EXPECT_EQ(ask(client, "FETC?;:SYST:ERR?"), "9.91E37;-230,\"Data corrupt or stale;no readings in memory\"\n");
+    EXPECT_EQ(blockValues(ask(client, "FORM REAL;:FETC:TIME?")), std::vector<double>{9.91E37}); // a block still
 }
 
 TEST_F(MemoryClientTest, InitiateStartsTheModuleAndANewRunAbortStopsBoth)
