@@ -32,6 +32,8 @@ public:
 
     const ScpiHeader& header() const { return unit_.header; }
     ScpiSession& session() { return session_; }
+    // How many parameters came, for a header whose parameters may be left out.
+    std::size_t parameters() const { return unit_.parameters.size(); }
 
     // Each of these queues the error and returns false or nullopt when the parameters are not what it
     // asks for: -109 where fewer than `least` came, -108 where more than `most`.

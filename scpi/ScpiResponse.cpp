@@ -1,6 +1,9 @@
 // ScpiResponse: numbers through to_chars, which no locale reaches.
 #include "scpi/ScpiResponse.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -30,4 +33,24 @@ std::string ScpiResponse::quoted(std::string_view text)
     for (const char c : text)
         result.append(c == '"' ? 2 : 1, c);
     return result + "\"";
+}
+
+std::string ScpiResponse::block(std::string_view bytes)
+{
+    const std::string length = std::to_string(bytes.size());
+    return "#" + std::to_string(length.size()) + length + std::string(bytes);
+}
+
+std::string ScpiResponse::realBlock(std::span<const double> values, bool swapped)
+{
+    std::string bytes;
+    bytes.reserve(values.size() * sizeof(double));
+    for (const double value : values) {
+        auto bits = std::bit_cast<std::array<char, sizeof value>>(value);
+        // the host's order is little-endian or big-endian; each is one of the two that the client asks for
+        if ((std::endian::native == std::endian::big) == swapped)
+            std::reverse(bits.begin(), bits.end());
+        bytes.append(bits.begin(), bits.end());
+    }
+    return block(bytes);
 }

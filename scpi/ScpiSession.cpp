@@ -58,9 +58,10 @@ std::string ScpiSession::execute(std::string_view message)
         error(parsed.error->code, parsed.error->detail);
     if (responses_.empty())
         return {};
-    std::string response;
-    for (const std::string& unit : responses_)
-        response += (response.empty() ? "" : ";") + unit;
+    // by the units, not by the text so far: an empty answer (no readings) keeps its place
+    std::string response = responses_.front();
+    for (std::size_t i = 1; i < responses_.size(); ++i)
+        response += ";" + responses_[i];
     responses_.clear();
     return response + "\n";
 }

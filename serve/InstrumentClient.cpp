@@ -1,8 +1,9 @@
 // InstrumentClient: the QX-580's tree as a counter's and a totalizer card's: the count under READ?, MEASure
 // and [SENSe:]TOTalize:DATA?, Start, Stop and Reset as INITiate, ABORt and [SENSe:]TOTalize:CLEar, the route
-// to a module under ROUTe.
+// to a module under ROUTe, a reading memory under SAMPle, FETCh?, R? and DATA.
 #include "serve/InstrumentClient.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "scpi/ScpiCall.h"
@@ -13,6 +14,7 @@
 #include "measure/ConsistentCount.h"
 #include "measure/ModuleProtocol.h"
 #include "measure/ModuleSearch.h"
+#include "measure/WallClock.h"
 #include "port/MonotonicClock.h"
 #include "port/PortHold.h"
 #include "port/PrinterPortRegisters.h"
@@ -31,11 +33,27 @@ std::string moduleSeconds(std::uint32_t count)
     return ScpiResponse::decimal(static_cast<double>(count) / QX580_COUNTS_PER_SECOND, 5);
 }
 
-std::string utcSeconds(const TimedReading& reading)
+double utcValue(std::chrono::system_clock::time_point utc)
 {
     using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(reading.utc.time_since_epoch()).count();
-    return ScpiResponse::decimal(static_cast<double>(ms) / 1000.0, 3);
+    return static_cast<double>(duration_cast<milliseconds>(utc.time_since_epoch()).count()) / 1000.0;
+}
+
+std::string utcText(double seconds) { return ScpiResponse::decimal(seconds, 3); }
+
+std::string utcSeconds(const TimedReading& reading) { return utcText(utcValue(reading.utc)); }
+
+std::string countText(double count)
+{
+    return count == ScpiResponse::NotANumberValue ? std::string(ScpiResponse::NotANumber)
+                                                   : ScpiResponse::decimal(count, 0);
+}
+
+ReadingMemory::Reading memoryReading(const std::optional<TimedReading>& got, const WallClock& wall)
+{
+    if (!got)
+        return {std::nullopt, wall.now()};
+    return {got->count, got->utc};
 }
 
 } // namespace
@@ -64,7 +82,7 @@ bool InstrumentClient::spend(ScpiCall& call, int cost)
     }
     spent_ += cost;
     if (refused_ || portHeld()) {
-        portBusy(call);
+        portBusy(call.session());
         return false;
     }
     return true;
@@ -106,9 +124,13 @@ void InstrumentClient::buildTree()
         // counter's script is taken as it is written, and changes nothing.
         {"CONFigure:TOTalize:CONTinuous", withoutParameters([](ScpiCall&) {})},
         {"CONFigure?", withoutParameters([](ScpiCall& call) { call.respond(ScpiResponse::quoted(Configuration)); })},
-        {"INITiate[:IMMediate]", withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Start); }),
+        {"INITiate[:IMMediate]", withoutParameters([this](ScpiCall& call) { initiate(call); }), ReachesDevice},
+        {"ABORt", withoutParameters([this](ScpiCall& call) {
+             memory_.stop();
+             showMeasuring();
+             command(call, ModuleCommand::Stop);
+         }),
          ReachesDevice},
-        {"ABORt", withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Stop); }), ReachesDevice},
         {"[SENSe:]TOTalize:CLEar[:IMMediate]",
          withoutParameters([this](ScpiCall& call) { command(call, ModuleCommand::Reset); }), ReachesDevice},
         {"ROUTe:PORT",
@@ -150,9 +172,49 @@ void InstrumentClient::buildTree()
          })},
         {"CALCulate:RATE[:DATA]?", withoutParameters([this](ScpiCall& call) { answerRate(call); })},
     };
+    // The reading memory, which INITiate fills, and the form of its answers.
+    const ScpiRange samples{1, double(MostSamples), 1};
+    const ScpiRange answerSize{1, double(ReadingsPerAnswer), double(ReadingsPerAnswer)};
+    const ScpiCommand memoryCommands[] = {
+        {"SAMPle:COUNt",
+         [this, samples](ScpiCall& call) {
+             if (const auto value = call.expect(1, 1) ? call.integer(0, samples) : std::nullopt)
+                 samples_ = *value;
+         }},
+        {"SAMPle:COUNt?", withoutParameters([this](ScpiCall& call) { call.respond(std::to_string(samples_)); })},
+        {"SAMPle:TIMer",
+         [this, intervals](ScpiCall& call) {
+             if (const auto value = call.expect(1, 1) ? call.number(0, intervals, {{"S", 1}, {"MS", 1e-3}}) : std::nullopt)
+                 sampleTimer_ = std::chrono::round<std::chrono::nanoseconds>(Seconds(*value));
+         }},
+        {"SAMPle:TIMer?", withoutParameters([this](ScpiCall& call) {
+             call.respond(ScpiResponse::real(Seconds(sampleTimer_).count()));
+         })},
+        {"FETCh?", withoutParameters([this](ScpiCall& call) { fetch(call, false); })},
+        {"FETCh:TIMe?", withoutParameters([this](ScpiCall& call) { fetch(call, true); })},
+        {"DATA:POINts?", withoutParameters([this](ScpiCall& call) { call.respond(std::to_string(memory_.size())); })},
+        {"R?",
+         [this, answerSize](ScpiCall& call) {
+             const auto most = !call.expect(0, 1)   ? std::nullopt
+                               : call.parameters() ? call.integer(0, answerSize)
+                                                   : std::optional<long long>(ReadingsPerAnswer);
+             if (most)
+                 answerReadings(call, memory_.take(static_cast<std::size_t>(*most)), false);
+         }},
+        {"DATA:REMove?", [this, answerSize](ScpiCall& call) { remove(call, answerSize); }},
+        {"FORMat[:DATA]", [this](ScpiCall& call) { format(call); }},
+        {"FORMat[:DATA]?", withoutParameters([this](ScpiCall& call) { call.respond(real_ ? "REAL,64" : "ASC"); })},
+        {"FORMat:BORDer",
+         [this](ScpiCall& call) {
+             if (const auto order = call.expect(1, 1) ? call.choice(0, {"NORMal", "SWAPped"}) : std::nullopt)
+                 swapped_ = *order == 1;
+         }},
+        {"FORMat:BORDer?", withoutParameters([this](ScpiCall& call) { call.respond(swapped_ ? "SWAP" : "NORM"); })},
+    };
     root_.define(scpiSystemCommands());
     root_.define(scpiStatusCommands());
     root_.define(commands);
+    root_.define(memoryCommands);
 }
 
 void InstrumentClient::answerRate(ScpiCall& call) const
@@ -166,32 +228,134 @@ void InstrumentClient::answerRate(ScpiCall& call) const
 
 std::optional<std::chrono::nanoseconds> InstrumentClient::due() const
 {
-    return watching_ ? std::optional(watch_->due()) : std::nullopt;
+    const auto watch = watching_ ? std::optional(watch_->due()) : std::nullopt;
+    const auto memory = memory_.due();
+    if (watch && memory)
+        return std::min(*watch, *memory);
+    return watch ? watch : memory;
 }
 
 std::optional<TimedReading> InstrumentClient::reading(ScpiCall& call)
 {
-    if (!spend(call, 1))
-        return std::nullopt;
+    return spend(call, 1) ? heldReading(call.session()) : std::nullopt;
+}
+
+std::optional<TimedReading> InstrumentClient::heldReading(ScpiSession& session, std::optional<ModuleCommand> before)
+{
     const auto asked = setup_.monotonic.sinceOrigin();
     const PortHold hold(bus_, PortWait::Brief);
     if (!hold.got()) {
         refusedSince(asked);
-        portBusy(call);
+        portBusy(session);
         return std::nullopt;
     }
+    if (before)
+        sendModuleCommand(*before, bus_, address_);
     ConsistentCount reader(bus_, address_);
     const TimedReading got = reader.readTimed(setup_.wall, setup_.monotonic);
     if (got.count == ModuleRegisters::UnansweredCount) {
-        noAnswer(call);
+        noAnswer(session);
         return std::nullopt;
     }
     showPortTrouble(PortTrouble::None);
     if (!got.consistent) {
-        call.fail(ScpiError::DataStale, "every reading at address " + std::to_string(address_) + " was torn");
+        session.error(ScpiError::DataStale, "every reading at address " + std::to_string(address_) + " was torn");
         return std::nullopt;
     }
     return got;
+}
+
+void InstrumentClient::initiate(ScpiCall& call)
+{
+    // a run whose Start could not be sent still takes its readings: each says what kept it from the module
+    const auto start = setup_.monotonic.sinceOrigin();
+    const auto first = spend(call, 1) ? heldReading(call.session(), ModuleCommand::Start) : std::nullopt;
+    memory_.arm(samples_, sampleTimer_, start);
+    memory_.add(memoryReading(first, setup_.wall), setup_.monotonic.sinceOrigin());
+    showMeasuring();
+}
+
+void InstrumentClient::sample()
+{
+    const auto got = heldReading(session_);
+    if (memory_.add(memoryReading(got, setup_.wall), setup_.monotonic.sinceOrigin()))
+        session_.error(ScpiError::QueueOverflow, "the reading memory holds " + std::to_string(ReadingMemory::Capacity) +
+                                                     " readings: the oldest go");
+}
+
+void InstrumentClient::runDue()
+{
+    const auto now = setup_.monotonic.sinceOrigin();
+    if (watching_ && watch_->due() <= now)
+        watch_->read();
+    if (const auto due = memory_.due(); due && *due <= now) {
+        sample();
+        showMeasuring(); // the run's last reading ends it
+    }
+}
+
+void InstrumentClient::answerReadings(ScpiCall& call, const std::vector<ReadingMemory::Reading>& readings,
+                                      bool times) const
+{
+    std::vector<double> values;
+    values.reserve(readings.size());
+    for (const auto& reading : readings)
+        values.push_back(times ? utcValue(reading.utc)
+                               : reading.count ? static_cast<double>(*reading.count) : ScpiResponse::NotANumberValue);
+    if (real_) {
+        call.respond(ScpiResponse::realBlock(values, swapped_));
+        return;
+    }
+    std::string answer;
+    for (const double value : values) {
+        if (!answer.empty())
+            answer += ',';
+        answer += times ? utcText(value) : countText(value);
+    }
+    call.respond(answer);
+}
+
+void InstrumentClient::fetch(ScpiCall& call, bool times)
+{
+    const std::size_t held = memory_.size();
+    if (held > 0 && held <= ReadingsPerAnswer) {
+        answerReadings(call, {memory_.readings().begin(), memory_.readings().end()}, times);
+        return;
+    }
+    if (held == 0)
+        call.fail(ScpiError::DataStale, "no readings in memory");
+    else
+        call.fail(ScpiError::TooMuchData, std::to_string(held) + " readings, more than one answer's " +
+                                              std::to_string(ReadingsPerAnswer) + ": R? or DATA:REMove? take them");
+    // in the form asked for, so that a script that reads blocks reads this one too
+    if (real_)
+        call.respond(ScpiResponse::realBlock(std::vector{ScpiResponse::NotANumberValue}, swapped_));
+    else
+        call.respond(std::string(ScpiResponse::NotANumber));
+}
+
+void InstrumentClient::remove(ScpiCall& call, const ScpiRange& counts)
+{
+    const auto count = call.expect(1, 1) ? call.integer(0, counts) : std::nullopt;
+    if (count && static_cast<std::size_t>(*count) > memory_.size())
+        call.fail(ScpiError::DataOutOfRange, "only " + std::to_string(memory_.size()) + " readings in memory");
+    else if (count)
+        answerReadings(call, memory_.take(static_cast<std::size_t>(*count)), false);
+}
+
+void InstrumentClient::format(ScpiCall& call)
+{
+    const auto form = call.expect(1, 2) ? call.choice(0, {"ASCii", "REAL"}) : std::nullopt;
+    if (!form)
+        return;
+    if (call.parameters() == 2 && *form == 0) {
+        call.fail(ScpiError::ParameterNotAllowed, "ASCii takes no length");
+        return;
+    }
+    // REAL's length is 64 bits: doubles, which hold every count and every time exactly
+    if (call.parameters() == 2 && !call.integer(1, {64, 64, 64}))
+        return;
+    real_ = *form == 1;
 }
 
 void InstrumentClient::answerReading(ScpiCall& call, std::size_t fields,
@@ -219,12 +383,12 @@ void InstrumentClient::command(ScpiCall& call, ModuleCommand command)
     const PortHold hold(bus_, PortWait::Brief);
     if (!hold.got()) {
         refusedSince(asked);
-        portBusy(call);
+        portBusy(call.session());
         return;
     }
     sendModuleCommand(command, bus_, address_);
     if (readCount(bus_, address_) == ModuleRegisters::UnansweredCount)
-        noAnswer(call);
+        noAnswer(call.session());
     else
         showPortTrouble(PortTrouble::None);
 }
@@ -256,23 +420,23 @@ void InstrumentClient::find(ScpiCall& call)
     call.respond(answer);
 }
 
-void InstrumentClient::portBusy(ScpiCall& call)
+void InstrumentClient::portBusy(ScpiSession& session)
 {
     refused_ = true;
     showPortTrouble(PortTrouble::Held);
-    call.fail(ScpiError::Hardware, "the port could not be had: " + bus_.PortLine());
+    session.error(ScpiError::Hardware, "the port could not be had: " + bus_.PortLine());
 }
 
-void InstrumentClient::noAnswer(ScpiCall& call)
+void InstrumentClient::noAnswer(ScpiSession& session)
 {
     // a module missing is no fault of the port's
     const bool reached = bus_.PortReached();
     showPortTrouble(troubleOf(true, reached));
     if (reached)
-        call.fail(ScpiError::HardwareMissing, "no module answers at address " + std::to_string(address_) + " on " +
+        session.error(ScpiError::HardwareMissing, "no module answers at address " + std::to_string(address_) + " on " +
                                                   std::string(printerPortRegisters(portName_).name));
     else
-        call.fail(ScpiError::Hardware, bus_.PortLine());
+        session.error(ScpiError::Hardware, bus_.PortLine());
 }
 
 InstrumentClient::PortTrouble InstrumentClient::troubleOf(bool had, bool reached)
@@ -293,7 +457,10 @@ void InstrumentClient::routeTo(const std::string& port)
     portName_ = port;
 }
 
-void InstrumentClient::showMeasuring() { session_.operation().setCondition(ScpiOperation::Measuring, watching_); }
+void InstrumentClient::showMeasuring()
+{
+    session_.operation().setCondition(ScpiOperation::Measuring, watching_ || memory_.filling());
+}
 
 std::string InstrumentClient::identity()
 {
@@ -307,8 +474,13 @@ void InstrumentClient::reset()
     address_ = setup_.address;
     watch_.reset();
     watching_ = false;
-    showMeasuring();
     interval_ = DefaultInterval;
+    memory_.clear();
+    samples_ = 1;
+    sampleTimer_ = DefaultInterval;
+    real_ = false;
+    swapped_ = false;
+    showMeasuring();
 }
 
 std::optional<int> InstrumentClient::selfTest(ScpiCall& call)

@@ -2,15 +2,18 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scpi/ScpiNode.h"
 #include "scpi/ScpiSession.h"
 #include "serve/HeldPorts.h"
+#include "serve/ReadingMemory.h"
 #include "serve/ServerClient.h"
 #include "serve/ServerWatch.h"
 #include "measure/ModuleProtocol.h"
@@ -19,6 +22,7 @@
 class MonotonicClock;
 class TVicPort;
 class WallClock;
+struct ScpiRange;
 struct TimedReading;
 
 // What every client starts from, shared by all of them.
@@ -49,14 +53,23 @@ public:
     // line with actions holds the others up no longer than a few milliseconds.
     static constexpr int ActionsPerMessage = 64;
     static constexpr int SearchCost = ActionsPerMessage;
-    // The watch's interval until CALCulate:RATE:INTerval sets another, as qx580ctl watch's.
+    // The watch's interval until CALCulate:RATE:INTerval sets another, as qx580ctl watch's, and the
+    // reading memory's until SAMPle:TIMer does.
     static constexpr std::chrono::milliseconds DefaultInterval{100};
+    // Readings that one answer of FETCh?, R? or DATA:REMove? holds at most: 800 kB as REAL,64, under
+    // 2 MB as ASCII, so that a client that drains a full memory holds the server's memory for its
+    // answers to a few of these at a time rather than to one of 16 MB.
+    static constexpr std::size_t ReadingsPerAnswer = 100'000;
+    // A run's readings at most (SAMPle:COUNt), as meters' that are drained while they fill.
+    static constexpr long long MostSamples = 1'000'000'000;
 
     std::string message(std::string_view line) override;
     bool reachesDevice(std::string_view line) const override { return session_.reachesDevice(line); }
     // The next reading of its watch, while one runs.
     std::optional<std::chrono::nanoseconds> due() const override;
-    void runDue() override { watch_->read(); }
+    void runDue() override;
+    // While the reading memory takes the readings that INITiate asked for.
+    bool filling() const { return memory_.filling(); }
 
     // The tree, the same for every client.
     const ScpiNode& tree() const { return root_; }
@@ -81,17 +94,31 @@ private:
     void refusedSince(std::chrono::nanoseconds asked);
     // One untorn reading under the port's hold; nullopt after the error that says why there is none.
     std::optional<TimedReading> reading(ScpiCall& call);
+    // The same without the message's share, after `before` where one is given, under the same hold.
+    std::optional<TimedReading> heldReading(ScpiSession& session, std::optional<ModuleCommand> before = std::nullopt);
     // A query's answer from one reading, or 9.91E37 for each of its `fields` where there is none.
     void answerReading(ScpiCall& call, std::size_t fields, const std::function<std::string(const TimedReading&)>& answer);
     void command(ScpiCall& call, ModuleCommand command);
     void find(ScpiCall& call);
+    // INITiate: Start, the run's first reading in the same hold, and the run armed.
+    void initiate(ScpiCall& call);
+    // The run's next reading into the memory, -350 where the memory's oldest went for it.
+    void sample();
+    // The readings' counts (or their times) as FORMat asks; 9.91E37 for a count that could not be had.
+    void answerReadings(ScpiCall& call, const std::vector<ReadingMemory::Reading>& readings, bool times) const;
+    // FETCh? and FETCh:TIMe?: every reading in the memory, which stays.
+    void fetch(ScpiCall& call, bool times);
+    // DATA:REMove? n: the oldest n readings, taken off the memory; none where fewer are in it.
+    void remove(ScpiCall& call, const ScpiRange& counts);
+    // FORMat[:DATA] ASCii|REAL[,64]
+    void format(ScpiCall& call);
     // CALCulate:RATE[:DATA]?: the last watch's rate, its uncertainty, its readings and its span.
     void answerRate(ScpiCall& call) const;
     // -241 where the port answers and no module does, else -240 with the driver's line on the port.
-    void noAnswer(ScpiCall& call);
+    void noAnswer(ScpiSession& session);
     // -240 with the driver's line, which names the port's holder; the rest of the message then leaves
     // the port alone.
-    void portBusy(ScpiCall& call);
+    void portBusy(ScpiSession& session);
     // The questionable condition from what an action found of the port, so that a script sees why its
     // readings are 9.91E37 without reading the error queue.
     void showPortTrouble(PortTrouble trouble);
@@ -118,4 +145,10 @@ private:
     std::unique_ptr<ServerWatch> watch_;
     bool watching_ = false;
     std::chrono::nanoseconds interval_ = DefaultInterval;
+    ReadingMemory memory_;
+    long long samples_ = 1;
+    std::chrono::nanoseconds sampleTimer_ = DefaultInterval;
+    // FORMat REAL,64 and FORMat:BORDer SWAPped
+    bool real_ = false;
+    bool swapped_ = false;
 };

@@ -4,8 +4,8 @@
 Usage: scpi_clients.py QX580CTL-SIM pyvisa|lxi. PyVISA with its pure-Python backend asks *IDN?, takes
 readings as a counter script does (float(READ?), READ:ALL?) that agree with `qx580ctl-sim read` beside
 it, sends Stop, Start and Reset that `read` sees, reads the status registers as a counter user does,
-and sends a bad command that SYSTem:ERRor? then names; lxi-tools' raw-socket mode asks *IDN? and a
-reading.
+sends a bad command that SYSTem:ERRor? then names, and drains 1000 readings at 10 ms from the reading
+memory as a binary block; lxi-tools' raw-socket mode asks *IDN? and a reading.
 Exits 77 where the client is not installed.
 """
 import os
@@ -125,6 +125,27 @@ if client == "pyvisa":
     error = instrument.query("SYST:ERR?")
     check(error == '-113,"Undefined header;MEASure:FREQuency?"', f"SYST:ERR? gave {error!r}")
     check(instrument.query("SYST:ERR?") == '0,"No error"', "the queue holds more than the one error")
+
+    # the reading memory: the server takes the readings on its own clock while the script only asks how
+    # many it has; then the block that R? gives holds what FETCh? gives as text
+    instrument.write("SAMP:COUN 1000;TIM 10 MS;:INIT")
+    # measuring while the memory fills (1000 readings take 10 s, far longer than this query), not after
+    check(instrument.query("STAT:OPER:COND?") == "16", "not measuring while the memory fills")
+    deadline = time.monotonic() + 60
+    while int(instrument.query("DATA:POIN?")) < 1000 and time.monotonic() < deadline:
+        time.sleep(0.2)
+    check(instrument.query("STAT:OPER:COND?") == "0", "still measuring once the memory is full")
+    ascii = instrument.query_ascii_values("FETC?")
+    times = instrument.query_ascii_values("FETC:TIME?")
+    check(len(ascii) == 1000 and len(times) == 1000, f"FETC? gave {len(ascii)} readings, FETC:TIME? {len(times)}")
+    check(all(b > a for a, b in zip(ascii, ascii[1:])), "the memory's counts do not rise")
+    # on the grid, never sooner; a loaded machine may make them later
+    check(9.98 <= times[-1] - times[0] < 30, f"1000 readings at 10 ms took {times[-1] - times[0]} s")
+    instrument.write("FORM REAL,64")
+    block = instrument.query_binary_values("R?", datatype="d", is_big_endian=True)
+    check(block == ascii, f"R? as a block differs from FETC?: {block[:3]}... against {ascii[:3]}...")
+    check(instrument.query("FORM ASC;:DATA:POIN?") == "0", "R? left readings in the memory")
+    check(instrument.query("SYST:ERR?") == '0,"No error"', "the reading memory queued an error")
     instrument.close()
 else:
     def lxi(command):

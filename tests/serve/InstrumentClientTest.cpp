@@ -1,6 +1,8 @@
 // InstrumentClient on the simulated bench (a module at 132 on LPT1, at 0 and 4 on LPT2) and a stepped clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -32,6 +34,21 @@ std::string secondsOf(std::uint32_t count)
 InstrumentSetup setupOn(TVicPort& driver, const SteppedClock& clock)
 {
     return {driver, clock, clock, "LPT1", 132, "1.0.0", MinimumInterval, MaximumInterval};
+}
+
+// Steps `clock` to each piece of the client's own work that falls due and runs it, as the server
+// would, for `span`.
+void runDueFor(InstrumentClient& client, SteppedClock& clock, std::chrono::nanoseconds span)
+{
+    const auto to = [&clock](std::chrono::nanoseconds time) {
+        clock.advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(time - clock.sinceOrigin()));
+    };
+    const auto end = clock.sinceOrigin() + span;
+    while (client.due() && *client.due() <= end) {
+        to(*client.due());
+        client.runDue();
+    }
+    to(end);
 }
 
 class InstrumentClientTest : public SimFixture {
@@ -386,17 +403,7 @@ protected:
         driver.OpenDriver();
     }
     std::string ask(const std::string& message) { return client.message(message); }
-    // Steps the clock to each reading that falls due and lets the server run it, for `span`.
-    void runFor(std::chrono::nanoseconds span)
-    {
-        const auto end = clock.sinceOrigin() + span;
-        while (client.due() && *client.due() <= end) {
-            clock.advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(*client.due() -
-                                                                                          clock.sinceOrigin()));
-            client.runDue();
-        }
-        clock.advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(end - clock.sinceOrigin()));
-    }
+    void runFor(std::chrono::nanoseconds span) { runDueFor(client, clock, span); }
     // CALC:RATE? as numbers: ppm, its uncertainty, readings, span.
     std::vector<double> rate()
     {
@@ -462,5 +469,175 @@ TEST_F(RateWatchTest, IntervalTakesTimesInRange)
     ask("CALC:RATE:INT 5 MS");
     EXPECT_EQ(ask("SYST:ERR?"), "-222,\"Data out of range;CALC:RATE:INT\"\n");
 }
+
+} // namespace
+
+namespace {
+
+// The reading memory of one client on the demo bench, filled on the stepped clock as the server fills it.
+class MemoryClientTest : public InstrumentClientTest {
+protected:
+    void runFor(std::chrono::nanoseconds span) { runDueFor(client, clock, span); }
+    // A block's doubles, most significant byte first; fails the test where `answer` is not one whole
+    // definite-length block and its line end.
+    static std::vector<double> blockValues(const std::string& answer)
+    {
+        std::vector<double> values;
+        const std::size_t digits = answer.size() > 2 && answer[0] == '#' ? std::size_t(answer[1] - '0') : 0;
+        EXPECT_GT(digits, 0u) << answer.substr(0, 20);
+        if (digits == 0 || answer.size() < 2 + digits)
+            return values;
+        const std::size_t length = std::stoul(answer.substr(2, digits));
+        EXPECT_EQ(answer.size(), 2 + digits + length + 1) << "a block and one line end";
+        EXPECT_EQ(answer.back(), '\n');
+        EXPECT_EQ(length % 8, 0u);
+        for (std::size_t at = 2 + digits; at + 8 <= 2 + digits + length && at + 8 <= answer.size(); at += 8) {
+            std::uint64_t bits = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                bits = bits << 8 | static_cast<unsigned char>(answer[at + i]);
+            values.push_back(std::bit_cast<double>(bits));
+        }
+        return values;
+    }
+    static std::vector<double> asciiValues(const std::string& answer)
+    {
+        std::vector<double> values;
+        std::istringstream fields(answer);
+        for (std::string field; std::getline(fields, field, ',');)
+            values.push_back(std::stod(field));
+        return values;
+    }
+};
+
+// A thousand readings at 10 ms: taken on their grid whatever else the client asks meanwhile, the
+// same as a block as in ASCII, each with its PC time.
+TEST_F(MemoryClientTest, ThousandReadingsAtTenMillisecondsDrainAsABlockEqualToTheirAsciiForm)
+{
+    EXPECT_EQ(ask(client, "SAMP:COUN 1000;TIM 10 MS;:INIT;:DATA:POIN?"), "1\n"); // the first at once
+    EXPECT_TRUE(client.filling());
+    EXPECT_EQ(ask(client, "STAT:OPER:COND?"), "16\n") << "measuring while the memory fills";
+    runFor(5s);
+    EXPECT_EQ(ask(client, "DATA:POIN?"), "501\n");
+    runFor(5s);
+    EXPECT_FALSE(client.filling());
+    EXPECT_EQ(ask(client, "STAT:OPER:COND?;EVEN?"), "0;16\n") << "the run's end leaves its event";
+    EXPECT_FALSE(client.due());
+    const std::vector<double> ascii = asciiValues(ask(client, "FETC?"));
+    const std::vector<double> times = asciiValues(ask(client, "FETC:TIME?"));
+    ASSERT_EQ(ascii.size(), 1000u);
+    ASSERT_EQ(times.size(), 1000u);
+    for (std::size_t i = 1; i < ascii.size(); ++i) {
+        EXPECT_EQ(ascii[i] - ascii[i - 1], 1000) << "reading " << i; // 10 ms of 100 000 counts a second
+        EXPECT_NEAR(times[i] - times[i - 1], 0.010, 1e-6) << "reading " << i;
+    }
+    EXPECT_EQ(ask(client, "FORM REAL,64;:R?").substr(0, 6), "#48000");
+    EXPECT_EQ(ask(client, "DATA:POIN?"), "0\n");
+    EXPECT_EQ(ask(client, "SYST:ERR?"), "0,\"No error\"\n");
+}
+
+TEST_F(MemoryClientTest, BlockValuesAreTheAsciiValuesInEitherByteOrder)
+{
+    ask(client, "SAMP:COUN 20;TIM 10 MS;:INIT");
+    runFor(1s);
+    const std::vector<double> ascii = asciiValues(ask(client, "FETC?"));
+    const std::vector<double> times = asciiValues(ask(client, "FETC:TIME?"));
+    ASSERT_EQ(ascii.size(), 20u);
+    EXPECT_EQ(blockValues(ask(client, "FORM REAL;:FETC:TIME?")), times);
+    std::string swapped = ask(client, "FORM:BORD SWAP;:FETC?");
+    ASSERT_EQ(swapped.substr(0, 5), "#3160");
+    for (std::size_t at = 5; at + 8 <= swapped.size(); at += 8)
+        std::reverse(swapped.begin() + static_cast<std::ptrdiff_t>(at), swapped.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    EXPECT_EQ(blockValues(swapped), ascii);
+    EXPECT_EQ(blockValues(ask(client, "FORM:BORD NORM;:R?")), ascii);
+    EXPECT_EQ(ask(client, "R?"), "#10\n"); // an empty block
+}
+
+TEST_F(MemoryClientTest, DrainingTakesTheOldestAndLeavesTheRest)
+{
+    ask(client, "SAMP:COUN 10;TIM 10 MS;:INIT");
+    runFor(1s);
+    const std::vector<double> all = asciiValues(ask(client, "FETC?"));
+    ASSERT_EQ(all.size(), 10u);
+    EXPECT_EQ(asciiValues(ask(client, "R? 3")), std::vector<double>(all.begin(), all.begin() + 3));
+    EXPECT_EQ(asciiValues(ask(client, "DATA:REM? 2")), std::vector<double>(all.begin() + 3, all.begin() + 5));
+    EXPECT_EQ(ask(client, "DATA:POIN?"), "5\n");
+    // more than there are: nothing taken, and the error says how many there are
+    EXPECT_EQ(ask(client, "DATA:REM? 6"), "");
+    EXPECT_EQ(ask(client, "SYST:ERR?"), "-222,\"Data out of range;only 5 readings in memory\"\n");
+    EXPECT_EQ(asciiValues(ask(client, "R?")), std::vector<double>(all.begin() + 5, all.end()));
+    EXPECT_EQ(ask(client, "R?;:DATA:POIN?"), ";0\n"); // nothing left
+    EXPECT_EQ(ask(client, "FETC?;:SYST:ERR?"), "9.91E37;-230,\"Data corrupt or stale;no readings in memory\"\n");
+    EXPECT_EQ(blockValues(ask(client, "FORM REAL;:FETC:TIME?")), std::vector<double>{9.91E37}); // a block still
+}
+
+TEST_F(MemoryClientTest, InitiateStartsTheModuleAndANewRunAbortStopsBoth)
+{
+    ask(client, "ABOR");
+    const std::uint32_t stopped = countAt("LPT1", 132);
+    ask(client, "SAMP:COUN 100;TIM 10 MS;:INIT");
+    clock.advance(10ms);
+    EXPECT_GT(countAt("LPT1", 132), stopped); // INITiate is the module's Start, as before
+    runFor(200ms);
+    EXPECT_EQ(ask(client, "DATA:POIN?"), "22\n"); // at 0 ms and every 10 ms to 210 ms
+    ask(client, "INIT"); // a new run forgets the last one's readings
+    EXPECT_EQ(ask(client, "DATA:POIN?"), "1\n");
+    runFor(50ms);
+    ask(client, "ABOR");
+    EXPECT_FALSE(client.filling());
+    EXPECT_FALSE(client.due());
+    EXPECT_EQ(ask(client, "DATA:POIN?"), "6\n"); // kept
+    runFor(1s);
+    EXPECT_EQ(ask(client, "DATA:POIN?"), "6\n");
+    EXPECT_EQ(ask(client, "*RST;:DATA:POIN?;:SAMP:COUN?;TIM?;:FORM?"), "0;1;1.000000000E-01;ASC\n");
+}
+
+TEST_F(MemoryClientTest, MemoryRunsBesideTheClockRateWatch)
+{
+    ask(client, "CALC:RATE:INT 100 MS;STAT ON;:SAMP:COUN 50;TIM 20 MS;:INIT");
+    runFor(2s);
+    EXPECT_EQ(ask(client, "DATA:POIN?"), "50\n");
+    EXPECT_EQ(asciiValues(ask(client, "CALC:RATE?"))[2], 21); // every 100 ms for 2 s, and the first
+}
+
+TEST_F(MemoryClientTest, ReadingThatCannotBeHadIsNotANumberAtItsTime)
+{
+    ask(client, "ROUT:ADDR 8;:SAMP:COUN 3;TIM 10 MS;:INIT");
+    runFor(100ms);
+    EXPECT_EQ(ask(client, "FETC?"), "9.91E37,9.91E37,9.91E37\n");
+    const std::vector<double> nan = blockValues(ask(client, "FORM REAL;:FETC?"));
+    EXPECT_EQ(nan, std::vector<double>(3, 9.91E37));
+    EXPECT_EQ(ask(client, "SYST:ERR?").substr(0, 5), "-241,");
+}
+
+struct MemorySettingCase {
+    const char* name;
+    const char* message;
+    const char* answer;
+};
+
+class MemorySettingTest : public InstrumentClientTest, public ::testing::WithParamInterface<MemorySettingCase> {};
+
+TEST_P(MemorySettingTest, SettingsAnswerAsSet)
+{
+    EXPECT_EQ(ask(client, GetParam().message), GetParam().answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memory, MemorySettingTest,
+    ::testing::Values(
+        MemorySettingCase{"defaults", "SAMP:COUN?;TIM?;:FORM?;:FORM:BORD?", "1;1.000000000E-01;ASC;NORM\n"},
+        MemorySettingCase{"real", "FORM:DATA REAL;DATA?", "REAL,64\n"},
+        MemorySettingCase{"real_64_long_forms", "FORMAT:DATA REAL,64;:FORMAT?", "REAL,64\n"},
+        MemorySettingCase{"ascii_again", "FORM REAL;:FORM ASCII;:FORM?", "ASC\n"},
+        MemorySettingCase{"real_32_refused", "FORM REAL,32;:FORM?;:SYST:ERR?", "ASC;-222,\"Data out of range;FORM\"\n"},
+        MemorySettingCase{"ascii_takes_no_length", "FORM ASC,9;:SYST:ERR?", "-108,\"Parameter not allowed;ASCii takes no length\"\n"},
+        MemorySettingCase{"unknown_form", "FORM INT;:SYST:ERR?", "-224,\"Illegal parameter value;INT\"\n"},
+        MemorySettingCase{"swapped", "FORM:BORD SWAPPED;BORD?", "SWAP\n"},
+        MemorySettingCase{"count_and_timer", "SAMP:COUN 1e6;TIM 0.25;COUN?;TIM?", "1000000;2.500000000E-01\n"},
+        MemorySettingCase{"count_below_one", "SAMP:COUN 0;:SYST:ERR?", "-222,\"Data out of range;SAMP:COUN\"\n"},
+        MemorySettingCase{"timer_below_the_shortest", "SAMP:TIM 5 MS;:SYST:ERR?", "-222,\"Data out of range;SAMP:TIM\"\n"},
+        MemorySettingCase{"r_beyond_one_answer", "R? 100001;:SYST:ERR?", "-222,\"Data out of range;R?\"\n"},
+        MemorySettingCase{"remove_needs_a_count", "DATA:REM?;:SYST:ERR?", "-109,\"Missing parameter;DATA:REM?\"\n"}),
+    [](const ::testing::TestParamInfo<MemorySettingCase>& info) { return std::string(info.param.name); });
 
 } // namespace

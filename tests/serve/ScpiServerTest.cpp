@@ -10,13 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-
+#include <bit>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "SimFixture.h"
 #include "SteppedClock.h"
+#include "cli/CtlOptions.h"
 #include "serve/InstrumentClient.h"
 #include "serve/ListenAddress.h"
 #include "serve/ScpiServer.h"
@@ -141,7 +143,7 @@ protected:
             listener, clock, ServerLimits{}, [this] { return std::make_unique<InstrumentClient>(setup); }, log);
     }
 
-    const InstrumentSetup setup{driver, clock, clock, "LPT1", 132, "1.0.0", {}, {}};
+    const InstrumentSetup setup{driver, clock, clock, "LPT1", 132, "1.0.0", MinimumInterval, MaximumInterval};
     std::ostringstream log;
     std::uint16_t port = 0;
     std::unique_ptr<ScpiServer> server;
@@ -202,6 +204,85 @@ TEST_F(InstrumentServerTest, ReadersKeepTheirPaceBesideAnEndlessLineADeafClientG
     EXPECT_NE(log.str().find("a message over 4096 bytes (-223 Too much data)"), std::string::npos) << log.str();
     // the deaf one waits at its limit, the garbage one has its errors, the silent one its idle time
     EXPECT_EQ(server->clients(), std::size_t{Readers + 3});
+}
+
+// A client's binary block: the doubles of the first whole "#<n><length><bytes>" block and its line end
+// in `received`, taken off it; nullopt while it has not all come. `lineFeeds` counts the line feeds
+// among its bytes, which a line-based reading would have cut it at.
+std::optional<std::vector<double>> takeBlock(std::string& received, int& lineFeeds)
+{
+    if (received.size() < 2)
+        return std::nullopt;
+    EXPECT_EQ(received[0], '#') << received.substr(0, 20);
+    const std::size_t digits = static_cast<std::size_t>(received[1] - '0');
+    if (received.size() < 2 + digits)
+        return std::nullopt;
+    const std::size_t length = std::stoul(received.substr(2, digits)), start = 2 + digits;
+    if (received.size() < start + length + 1)
+        return std::nullopt;
+    EXPECT_EQ(received[start + length], '\n') << "one line end after the block";
+    std::vector<double> values;
+    for (std::size_t at = start; at + 8 <= start + length; at += 8) {
+        std::uint64_t bits = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            bits = bits << 8 | static_cast<unsigned char>(received[at + i]);
+        values.push_back(std::bit_cast<double>(bits));
+    }
+    lineFeeds += static_cast<int>(std::count(received.begin() + static_cast<std::ptrdiff_t>(start),
+                                             received.begin() + static_cast<std::ptrdiff_t>(start + length), '\n'));
+    received.erase(0, start + length + 1);
+    return values;
+}
+
+// 16 clients fill their reading memories at 10 ms at once, each reading on its grid whatever the others
+// do, and drain them as binary blocks that come whole, their own line feeds and all.
+TEST_F(InstrumentServerTest, SixteenClientsFillTheirMemoriesAtOnceAndDrainWholeBlocks)
+{
+    // 250 readings 1000 counts apart pass 212 992 to 221 183, whose doubles hold 0x0A in their second byte
+    constexpr int Clients = 16, Readings = 250;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int i = 0; i < Clients; ++i)
+        clients.push_back(std::make_unique<TestClient>(port));
+    for (int round = 0; round < 1000 && server->clients() < Clients; ++round)
+        server->step(0ms);
+    ASSERT_EQ(server->clients(), std::size_t{Clients});
+    const auto settle = [this] {
+        for (int round = 0; round < 10000 && server->working(); ++round)
+            server->step(10ms);
+    };
+    for (const auto& client : clients)
+        ASSERT_GT(client->send("SAMP:COUN " + std::to_string(Readings) + ";TIM 10 MS;:FORM REAL;:INIT\n"), 0u);
+    for (int round = 0; round < 20; ++round) { // every INITiate at the same moment of the bench
+        server->step(0ms);
+        settle();
+    }
+    for (int tick = 1; tick < Readings + 10; ++tick) {
+        clock.advance(10ms);
+        server->step(0ms);
+        settle();
+    }
+    for (const auto& client : clients)
+        client->send("R?\n");
+    std::vector<std::optional<std::vector<double>>> blocks(Clients);
+    int lineFeeds = 0;
+    for (int round = 0; round < 1000 && std::count(blocks.begin(), blocks.end(), std::nullopt); ++round) {
+        server->step(0ms);
+        settle();
+        for (int i = 0; i < Clients; ++i) {
+            clients[i]->receive();
+            if (!blocks[i])
+                blocks[i] = takeBlock(clients[i]->received(), lineFeeds);
+        }
+    }
+    for (int i = 0; i < Clients; ++i) {
+        SCOPED_TRACE("client " + std::to_string(i));
+        ASSERT_TRUE(blocks[i]);
+        ASSERT_EQ(blocks[i]->size(), std::size_t{Readings});
+        for (std::size_t k = 1; k < blocks[i]->size(); ++k)
+            EXPECT_EQ((*blocks[i])[k] - (*blocks[i])[k - 1], 1000) << "reading " << k; // 10 ms of counts
+        EXPECT_EQ(clients[i]->received(), "");
+    }
+    EXPECT_GT(lineFeeds, 0) << "no block held a line feed, so the test did not try the framing";
 }
 
 TEST_F(ScpiServerTest, EndlessLineIsClosedWithTooMuchData)
