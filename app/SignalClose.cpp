@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
@@ -19,8 +20,11 @@ int pipeEnds[2] = {-1, -1};
 
 void onSignal(int signal)
 {
+    // a full pipe's EAGAIN must not reach the code that the signal interrupted
+    const int interrupted = errno;
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
+    errno = interrupted;
 }
 
 const char* signalName(int signal)

@@ -69,6 +69,7 @@ InstrumentClient::InstrumentClient(const InstrumentSetup& setup, std::shared_ptr
 std::string InstrumentClient::message(std::string_view line)
 {
     spent_ = 0;
+    answered_ = 0;
     refused_ = false;
     return session_.execute(line);
 }
@@ -198,8 +199,9 @@ void InstrumentClient::buildTree()
              const auto most = !call.expect(0, 1)   ? std::nullopt
                                : call.parameters() ? call.integer(0, answerSize)
                                                    : std::optional<long long>(ReadingsPerAnswer);
-             if (most)
-                 answerReadings(call, memory_.take(static_cast<std::size_t>(*most)), false);
+             const std::size_t count = most ? std::min(static_cast<std::size_t>(*most), memory_.size()) : 0;
+             if (most && affordReadings(call, count))
+                 answerReadings(call, memory_.take(count), false);
          }},
         {"DATA:REMove?", [this, answerSize](ScpiCall& call) { remove(call, answerSize); }},
         {"FORMat[:DATA]", [this](ScpiCall& call) { format(call); }},
@@ -315,18 +317,29 @@ void InstrumentClient::answerReadings(ScpiCall& call, const std::vector<ReadingM
     call.respond(answer);
 }
 
+bool InstrumentClient::affordReadings(ScpiCall& call, std::size_t count)
+{
+    if (answered_ + count > ReadingsPerAnswer) {
+        call.fail(ScpiError::TooMuchData, "more than " + std::to_string(ReadingsPerAnswer) +
+                                              " readings in the answers of one message");
+        return false;
+    }
+    answered_ += count;
+    return true;
+}
+
 void InstrumentClient::fetch(ScpiCall& call, bool times)
 {
     const std::size_t held = memory_.size();
-    if (held > 0 && held <= ReadingsPerAnswer) {
+    if (held == 0)
+        call.fail(ScpiError::DataStale, "no readings in memory");
+    else if (held > ReadingsPerAnswer)
+        call.fail(ScpiError::TooMuchData, std::to_string(held) + " readings, more than one answer's " +
+                                              std::to_string(ReadingsPerAnswer) + ": R? or DATA:REMove? take them");
+    else if (affordReadings(call, held)) {
         answerReadings(call, {memory_.readings().begin(), memory_.readings().end()}, times);
         return;
     }
-    if (held == 0)
-        call.fail(ScpiError::DataStale, "no readings in memory");
-    else
-        call.fail(ScpiError::TooMuchData, std::to_string(held) + " readings, more than one answer's " +
-                                              std::to_string(ReadingsPerAnswer) + ": R? or DATA:REMove? take them");
     // in the form asked for, so that a script that reads blocks reads this one too
     if (real_)
         call.respond(ScpiResponse::realBlock(std::vector{ScpiResponse::NotANumberValue}, swapped_));
@@ -339,7 +352,7 @@ void InstrumentClient::remove(ScpiCall& call, const ScpiRange& counts)
     const auto count = call.expect(1, 1) ? call.integer(0, counts) : std::nullopt;
     if (count && static_cast<std::size_t>(*count) > memory_.size())
         call.fail(ScpiError::DataOutOfRange, "only " + std::to_string(memory_.size()) + " readings in memory");
-    else if (count)
+    else if (count && affordReadings(call, static_cast<std::size_t>(*count)))
         answerReadings(call, memory_.take(static_cast<std::size_t>(*count)), false);
 }
 

@@ -107,6 +107,8 @@ private:
     // The readings' counts (or their times) as FORMat asks; 9.91E37 for a count that could not be had.
     void answerReadings(ScpiCall& call, const std::vector<ReadingMemory::Reading>& readings, bool times) const;
     // FETCh? and FETCh:TIMe?: every reading in the memory, which stays.
+    // False, after -223, where `count` more readings would take the message's answers past one answer's.
+    bool affordReadings(ScpiCall& call, std::size_t count);
     void fetch(ScpiCall& call, bool times);
     // DATA:REMove? n: the oldest n readings, taken off the memory; none where fewer are in it.
     void remove(ScpiCall& call, const ScpiRange& counts);
@@ -138,6 +140,9 @@ private:
     ScpiNode root_;
     ScpiSession session_;
     int spent_ = 0;
+    // The readings that the message's answers hold so far: at most one answer's, however many
+    // FETCh? a line repeats, so that one line cannot make the server build hundreds of megabytes.
+    std::size_t answered_ = 0;
     // The port was refused to this message: one wait a message, not one an action, so that a line of
     // many readings while another program holds the port keeps the other clients waiting no longer.
     bool refused_ = false;

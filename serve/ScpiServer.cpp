@@ -52,7 +52,8 @@ ScpiServer::ScpiServer(int listener, const MonotonicClock& clock, ServerLimits l
 ScpiServer::~ScpiServer()
 {
     for (const auto& connection : connections_)
-        ::close(connection->socket);
+        if (!connection->closed)
+            ::close(connection->socket);
     ::close(listener_);
 }
 
@@ -99,7 +100,8 @@ bool ScpiServer::step(std::chrono::milliseconds most, int stopFd)
         short events = takesInput(*connection) ? POLLIN : 0;
         if (!connection->output.empty())
             events |= POLLOUT;
-        watched.push_back({connection->socket, events, 0});
+        // a connection closed while its work runs has no socket: the number may be a newer client's
+        watched.push_back({connection->closed ? -1 : connection->socket, events, 0});
     }
     if (::poll(watched.data(), watched.size(), static_cast<int>(timeout(most).count())) < 0)
         return true; // a signal: the caller looks at what it meant
@@ -112,7 +114,7 @@ bool ScpiServer::step(std::chrono::milliseconds most, int stopFd)
     for (std::size_t i = 0; i < polled; ++i) {
         Connection& connection = *connections_[i];
         const short events = watched[i + 3].revents;
-        if (events & (POLLIN | POLLHUP | POLLERR))
+        if (!connection.closed && (events & (POLLIN | POLLHUP | POLLERR)))
             readFrom(connection);
         if (!connection.closed && (events & POLLOUT))
             writeTo(connection);
@@ -297,5 +299,7 @@ void ScpiServer::close(Connection& connection, const std::string& reason, const 
     }
     ::close(connection.socket);
     connection.closed = true;
+    connection.input.clear();
+    connection.output.clear();
     log_ << logName_ << connection.name << ": " << reason << std::endl;
 }

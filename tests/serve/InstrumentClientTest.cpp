@@ -570,6 +570,32 @@ TEST_F(MemoryClientTest, DrainingTakesTheOldestAndLeavesTheRest)
     EXPECT_EQ(blockValues(ask(client, "FORM REAL;:FETC:TIME?")), std::vector<double>{9.91E37}); // a block still
 }
 
+// One message's answers hold at most one answer's readings, however often it asks: a line of FETCh? then
+// costs no more than one, and a drain refused for it takes nothing from the memory.
+TEST_F(MemoryClientTest, OneMessagesAnswersHoldAtMostOneAnswersReadings)
+{
+    const std::size_t half = InstrumentClient::ReadingsPerAnswer / 2 + 1;
+    ask(client, "SAMP:COUN " + std::to_string(half) + ";TIM 10 MS;:INIT");
+    runFor(std::chrono::milliseconds(10) * half);
+    ASSERT_EQ(ask(client, "DATA:POIN?"), std::to_string(half) + "\n");
+    const std::string twice = ask(client, "FETC?;FETC?");
+    EXPECT_TRUE(twice.ends_with(";9.91E37\n")) << twice.substr(twice.size() - 40);
+    EXPECT_EQ(asciiValues(twice.substr(0, twice.find(';'))).size(), half);
+    const std::string tooMuch =
+        "-223,\"Too much data;more than " + std::to_string(InstrumentClient::ReadingsPerAnswer) +
+        " readings in the answers of one message\"\n";
+    EXPECT_EQ(ask(client, "SYST:ERR?"), tooMuch);
+    // a drain refused for the message's answers takes nothing
+    ask(client, "FETC?;:R?");
+    EXPECT_EQ(ask(client, "SYST:ERR?;:DATA:POIN?"), tooMuch.substr(0, tooMuch.size() - 1) + ";" + std::to_string(half) + "\n");
+    // two drains that fit one answer together take everything
+    const std::string drained = ask(client, "R? 1000;:R?");
+    const std::size_t split = drained.find(';');
+    EXPECT_EQ(asciiValues(drained.substr(0, split)).size(), 1000u);
+    EXPECT_EQ(asciiValues(drained.substr(split + 1)).size(), half - 1000);
+    EXPECT_EQ(ask(client, "SYST:ERR?;:DATA:POIN?"), "0,\"No error\";0\n");
+}
+
 TEST_F(MemoryClientTest, InitiateStartsTheModuleAndANewRunAbortStopsBoth)
 {
     ask(client, "ABOR");

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -535,6 +536,61 @@ TEST_F(ScpiServerTest, WithoutDescriptorsTheClientWaitsInTheBacklogAndTheLoopDoe
     clock.advance(1s);
     server->step(0ms);
     EXPECT_EQ(server->clients(), 1u);
+}
+
+// A client whose port work waits until the test lets it go, so that its connection can be closed while
+// its job still runs on the port thread.
+class HeldWorkClient : public ServerClient {
+public:
+    explicit HeldWorkClient(std::shared_future<void> release) : release_(std::move(release)) {}
+    std::string message(std::string_view line) override
+    {
+        if (line == "SLOW?")
+            release_.wait();
+        return std::string(line) + "\n";
+    }
+    bool reachesDevice(std::string_view line) const override { return line == "SLOW?"; }
+
+private:
+    std::shared_future<void> release_;
+};
+
+// A connection closed while its work runs stays until the work ends, but its socket is gone at once: the
+// number that accept gives the next client is that client's alone, its messages answered, not taken by
+// the closed one and not closed under it.
+TEST(ScpiServerClose, AConnectionClosedWhileItsWorkRunsLeavesTheNextClientAlone)
+{
+    SteppedClock clock;
+    std::ostringstream log;
+    std::string error;
+    const int listener = openListener(*parseListenAddress("127.0.0.1:0"), error);
+    ASSERT_GE(listener, 0) << error;
+    const std::uint16_t port = parseListenAddress(socketName(listener))->port;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    ScpiServer server(listener, clock, {}, [&] { return std::make_unique<HeldWorkClient>(released); }, log);
+    TestClient first(port);
+    for (int round = 0; round < 1000 && server.clients() != 1; ++round)
+        server.step(0ms);
+    first.send("SLOW?\n");
+    for (int round = 0; round < 1000 && server.working() != 1; ++round)
+        server.step(0ms);
+    ASSERT_EQ(server.working(), 1u);
+    first.send(std::string(5000, 'A')); // over a message's bound: closed, its work still running
+    for (int round = 0; round < 5; ++round)
+        server.step(0ms);
+
+    TestClient second(port);
+    for (int round = 0; round < 5; ++round)
+        server.step(0ms);
+    second.send("HELLO?\n");
+    for (int round = 0; round < 20; ++round)
+        server.step(5ms);
+    EXPECT_TRUE(second.receive()) << "the second client was closed: " << log.str();
+    EXPECT_EQ(second.received(), "HELLO?\n") << log.str();
+    release.set_value();
+    for (int round = 0; round < 1000 && server.working(); ++round)
+        server.step(10ms);
 }
 
 TEST(ListenAddressTest, Forms)
