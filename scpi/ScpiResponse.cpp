@@ -38,7 +38,10 @@ std::string ScpiResponse::quoted(std::string_view text)
 std::string ScpiResponse::block(std::string_view bytes)
 {
     const std::string length = std::to_string(bytes.size());
-    return "#" + std::to_string(length.size()) + length + std::string(bytes);
+    std::string block;
+    block.reserve(2 + length.size() + bytes.size());
+    block.append(1, '#').append(std::to_string(length.size())).append(length).append(bytes);
+    return block;
 }
 
 std::string ScpiResponse::realBlock(std::span<const double> values, bool swapped)
