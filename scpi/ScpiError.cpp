@@ -6,7 +6,7 @@
 
 std::string_view ScpiError::text(int code)
 {
-    static constexpr std::array<std::pair<int, std::string_view>, 30> Texts{{
+    static constexpr std::array<std::pair<int, std::string_view>, 31> Texts{{
         {None, "No error"},
         {-100, "Command error"},
         {InvalidCharacter, "Invalid character"},
@@ -27,6 +27,7 @@ std::string_view ScpiError::text(int code)
         {BlockDataNotAllowed, "Block data not allowed"},
         {Execution, "Execution error"},
         {TriggerIgnored, "Trigger ignored"},
+        {SettingsConflict, "Settings conflict"},
         {DataOutOfRange, "Data out of range"},
         {TooMuchData, "Too much data"},
         {IllegalParameterValue, "Illegal parameter value"},

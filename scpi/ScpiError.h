@@ -24,6 +24,7 @@ inline constexpr int InvalidStringData = -151;
 inline constexpr int BlockDataNotAllowed = -168;
 inline constexpr int Execution = -200;
 inline constexpr int TriggerIgnored = -211;
+inline constexpr int SettingsConflict = -221;
 inline constexpr int DataOutOfRange = -222;
 inline constexpr int TooMuchData = -223;
 inline constexpr int IllegalParameterValue = -224;

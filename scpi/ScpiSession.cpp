@@ -41,7 +41,7 @@ template <class Each> bool ScpiSession::walk(const ScpiMessage& parsed, Each eac
     return true;
 }
 
-std::string ScpiSession::execute(std::string_view message)
+std::vector<std::string> ScpiSession::run(std::string_view message)
 {
     const ScpiMessage parsed = parseScpiMessage(message);
     responses_.clear();
@@ -56,13 +56,17 @@ std::string ScpiSession::execute(std::string_view message)
     });
     if (parsed.error && whole)
         error(parsed.error->code, parsed.error->detail);
-    if (responses_.empty())
+    return std::exchange(responses_, {});
+}
+
+std::string ScpiSession::response(const std::vector<std::string>& units)
+{
+    if (units.empty())
         return {};
     // by the units, not by the text so far: an empty answer (no readings) keeps its place
-    std::string response = responses_.front();
-    for (std::size_t i = 1; i < responses_.size(); ++i)
-        response += ";" + responses_[i];
-    responses_.clear();
+    std::string response = units.front();
+    for (std::size_t i = 1; i < units.size(); ++i)
+        response += ";" + units[i];
     return response + "\n";
 }
 

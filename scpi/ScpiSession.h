@@ -2,6 +2,7 @@
 // and its status registers, with IEEE 488.2's common commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,7 +33,12 @@ public:
     // Runs one program message, the line without its end. Returns the response message: the answers of
     // its queries joined by ";" and a line end, or nothing where it asked nothing. A header that names
     // nothing, or a syntax error, ends the message there; an execution error ends only its own unit.
-    std::string execute(std::string_view message);
+    std::string execute(std::string_view message) { return response(run(message)); }
+    // The same, with the answers of its queries one a unit, so that a device may hold them back and
+    // fill one in later.
+    std::vector<std::string> run(std::string_view message);
+    // The response message of `units`: joined by ";" with a line end, or nothing where there are none.
+    static std::string response(const std::vector<std::string>& units);
     // Whether running the message would reach the device (a node marked so, or *TST?) before anything
     // ends it, so that a server may run it where a waiting device holds up no one else.
     bool reachesDevice(std::string_view message) const;
@@ -41,6 +47,8 @@ public:
     void error(int code, std::string_view detail = {});
     // One response unit of the message being run.
     void respond(std::string text) { responses_.push_back(std::move(text)); }
+    // The response units of the message being run so far: the index of the next one.
+    std::size_t responded() const { return responses_.size(); }
     ScpiErrorQueue& errors() { return errors_; }
     // SCPI's two status registers, which the instrument sets conditions in and STATus reads.
     ScpiStatusRegister& operation() { return operation_; }

@@ -1,9 +1,11 @@
 // InstrumentClient: the QX-580's tree as a counter's and a totalizer card's: the count under READ?, MEASure
 // and [SENSe:]TOTalize:DATA?, Start, Stop and Reset as INITiate, ABORt and [SENSe:]TOTalize:CLEar, the route
-// to a module under ROUTe, a reading memory under SAMPle, FETCh?, R? and DATA.
+// to a module under ROUTe, a reading memory under SAMPle, FETCh?, R? and DATA, and gated queries that
+// answer when their gate has run on the server's clock.
 #include "serve/InstrumentClient.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "scpi/ScpiCall.h"
@@ -71,7 +73,11 @@ std::string InstrumentClient::message(std::string_view line)
     spent_ = 0;
     answered_ = 0;
     refused_ = false;
-    return session_.execute(line);
+    std::vector<std::string> answers = session_.run(line);
+    if (!gate_)
+        return ScpiSession::response(answers);
+    gate_->answers = std::move(answers);
+    return {};
 }
 
 bool InstrumentClient::spend(ScpiCall& call, int cost)
@@ -104,6 +110,7 @@ void InstrumentClient::buildTree()
     using Seconds = std::chrono::duration<double>;
     const ScpiRange intervals{Seconds(setup_.shortestInterval).count(), Seconds(setup_.longestInterval).count(),
                               Seconds(DefaultInterval).count()};
+    const ScpiRange gates{Seconds(ShortestGate).count(), Seconds(LongestGate).count(), Seconds(DefaultGate).count()};
     const ScpiHandler count = withoutParameters([this](ScpiCall& call) {
         answerReading(call, 1, [](const TimedReading& got) { return std::to_string(got.count); });
     });
@@ -121,6 +128,8 @@ void InstrumentClient::buildTree()
          }),
          ReachesDevice},
         {"[SENSe:]TOTalize:DATA?", count, ReachesDevice},
+        {"MEASure:FREQuency?", [this, gates](ScpiCall& call) { openGate(call, gates, true); }, ReachesDevice},
+        {"MEASure:TOTalize:TIMed?", [this, gates](ScpiCall& call) { openGate(call, gates, false); }, ReachesDevice},
         // The module has no other function to choose: it totalizes from Start to Stop, so the setup of a
         // counter's script is taken as it is written, and changes nothing.
         {"CONFigure:TOTalize:CONTinuous", withoutParameters([](ScpiCall&) {})},
@@ -231,10 +240,11 @@ void InstrumentClient::answerRate(ScpiCall& call) const
 std::optional<std::chrono::nanoseconds> InstrumentClient::due() const
 {
     const auto watch = watching_ ? std::optional(watch_->due()) : std::nullopt;
-    const auto memory = memory_.due();
-    if (watch && memory)
-        return std::min(*watch, *memory);
-    return watch ? watch : memory;
+    std::optional<std::chrono::nanoseconds> soonest = gate_ ? std::optional(gate_->end) : std::nullopt;
+    for (const auto& next : {watch, memory_.due()})
+        if (next && (!soonest || *next < *soonest))
+            soonest = next;
+    return soonest;
 }
 
 std::optional<TimedReading> InstrumentClient::reading(ScpiCall& call)
@@ -285,7 +295,7 @@ void InstrumentClient::sample()
                                                      " readings: the oldest go");
 }
 
-void InstrumentClient::runDue()
+std::string InstrumentClient::runDue()
 {
     const auto now = setup_.monotonic.sinceOrigin();
     if (watching_ && watch_->due() <= now)
@@ -294,6 +304,51 @@ void InstrumentClient::runDue()
         sample();
         showMeasuring(); // the run's last reading ends it
     }
+    return gate_ && gate_->end <= now ? closeGate() : std::string();
+}
+
+void InstrumentClient::openGate(ScpiCall& call, const ScpiRange& gates, bool frequency)
+{
+    const auto gate = !call.expect(0, 1)   ? std::nullopt
+                      : call.parameters() ? call.number(0, gates, {{"S", 1}, {"MS", 1e-3}})
+                                          : std::optional(gates.fallback);
+    if (!gate)
+        return;
+    if (gate_) {
+        call.fail(ScpiError::SettingsConflict, "one gate a message");
+        return;
+    }
+    const auto first = reading(call);
+    if (!first) {
+        call.respond(std::string(ScpiResponse::NotANumber));
+        return;
+    }
+    const auto length = std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>(*gate));
+    gate_ = Gate{*first, first->monotonic + length, frequency, call.session().responded()};
+    call.respond({}); // the answer's place, which the gate's end fills
+    showMeasuring();
+}
+
+std::string InstrumentClient::closeGate()
+{
+    Gate gate = std::move(*gate_);
+    gate_.reset();
+    showMeasuring();
+    const auto last = heldReading(session_);
+    gate.answers[gate.unit] = last ? gatedValue(gate, *last) : std::string(ScpiResponse::NotANumber);
+    return ScpiSession::response(gate.answers);
+}
+
+std::string InstrumentClient::gatedValue(const Gate& gate, const TimedReading& last)
+{
+    using Seconds = std::chrono::duration<double>;
+    // unsigned: a wrap of the count within the gate comes out right
+    const std::uint32_t counts = last.count - gate.first.count;
+    const double frequency = counts / Seconds(last.monotonic - gate.first.monotonic).count();
+    if (gate.frequency)
+        return ScpiResponse::real(frequency);
+    // the server may take the last reading a little after the gate's end: the counts of the gate itself
+    return std::to_string(std::llround(frequency * Seconds(gate.end - gate.first.monotonic).count()));
 }
 
 void InstrumentClient::answerReadings(ScpiCall& call, const std::vector<ReadingMemory::Reading>& readings,
@@ -472,7 +527,7 @@ void InstrumentClient::routeTo(const std::string& port)
 
 void InstrumentClient::showMeasuring()
 {
-    session_.operation().setCondition(ScpiOperation::Measuring, watching_ || memory_.filling());
+    session_.operation().setCondition(ScpiOperation::Measuring, watching_ || memory_.filling() || gate_);
 }
 
 std::string InstrumentClient::identity()

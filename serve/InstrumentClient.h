@@ -16,6 +16,7 @@
 #include "serve/ReadingMemory.h"
 #include "serve/ServerClient.h"
 #include "serve/ServerWatch.h"
+#include "measure/ConsistentCount.h"
 #include "measure/ModuleProtocol.h"
 #include "port/PrinterPortBus.h"
 
@@ -23,7 +24,6 @@ class MonotonicClock;
 class TVicPort;
 class WallClock;
 struct ScpiRange;
-struct TimedReading;
 
 // What every client starts from, shared by all of them.
 struct InstrumentSetup {
@@ -62,12 +62,20 @@ public:
     static constexpr std::size_t ReadingsPerAnswer = 100'000;
     // A run's readings at most (SAMPle:COUNt), as meters' that are drained while they fill.
     static constexpr long long MostSamples = 1'000'000'000;
+    // The gate of MEASure:FREQuency? and MEASure:TOTalize:TIMed? unless one is given, and the longest, a
+    // few seconds as counters' gates: the client's later messages wait out its gate.
+    static constexpr std::chrono::seconds DefaultGate{1};
+    static constexpr std::chrono::seconds LongestGate{10};
+    // The shortest gate: a few ticks of the count would give a frequency of a few digits only.
+    static constexpr std::chrono::milliseconds ShortestGate{1};
 
     std::string message(std::string_view line) override;
     bool reachesDevice(std::string_view line) const override { return session_.reachesDevice(line); }
-    // The next reading of its watch, while one runs.
+    // The next reading of its watch or its memory, or the end of its gate, whichever comes first.
     std::optional<std::chrono::nanoseconds> due() const override;
-    void runDue() override;
+    std::string runDue() override;
+    // While a gated query's answer waits for its gate's end.
+    bool holding() const override { return gate_.has_value(); }
     // While the reading memory takes the readings that INITiate asked for.
     bool filling() const { return memory_.filling(); }
 
@@ -79,6 +87,15 @@ private:
     static constexpr std::uint16_t PortHeldBit = 1 << 9, PortNotReachedBit = 1 << 10;
     // What the client's last action found wrong with its port.
     enum class PortTrouble { None, Held, NotReached };
+    // A gated query under way: its first reading, and its message's answers held until the gate ends.
+    struct Gate {
+        TimedReading first;
+        std::chrono::nanoseconds end;
+        bool frequency;
+        // The gated query's place among the answers.
+        std::size_t unit;
+        std::vector<std::string> answers{};
+    };
 
     std::string identity() override;
     void reset() override;
@@ -104,6 +121,11 @@ private:
     void initiate(ScpiCall& call);
     // The run's next reading into the memory, -350 where the memory's oldest went for it.
     void sample();
+    // MEASure:FREQuency? and MEASure:TOTalize:TIMed?: the gate's first reading, and its answer held.
+    void openGate(ScpiCall& call, const ScpiRange& gates, bool frequency);
+    // The gate's last reading: the message's answers with the gated one in its place.
+    std::string closeGate();
+    static std::string gatedValue(const Gate& gate, const TimedReading& last);
     // The readings' counts (or their times) as FORMat asks; 9.91E37 for a count that could not be had.
     void answerReadings(ScpiCall& call, const std::vector<ReadingMemory::Reading>& readings, bool times) const;
     // FETCh? and FETCh:TIMe?: every reading in the memory, which stays.
@@ -153,6 +175,7 @@ private:
     ReadingMemory memory_;
     long long samples_ = 1;
     std::chrono::nanoseconds sampleTimer_ = DefaultInterval;
+    std::optional<Gate> gate_;
     // FORMat REAL,64 and FORMat:BORDer SWAPped
     bool real_ = false;
     bool swapped_ = false;

@@ -81,7 +81,7 @@ std::chrono::milliseconds ScpiServer::timeout(std::chrono::milliseconds most) co
             wait = std::min(wait, *connection->partSince + limits_.messageTime - now);
         if (connection->working)
             continue; // its job's end wakes the poll
-        if (lineWaiting(*connection) && connection->output.size() < limits_.output)
+        if (lineWaiting(*connection) && connection->output.size() < limits_.output && !connection->client->holding())
             return milliseconds(0);
         if (const auto due = connection->client->due())
             wait = std::min(wait, *due - now);
@@ -126,10 +126,7 @@ bool ScpiServer::step(std::chrono::milliseconds most, int stopFd)
             runMessages(*connection);
         if (!connection->closed && !connection->working)
             if (const auto due = connection->client->due(); due && *due <= clock_.sinceOrigin())
-                postWork(*connection, [client = connection->client.get()] {
-                    client->runDue();
-                    return std::string();
-                });
+                postWork(*connection, [client = connection->client.get()] { return client->runDue(); });
         if (!connection->closed && !connection->working)
             checkIdle(*connection);
         if (!takesInput(*connection))
@@ -228,7 +225,8 @@ void ScpiServer::closeTooSlow(Connection& connection)
 void ScpiServer::runMessages(Connection& connection)
 {
     for (std::size_t i = 0; i < limits_.messagesPerRound; ++i) {
-        if (connection.working || !lineWaiting(connection) || connection.output.size() >= limits_.output)
+        if (connection.working || connection.client->holding() || !lineWaiting(connection) ||
+            connection.output.size() >= limits_.output)
             break;
         const std::size_t end = std::min(connection.input.find('\n'), connection.input.size());
         if (end + 1 > limits_.message) {
@@ -244,8 +242,8 @@ void ScpiServer::runMessages(Connection& connection)
     }
     if (!connection.output.empty())
         writeTo(connection);
-    if (!connection.closed && !connection.working && connection.ended && connection.input.empty() &&
-        connection.output.empty())
+    if (!connection.closed && !connection.working && !connection.client->holding() && connection.ended &&
+        connection.input.empty() && connection.output.empty())
         close(connection, "closed by the client");
 }
 

@@ -17,6 +17,9 @@ public:
     // When the client's own work falls due next on the server's monotonic clock (its watch's next
     // reading); nullopt while it has none.
     virtual std::optional<std::chrono::nanoseconds> due() const { return std::nullopt; }
-    // The work that due() named, done.
-    virtual void runDue() {}
+    // The work that due() named, done; the answer that it completes (a gated query's), or nothing.
+    virtual std::string runDue() { return {}; }
+    // While the client holds back an answer until its due work completes it: its later messages wait,
+    // so that its answers stay in the order of its messages.
+    virtual bool holding() const { return false; }
 };

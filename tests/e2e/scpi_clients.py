@@ -4,7 +4,7 @@
 Usage: scpi_clients.py QX580CTL-SIM pyvisa|lxi. PyVISA with its pure-Python backend asks *IDN?, takes
 readings as a counter script does (float(READ?), READ:ALL?) that agree with `qx580ctl-sim read` beside
 it, sends Stop, Start and Reset that `read` sees, reads the status registers as a counter user does,
-sends a bad command that SYSTem:ERRor? then names, and drains 1000 readings at 10 ms from the reading
+measures the crystal's frequency over a gate, sends a bad command that SYSTem:ERRor? then names, and drains 1000 readings at 10 ms from the reading
 memory as a binary block; lxi-tools' raw-socket mode asks *IDN? and a reading.
 Exits 77 where the client is not installed.
 """
@@ -121,9 +121,9 @@ if client == "pyvisa":
     error = instrument.query("SYST:ERR?")
     check(error == '-211,"Trigger ignored;nothing waits for a trigger"', f"*TRG left {error!r}")
 
-    instrument.write("MEASure:FREQuency?")
+    instrument.write("MEASure:PERiod?")
     error = instrument.query("SYST:ERR?")
-    check(error == '-113,"Undefined header;MEASure:FREQuency?"', f"SYST:ERR? gave {error!r}")
+    check(error == '-113,"Undefined header;MEASure:PERiod?"', f"SYST:ERR? gave {error!r}")
     check(instrument.query("SYST:ERR?") == '0,"No error"', "the queue holds more than the one error")
 
     # the reading memory: the server takes the readings on its own clock while the script only asks how
@@ -145,6 +145,14 @@ if client == "pyvisa":
     block = instrument.query_binary_values("R?", datatype="d", is_big_endian=True)
     check(block == ascii, f"R? as a block differs from FETC?: {block[:3]}... against {ascii[:3]}...")
     check(instrument.query("FORM ASC;:DATA:POIN?") == "0", "R? left readings in the memory")
+
+    # the gated queries on the PC's own clock, the module running since the memory's INITiate: the
+    # bench's crystal counts 100 000 a second, and the readings' times are the server's, so a gate's
+    # answer is off by the few microseconds that a reading takes, not by how late its end was met
+    frequency = float(instrument.query("MEAS:FREQ? 0.5"))
+    check(abs(frequency - 100000) < 100, f"MEAS:FREQ? 0.5 gave {frequency}")
+    counts = instrument.query("MEAS:TOT:TIM? 200 MS")
+    check(re.fullmatch(r"\d+", counts) is not None and abs(int(counts) - 20000) < 20, f"MEAS:TOT:TIM? gave {counts!r}")
     check(instrument.query("SYST:ERR?") == '0,"No error"', "the reading memory queued an error")
     instrument.close()
 else:

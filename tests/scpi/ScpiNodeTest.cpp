@@ -79,7 +79,7 @@ const FindCase FindCases[] = {
     {"ChildOfANodeWithHandlers", "ROUTE:PORT:STATUS?", "ROUTe:PORT:STATus?"},
     {"LeafLeftOut", "SYST:ERR?", "SYSTem:ERRor[:NEXT]?"},
     {"QueryOfACommand", "INIT?", ""},
-    {"UnknownHeader", "MEAS:FREQ?", ""},
+    {"UnknownHeader", "MEAS:PER?", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Headers, ScpiNodeFindTest, ::testing::ValuesIn(FindCases),

@@ -137,7 +137,7 @@ const MessageCase MessageCases[] = {
     {"AnyCase", "meAsUre:cOuNt?", "7\n", {}},
     {"LeadingColon", ":MEAS:COUN?", "7\n", {}},
     {"PartLongFormIsNoForm", "MEASU:COUN?", "", {UndefinedHeader}},
-    {"UnknownHeader", "MEAS:FREQ?", "", {UndefinedHeader}},
+    {"UnknownHeader", "MEAS:PER?", "", {UndefinedHeader}},
     {"QueryOfACommand", "INIT?", "", {UndefinedHeader}},
     {"CommandOfAQuery", "MEAS:COUN", "", {UndefinedHeader}},
     {"MnemonicTooLong", "MEASUREMENTSX:COUN?", "", {MnemonicTooLong}},

@@ -462,6 +462,125 @@ TEST_F(RateWatchTest, TooFewReadingsGiveNoRateAndStopKeepsTheFigures)
     EXPECT_EQ(ask("*RST;:CALC:RATE?;RATE:STAT?"), "9.91E37,9.91E37,0,0.000000000E+00;0\n");
 }
 
+// MEASure:FREQuency? and MEASure:TOTalize:TIMed? on the 50 ppm bench, their gates' ends met as the
+// server meets them: the clock stepped to the client's due time and its work run.
+class GateTest : public RateWatchTest {
+protected:
+    std::string gateEnd()
+    {
+        clock.advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(*client.due() - clock.sinceOrigin()));
+        return client.runDue();
+    }
+};
+
+TEST_F(GateTest, FrequencyOverTheDefaultGateIsTheCrystalsWithinOnePpm)
+{
+    clock.advance(1234567us);
+    const auto opened = clock.sinceOrigin();
+    EXPECT_EQ(ask("MEAS:FREQ?;:STAT:OPER:COND?"), "") << "held until the gate's end";
+    EXPECT_TRUE(client.holding());
+    EXPECT_EQ(client.due(), opened + 1s);
+    const std::string answer = gateEnd();
+    EXPECT_NEAR(std::stod(answer), 100005.0, 100005.0 * 1e-6) << answer;
+    EXPECT_TRUE(answer.ends_with(";16\n")) << "measuring while the gate runs: " << answer;
+    EXPECT_FALSE(client.holding());
+    EXPECT_FALSE(client.due());
+    EXPECT_EQ(ask("STAT:OPER:COND?;:SYST:ERR?"), "0;0,\"No error\"\n");
+}
+
+struct GateCase {
+    const char* name;
+    const char* query;
+    std::chrono::nanoseconds gate;
+    bool frequency;
+};
+
+class GateFormTest : public GateTest, public ::testing::WithParamInterface<GateCase> {};
+
+// Counts over the gate are whole ticks, so a gate of a fraction of a second is within a tick of the
+// crystal's, and the frequency within a tick over the gate.
+TEST_P(GateFormTest, CountsTheCrystalOverItsGate)
+{
+    const GateCase& row = GetParam();
+    clock.advance(777777us);
+    const auto opened = clock.sinceOrigin();
+    EXPECT_EQ(ask(row.query), "");
+    ASSERT_TRUE(client.holding());
+    EXPECT_EQ(client.due(), opened + row.gate);
+    const double seconds = std::chrono::duration<double>(row.gate).count();
+    const double value = std::stod(gateEnd());
+    if (row.frequency)
+        EXPECT_NEAR(value, 100005.0, 1.0 / seconds);
+    else
+        EXPECT_NEAR(value, 100005.0 * seconds, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, GateFormTest,
+                         ::testing::Values(GateCase{"FrequencyLong", "MEASure:FREQuency?", 1s, true},
+                                           GateCase{"FrequencyOfAGate", "MEAS:FREQ? 2.5", 2500ms, true},
+                                           GateCase{"FrequencyInMilliseconds", "meas:freq? 200 ms", 200ms, true},
+                                           GateCase{"FrequencyLongestGate", "MEAS:FREQ? MAX", 10s, true},
+                                           GateCase{"FrequencyDefaultGate", "MEAS:FREQ? DEF", 1s, true},
+                                           GateCase{"TimedShort", "MEAS:TOT:TIM?", 1s, false},
+                                           GateCase{"TimedLong", "MEASURE:TOTALIZE:TIMED? 0.5 S", 500ms, false},
+                                           GateCase{"TimedShortestGate", "MEAS:TOT:TIM? MIN", 1ms, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedGateCase {
+    const char* name;
+    const char* message;
+    const char* answer;
+};
+
+class RefusedGateTest : public GateTest, public ::testing::WithParamInterface<RefusedGateCase> {};
+
+TEST_P(RefusedGateTest, AnswersAtOnceWithoutAGate)
+{
+    EXPECT_EQ(ask(GetParam().message), GetParam().answer);
+    EXPECT_FALSE(client.holding());
+    EXPECT_FALSE(client.due());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gates, RefusedGateTest,
+    ::testing::Values(
+        RefusedGateCase{"BeyondTheLongest", "MEAS:FREQ? 11;:SYST:ERR?", "-222,\"Data out of range;MEAS:FREQ?\"\n"},
+        RefusedGateCase{"Zero", "MEAS:TOT:TIM? 0;:SYST:ERR?", "-222,\"Data out of range;MEAS:TOT:TIM?\"\n"},
+        RefusedGateCase{"TwoParameters", "MEAS:FREQ? 1,2;:SYST:ERR?", "-108,\"Parameter not allowed;MEAS:FREQ?\"\n"},
+        RefusedGateCase{"NoModule", "ROUT:ADDR 40;:MEAS:FREQ?;:SYST:ERR?",
+                        "9.91E37;-241,\"Hardware missing;no module answers at address 40 on LPT1\"\n"},
+        RefusedGateCase{"NoModuleTimed", "ROUT:ADDR 40;:MEAS:TOT:TIM? 2;:STAT:OPER:COND?", "9.91E37;0\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GateTest, AnswersOfItsMessageKeepTheirOrderAndASecondGateIsRefused)
+{
+    const std::string identity = ask("*IDN?");
+    EXPECT_EQ(ask("*IDN?;:MEAS:TOT:TIM? 200 MS;:MEAS:FREQ?;*OPC?"), "");
+    EXPECT_EQ(client.due(), clock.sinceOrigin() + 200ms);
+    EXPECT_EQ(gateEnd(), identity.substr(0, identity.size() - 1) + ";20001;1\n");
+    EXPECT_EQ(ask("SYST:ERR?"), "-221,\"Settings conflict;one gate a message\"\n");
+}
+
+TEST_F(GateTest, CountWrappingWithinTheGateIsCountedOn)
+{
+    // the 32-bit count wraps after 2^32 ticks of the crystal: open the gate half a second before
+    const auto wrap = std::chrono::duration<double>(4294967296.0 / 100005.0);
+    clock.advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(wrap - 500ms));
+    const auto before = std::stoul(ask("READ?"));
+    EXPECT_EQ(ask("MEAS:TOT:TIM?"), "");
+    const std::string counts = gateEnd();
+    EXPECT_LT(std::stoul(ask("READ?")), before) << "the count wrapped within the gate";
+    EXPECT_NEAR(std::stod(counts), 100005.0, 1.0);
+}
+
+TEST_F(GateTest, PortGoneAtTheGatesEndGivesNaNAndItsError)
+{
+    EXPECT_EQ(ask("MEAS:FREQ?"), "");
+    SimDriver::replaceBench(std::make_unique<SimBench>(crystal)); // a bench without ports or modules
+    EXPECT_EQ(gateEnd(), "9.91E37\n");
+    EXPECT_EQ(ask("SYST:ERR?").substr(0, 5), "-240,");
+}
+
 TEST_F(RateWatchTest, IntervalTakesTimesInRange)
 {
     EXPECT_EQ(ask("CALC:RATE:INT 10 MS;INT?"), "1.000000000E-02\n");

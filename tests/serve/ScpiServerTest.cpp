@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SimFixture.h"
@@ -28,24 +29,37 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Answers a query with its own text, and nothing else; its due work counts how often it ran.
+// Answers a query with its own text, and nothing else; its due work counts how often it ran. GATE? holds
+// its answer for a second, as a gated measurement does, and its due work gives it.
 class EchoClient : public ServerClient {
 public:
-    explicit EchoClient(int& ranDue, std::optional<std::chrono::nanoseconds> due) : ranDue_(ranDue), due_(due) {}
+    EchoClient(int& ranDue, std::optional<std::chrono::nanoseconds> due, const SteppedClock& clock)
+        : ranDue_(ranDue), due_(due), clock_(clock)
+    {
+    }
     std::string message(std::string_view line) override
     {
+        if (line == "GATE?") {
+            holding_ = true;
+            due_ = clock_.sinceOrigin() + 1s;
+            return {};
+        }
         return !line.empty() && line.back() == '?' ? std::string(line) + "\n" : std::string();
     }
     std::optional<std::chrono::nanoseconds> due() const override { return due_; }
-    void runDue() override
+    std::string runDue() override
     {
         ++ranDue_;
         due_.reset();
+        return std::exchange(holding_, false) ? "GATE?\n" : "";
     }
+    bool holding() const override { return holding_; }
 
 private:
     int& ranDue_;
     std::optional<std::chrono::nanoseconds> due_;
+    const SteppedClock& clock_;
+    bool holding_ = false;
 };
 
 // One client's socket, non-blocking, as a test drives it.
@@ -103,7 +117,7 @@ protected:
         ASSERT_GE(listener, 0) << error;
         port = parseListenAddress(socketName(listener))->port;
         server = std::make_unique<ScpiServer>(
-            listener, clock, limits, [this, due] { return std::make_unique<EchoClient>(ranDue, due); }, log);
+            listener, clock, limits, [this, due] { return std::make_unique<EchoClient>(ranDue, due, clock); }, log);
     }
     // Rounds without waiting until the server holds `count` clients; false if it never does.
     bool connected(std::size_t count)
@@ -142,6 +156,20 @@ protected:
         port = parseListenAddress(socketName(listener))->port;
         server = std::make_unique<ScpiServer>(
             listener, clock, ServerLimits{}, [this] { return std::make_unique<InstrumentClient>(setup); }, log);
+    }
+    // Rounds until no client's work is on the port thread, waiting for its end in each.
+    void settle()
+    {
+        for (int round = 0; round < 10000 && server->working(); ++round)
+            server->step(10ms);
+    }
+    // Rounds without waiting, each settled, so that every message sent so far is answered.
+    void rounds(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            server->step(0ms);
+            settle();
+        }
     }
 
     const InstrumentSetup setup{driver, clock, clock, "LPT1", 132, "1.0.0", MinimumInterval, MaximumInterval};
@@ -235,6 +263,31 @@ std::optional<std::vector<double>> takeBlock(std::string& received, int& lineFee
     return values;
 }
 
+// A gate of MEASure:TOTalize:TIMed? runs on the server's clock: another client's readings are answered
+// at once meanwhile, and the gated client's own next query after its gated answer.
+TEST_F(InstrumentServerTest, OtherClientsReadTheModuleWhileAGateRuns)
+{
+    TestClient gated(port), reader(port);
+    for (int round = 0; round < 1000 && server->clients() < 2; ++round)
+        server->step(0ms);
+    ASSERT_EQ(server->clients(), 2u);
+    ASSERT_GT(gated.send("MEAS:TOT:TIM?\nREAD?\n"), 0u);
+    rounds(10);
+    clock.advance(500ms);
+    ASSERT_GT(reader.send("READ?\n"), 0u);
+    rounds(10);
+    EXPECT_TRUE(reader.receive());
+    ASSERT_FALSE(reader.received().empty()) << "the reader was answered within the gate";
+    const std::uint32_t midway = static_cast<std::uint32_t>(std::stoul(reader.received()));
+    EXPECT_TRUE(gated.receive());
+    EXPECT_EQ(gated.received(), "");
+
+    clock.advance(500ms);
+    rounds(10);
+    EXPECT_TRUE(gated.receive());
+    EXPECT_EQ(gated.received(), "100000\n" + std::to_string(midway + 50000) + "\n");
+}
+
 // 16 clients fill their reading memories at 10 ms at once, each reading on its grid whatever the others
 // do, and drain them as binary blocks that come whole, their own line feeds and all.
 TEST_F(InstrumentServerTest, SixteenClientsFillTheirMemoriesAtOnceAndDrainWholeBlocks)
@@ -247,10 +300,6 @@ TEST_F(InstrumentServerTest, SixteenClientsFillTheirMemoriesAtOnceAndDrainWholeB
     for (int round = 0; round < 1000 && server->clients() < Clients; ++round)
         server->step(0ms);
     ASSERT_EQ(server->clients(), std::size_t{Clients});
-    const auto settle = [this] {
-        for (int round = 0; round < 10000 && server->working(); ++round)
-            server->step(10ms);
-    };
     for (const auto& client : clients)
         ASSERT_GT(client->send("SAMP:COUN " + std::to_string(Readings) + ";TIM 10 MS;:FORM REAL;:INIT\n"), 0u);
     for (int round = 0; round < 20; ++round) { // every INITiate at the same moment of the bench
@@ -486,6 +535,35 @@ TEST_F(ScpiServerTest, ClientBeyondTheLimitIsRefusedWithAReason)
     EXPECT_FALSE(third.receive());
     EXPECT_EQ(third.received(), "-200,\"Execution error;too many clients, connection closed\"\n");
     EXPECT_TRUE(first.receive());
+}
+
+// While one client's gate runs, the others are answered at once; its own later messages wait for its
+// gated answer, and a client that shut its side meanwhile has it before it is closed.
+TEST_F(ScpiServerTest, GateHoldsItsOwnClientsLaterAnswersAndNoOneElses)
+{
+    start();
+    TestClient gated(port), other(port);
+    ASSERT_TRUE(connected(2));
+    ASSERT_EQ(gated.send("GATE?\nA?\n"), 9u);
+    gated.shutWrite();
+    rounds(4);
+    for (const std::string query : {"B?\n", "C?\n"}) {
+        ASSERT_EQ(other.send(query), query.size());
+        rounds(4);
+    }
+    EXPECT_TRUE(other.receive());
+    EXPECT_EQ(other.received(), "B?\nC?\n");
+    EXPECT_TRUE(gated.receive());
+    EXPECT_EQ(gated.received(), "");
+    EXPECT_EQ(server->clients(), 2u);
+
+    clock.advance(1s);
+    rounds(4);
+    settle();
+    rounds(4);
+    EXPECT_FALSE(gated.receive()) << "closed once its answers have gone";
+    EXPECT_EQ(gated.received(), "GATE?\nA?\n");
+    EXPECT_EQ(server->clients(), 1u);
 }
 
 TEST_F(ScpiServerTest, DueWorkRunsOnceItsTimeHasCome)
